@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Quillmark needs to build, test and run, skipping the ones present.
+# Usage: scripts/install-deps.sh [build|test|bench|fuzz|screenshot]...  (default: build test)
+set -euo pipefail
+
+build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
+            libgl-dev fonts-dejavu-core)
+test_pkgs=(libgtest-dev libgmock-dev xvfb xauth)
+bench_pkgs=(libbenchmark-dev time)
+fuzz_pkgs=(clang libclang-rt-14-dev)
+screenshot_pkgs=(xvfb xauth imagemagick)
+
+wanted=()
+[ $# -gt 0 ] || set -- build test
+for group in "$@"; do
+    case "$group" in
+        build) wanted+=("${build_pkgs[@]}") ;;
+        test) wanted+=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
+        bench) wanted+=("${build_pkgs[@]}" "${bench_pkgs[@]}") ;;
+        fuzz) wanted+=("${fuzz_pkgs[@]}") ;;
+        screenshot) wanted+=("${build_pkgs[@]}" "${screenshot_pkgs[@]}") ;;
+        *) echo "install-deps.sh: unknown group '$group'" >&2; exit 2 ;;
+    esac
+done
+
+missing=()
+for pkg in "${wanted[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+        case " ${missing[*]-} " in *" $pkg "*) ;; *) missing+=("$pkg") ;; esac
+    fi
+done
+
+[ ${#missing[@]} -gt 0 ] || exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    sudo=()
+elif command -v sudo >/dev/null 2>&1; then
+    sudo=(sudo)
+else
+    echo "install-deps.sh: missing packages (${missing[*]}) and no sudo to install them" >&2
+    exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

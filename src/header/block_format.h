@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quill {
+
+// The first line of a unit that mentions "unit" in any letter case, anywhere, starts its body.
+bool isUnitLine(std::string_view line);
+
+// Turns brace comments of the Copyright/ID block into line comments where that keeps the code
+// the compiler sees: a "{...}" opened and closed on one line becomes "//..." without its "}";
+// a "{" whose comment runs on to later lines is kept with the rest of its line, and so is the
+// "}" that closes it there; a compiler directive "{$...}" is code and is kept whole.
+// One converter follows one pass over the block, since a comment may span lines.
+class BraceConverter {
+public:
+    std::string convert(std::string_view line);
+
+private:
+    bool insideComment_ = false;
+};
+
+// Pascal's Copy: a start below 1 counts as 1 without shortening the count, a start past the
+// end gives "", a count running past the end stops there.
+std::string copyFrom(std::string_view text, long start, long count);
+
+// The project name on line 3: everything after its first three characters.
+std::string projectNameFrom(std::string_view line3);
+
+struct YearAndCompany {
+    std::string year;
+    std::string company;
+};
+
+// The year (four characters, or nine for a range) and the company on line 5.
+YearAndCompany yearAndCompanyFrom(std::string_view line5);
+
+std::string projectLine(std::string_view project);
+std::string copyrightLine(std::string_view year, std::string_view company);
+
+// "//" followed by 78 asterisks.
+std::string ruleLine();
+
+// The head given to a unit that has no block; line 5 carries the year alone.
+std::vector<std::string> defaultBlock(std::string_view project, std::string_view year);
+
+// The calendar year of today's local date, in decimal digits.
+std::string currentYearText();
+
+}  // namespace quill

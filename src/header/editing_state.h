@@ -1,0 +1,31 @@
+#pragma once
+
+#include "line_buffer.h"
+#include "string_list.h"
+
+#include <chrono>
+#include <string>
+
+namespace quill {
+
+// Today's date in the local time zone.
+std::chrono::year_month_day localToday();
+
+// Everything the commands read and change. The names are the ones the window's controls carry.
+struct EditingState {
+    std::string UnitFileName;
+    StringList HeaderLines;
+    std::string edtProj;
+    std::string edtYear;
+    std::string edtComp;
+    std::string edtComm;
+    std::chrono::year_month_day DateTimePicker1 = localToday();
+    LineBuffer Memo1;
+    std::string statusText;
+
+    // True once a save has put the whole saved unit into Memo1: the next entry or save takes
+    // the change log back out of it first.
+    bool memoHoldsSavedUnit = false;
+};
+
+}  // namespace quill

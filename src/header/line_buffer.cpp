@@ -1,0 +1,101 @@
+#include "line_buffer.h"
+
+#include "string_list.h"
+
+#include <algorithm>
+
+namespace quill {
+
+namespace {
+
+constexpr std::string_view lineBreak = "\r\n";
+
+bool endsWithLineBreak(const std::string &text)
+{
+    return text.ends_with(lineBreak);
+}
+
+}  // namespace
+
+std::size_t LineBuffer::count() const
+{
+    std::size_t breaks = 0;
+    for (auto at = text_.find(lineBreak); at != std::string::npos;
+         at = text_.find(lineBreak, at + lineBreak.size()))
+        ++breaks;
+    // breaks + 1 physical lines, the last of them empty when the text is empty or ends in a break.
+    const bool lastLineEmpty = text_.empty() || endsWithLineBreak(text_);
+    return lastLineEmpty ? breaks : breaks + 1;
+}
+
+void LineBuffer::append(std::string_view line)
+{
+    // Same result as insert(count(), line) without counting: the line after the last one is
+    // either the empty last physical line or missing behind a non-empty one.
+    if (text_.empty() || endsWithLineBreak(text_)) {
+        text_.append(line);
+        text_.append(lineBreak);
+    } else {
+        text_.append(lineBreak);
+        text_.append(line);
+    }
+}
+
+void LineBuffer::insert(std::size_t index, std::string_view line)
+{
+    // Find where physical line `index` starts, or learn that the text has fewer lines.
+    std::size_t lineStart = 0;
+    std::size_t breaksPassed = 0;
+    while (breaksPassed < index) {
+        const auto at = text_.find(lineBreak, lineStart);
+        if (at == std::string::npos)
+            break;
+        lineStart = at + lineBreak.size();
+        ++breaksPassed;
+    }
+
+    if (breaksPassed == index) {
+        std::string inserted(line);
+        inserted.append(lineBreak);
+        text_.insert(lineStart, inserted);
+        return;
+    }
+
+    // Line index - 1 exists exactly when it is the last physical line; it starts at lineStart.
+    const bool previousLineExists = breaksPassed + 1 == index;
+    const bool previousLineEmpty = lineStart == text_.size();
+    if (previousLineExists && !previousLineEmpty) {
+        text_.append(lineBreak);
+        text_.append(line);
+    }
+}
+
+std::vector<std::string> LineBuffer::splitLines() const
+{
+    std::vector<std::string> lines;
+    const std::size_t end = std::min(text_.size(), text_.find('\0'));
+    std::size_t lineStart = 0;
+    std::size_t pos = 0;
+    while (pos < end) {
+        const char c = text_[pos];
+        if (c != '\r' && c != '\n') {
+            ++pos;
+            continue;
+        }
+        lines.emplace_back(text_, lineStart, pos - lineStart);
+        pos += (c == '\r' && pos + 1 < end && text_[pos + 1] == '\n') ? 2 : 1;
+        lineStart = pos;
+    }
+    if (lineStart < end)
+        lines.emplace_back(text_, lineStart, end - lineStart);
+    return lines;
+}
+
+void LineBuffer::assign(const StringList &list)
+{
+    clear();
+    for (const auto &line : list.lines())
+        append(line);
+}
+
+}  // namespace quill

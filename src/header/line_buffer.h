@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quill {
+
+class StringList;
+
+// The change-log editor's text, seen through the line rules the commands rely on.
+// The text holds lines separated by CR LF; every line a command adds brings its own CR LF.
+class LineBuffer {
+public:
+    const std::string &text() const { return text_; }
+    void setText(std::string text) { text_ = std::move(text); }
+
+    // Physical lines less a trailing empty one: "" has 0 lines, "a\r\n" 1, "a\r\nb" 2.
+    std::size_t count() const;
+
+    void clear() { text_.clear(); }
+    void append(std::string_view line);
+
+    // Inserts at the start of physical line `index`; when that line does not exist but the one
+    // before it does and is not empty, adds a line break and the line after it; otherwise does
+    // nothing at all.
+    void insert(std::size_t index, std::string_view line);
+
+    // Splits the text up to its first NUL at CR LF, lone CR or lone LF; a final break starts
+    // no further line.
+    std::vector<std::string> splitLines() const;
+
+    void assign(const StringList &list);
+
+private:
+    std::string text_;
+};
+
+}  // namespace quill

@@ -1,0 +1,54 @@
+#include "unit_reader.h"
+
+#include "block_format.h"
+#include "editing_state.h"
+#include "text_file.h"
+
+namespace quill {
+
+void ReadUnit(EditingState &state)
+{
+    state.Memo1.clear();
+    state.HeaderLines.clear();
+    state.memoHoldsSavedUnit = false;
+
+    LineReader reader(state.UnitFileName);
+    BraceConverter braces;
+    std::string line;
+    long lineNumber = 0;
+    long unitLine = 0;
+
+    // The body is not kept: the save reads it again from the file.
+    while (reader.next(line)) {
+        ++lineNumber;
+        if (isUnitLine(line))
+            unitLine = lineNumber;
+        if (unitLine != 0) {
+            if (unitLine == 1) {
+                state.edtProj = "Project Name";
+                state.edtYear = currentYearText();
+                for (auto &headLine : defaultBlock(state.edtProj, state.edtYear))
+                    state.HeaderLines.append(std::move(headLine));
+            }
+            // The rest is read and dropped all the same, so a read failure there still shows.
+            while (reader.next(line)) {
+            }
+            break;
+        }
+
+        const std::string converted = braces.convert(line);
+        if (lineNumber == 3)
+            state.edtProj = projectNameFrom(converted);
+        if (lineNumber == 5) {
+            auto [year, company] = yearAndCompanyFrom(converted);
+            state.edtYear = std::move(year);
+            state.edtComp = std::move(company);
+        }
+        if (lineNumber < 6)
+            state.HeaderLines.append(converted);
+        else
+            state.Memo1.append(converted);
+    }
+}
+
+}  // namespace quill

@@ -1,0 +1,132 @@
+#include "block_format.h"
+#include "editing_state.h"
+#include "quill_error.h"
+#include "test_support.h"
+#include "unit_reader.h"
+
+#include <gtest/gtest.h>
+
+using namespace quill;
+using quill::test::fixturePath;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+const std::string rule = "//" + std::string(78, '*');
+
+// Fields hold these before each read, to show which ones the read leaves alone.
+constexpr const char *oldProject = "old project";
+constexpr const char *oldYear = "old year";
+constexpr const char *oldCompany = "old company";
+
+EditingState readFixture(const std::string &name)
+{
+    EditingState state;
+    state.edtProj = oldProject;
+    state.edtYear = oldYear;
+    state.edtComp = oldCompany;
+    state.Memo1.setText("left over\r\n");
+    state.HeaderLines.append("left over");
+    state.UnitFileName = fixturePath(name);
+    ReadUnit(state);
+    return state;
+}
+
+struct ShapeCase {
+    const char *fixture;
+    Lines head;
+    Lines changeLog;
+    std::string project;
+    std::string year;
+    std::string company;
+};
+
+class ReadUnitShapes : public testing::TestWithParam<ShapeCase> {};
+
+TEST_P(ReadUnitShapes, DistributeTheFileOverTheEditingState)
+{
+    const ShapeCase &c = GetParam();
+    const EditingState state = readFixture(c.fixture);
+    EXPECT_EQ(state.HeaderLines.lines(), c.head);
+    EXPECT_EQ(state.Memo1.splitLines(), c.changeLog);
+    EXPECT_EQ(state.edtProj, c.project);
+    EXPECT_EQ(state.edtYear, c.year);
+    EXPECT_EQ(state.edtComp, c.company);
+    EXPECT_EQ(state.UnitFileName, fixturePath(c.fixture));
+}
+
+const Lines fullHead{rule, "//", "// Quillmark Demo", "//", "// Copyright (c) 2019-2024 Acme Ltd"};
+const Lines fullChangeLog{"//", "// 12/01/2024 Second entry", "// 11/15/2024 // braced entry ",
+                          rule};
+
+INSTANTIATE_TEST_SUITE_P(
+    ResultsByShape, ReadUnitShapes,
+    testing::Values(
+        ShapeCase{"unit_on_line_1.pas", defaultBlock("Project Name", currentYearText()), {},
+                  "Project Name", currentYearText(), oldCompany},
+        ShapeCase{"unit_on_line_3.pas", {rule, "//"}, {}, oldProject, oldYear, oldCompany},
+        ShapeCase{"unit_on_line_5.pas", {rule, "//", "// Five Project", "//"}, {}, "Five Project",
+                  oldYear, oldCompany},
+        ShapeCase{"unit_on_line_6.pas",
+                  {rule, "//", "// Six Project", "//", "// Copyright (c) 2021 Six Ltd"}, {},
+                  "Six Project", "2021", "Six Ltd"},
+        ShapeCase{"full_block.pas", fullHead, fullChangeLog, "Quillmark Demo", "2019-2024",
+                  "Acme Ltd"},
+        ShapeCase{"full_block_lf.pas", fullHead, fullChangeLog, "Quillmark Demo", "2019-2024",
+                  "Acme Ltd"},
+        ShapeCase{"full_block_no_final_break.pas", fullHead, fullChangeLog, "Quillmark Demo",
+                  "2019-2024", "Acme Ltd"},
+        // lone CRs break no line: the whole file is one line, and it mentions "unit"
+        ShapeCase{"full_block_lone_cr.pas", defaultBlock("Project Name", currentYearText()), {},
+                  "Project Name", currentYearText(), oldCompany},
+        ShapeCase{"no_unit_line.pas",
+                  {rule, "//", "// Script", "//", "// Copyright (c) 2020 Lone Co"},
+                  {"//", "program Script;", "begin", "end."}, "Script", "2020", "Lone Co"},
+        ShapeCase{"two_lines_no_unit_line.pas", {"// a", "// b"}, {}, oldProject, oldYear,
+                  oldCompany},
+        ShapeCase{"empty.pas", {}, {}, oldProject, oldYear, oldCompany},
+        ShapeCase{"brace_block.pas",
+                  {"// ****************************** ", "// ", "// Braced Project ", "// ",
+                   "// Copyright (c) 2022 Brace Corp "},
+                  {"{", "  12/02/2024 spread entry", "}", "{$mode objfpc}{$H+}"},
+                  "Braced Project ", "2022", "Brace Corp "},
+        ShapeCase{"changelog_mentions_units.pas",
+                  {rule, "//", "// Log", "//", "// Copyright (c) 2023 Log Ltd"}, {"//"}, "Log",
+                  "2023", "Log Ltd"},
+        ShapeCase{"ctrl_z_ends_input.pas",
+                  {rule, "//", "// Zed", "//", "// Copyright (c) 2024 Zed Co"},
+                  {"//", "// 01/01/2024 before"}, "Zed", "2024", "Zed Co"}),
+    [](const testing::TestParamInfo<ShapeCase> &info) {
+        std::string name = info.param.fixture;
+        name = name.substr(0, name.find('.'));
+        return name;
+    });
+
+TEST(ReadUnit, ChangeLogLinesEndWithCrLfInTheEditor)
+{
+    const EditingState state = readFixture("full_block.pas");
+    EXPECT_EQ(state.Memo1.text(),
+              "//\r\n// 12/01/2024 Second entry\r\n// 11/15/2024 // braced entry \r\n" + rule
+                  + "\r\n");
+}
+
+TEST(ReadUnit, FailureKeepsTheFileNameAndEmptiesTheBlock)
+{
+    EditingState state;
+    state.edtProj = oldProject;
+    state.HeaderLines.append("left over");
+    state.Memo1.setText("left over");
+    state.UnitFileName = fixturePath("no_such_unit.pas");
+    try {
+        ReadUnit(state);
+        FAIL() << "a missing unit was read";
+    } catch (const QuillError &error) {
+        EXPECT_STREQ(error.what(), "File not found");
+    }
+    EXPECT_EQ(state.UnitFileName, fixturePath("no_such_unit.pas"));
+    EXPECT_EQ(state.HeaderLines.count(), 0u);
+    EXPECT_EQ(state.Memo1.text(), "");
+    EXPECT_EQ(state.edtProj, oldProject);
+}
+
+}  // namespace
