@@ -1,16 +1,54 @@
 # Thin wrapper: each target installs what is missing, configures, builds and runs.
 BUILD_DIR ?= build
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_BUILD_DIR ?= build-asan
+BENCH_BUILD_DIR ?= build-bench
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_CORPUS ?= $(FUZZ_BUILD_DIR)/corpus
 
-.PHONY: run test deps-build deps-test configure clean
+# Leaks stay detected in our own code; the suppressions cover only what system libraries keep
+# until exit.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
+
+.PHONY: run test test-plain test-sanitized bench fuzz deps-build deps-test configure clean
 
 run: deps-build configure
 	cmake --build $(BUILD_DIR)
 	@echo "Quillmark's window is not built yet: only the core library exists so far."
 
-test: deps-test configure
+test: test-plain
+
+test-plain: deps-test configure
 	cmake --build $(BUILD_DIR)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure
+
+# The whole suite again under AddressSanitizer and UBSan, in its own build folder.
+test-sanitized: deps-test
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMARK_SANITIZE=ON
+	cmake --build $(ASAN_BUILD_DIR)
+	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure
+
+bench:
+	@bash scripts/install-deps.sh bench
+	cmake -S . -B $(BENCH_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DQUILLMARK_BUILD_BENCH=ON -DQUILLMARK_BUILD_TESTS=OFF
+	cmake --build $(BENCH_BUILD_DIR)
+	@bash scripts/bench.sh $(BENCH_BUILD_DIR)
+
+# Runs the unit fuzzer for FUZZ_SECONDS, seeded with the fixture units; findings land in
+# $(FUZZ_BUILD_DIR)/findings.
+fuzz:
+	@bash scripts/install-deps.sh build fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMARK_BUILD_FUZZ=ON \
+		-DQUILLMARK_BUILD_UI=OFF -DQUILLMARK_BUILD_TESTS=OFF
+	cmake --build $(FUZZ_BUILD_DIR)
+	mkdir -p $(FUZZ_CORPUS) $(FUZZ_BUILD_DIR)/findings
+	$(FUZZ_BUILD_DIR)/fuzz/fuzz_unit -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+		-artifact_prefix=$(FUZZ_BUILD_DIR)/findings/ $(FUZZ_CORPUS) tests/data
 
 deps-build:
 	@bash scripts/install-deps.sh build
@@ -22,4 +60,4 @@ configure:
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(BENCH_BUILD_DIR) $(FUZZ_BUILD_DIR)
