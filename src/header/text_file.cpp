@@ -11,7 +11,9 @@ namespace quill {
 
 namespace {
 
-constexpr std::size_t bufferSize = 256 * 1024;
+// Big enough that a read costs few system calls; small enough that the sanitizers serve it from
+// their pools instead of mapping fresh pages for every reader, which cut fuzzing speed tenfold.
+constexpr std::size_t bufferSize = 64 * 1024;
 constexpr char ctrlZ = 0x1A;
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
@@ -32,7 +34,9 @@ void appendWithoutCr(std::string &line, const char *bytes, std::size_t length)
 
 }  // namespace
 
-LineReader::LineReader(const std::string &path) : buffer_(bufferSize)
+LineReader::LineReader(const std::string &path)
+    // Not zero-filled: a short unit should not pay for clearing the whole buffer.
+    : buffer_(std::make_unique_for_overwrite<char[]>(bufferSize))
 {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0)
@@ -41,7 +45,7 @@ LineReader::LineReader(const std::string &path) : buffer_(bufferSize)
     // Fill until three bytes are there or the file ends, then look for the mark.
     while (end_ < byteOrderMark.size() && fill()) {
     }
-    if (std::string_view(buffer_.data(), end_).starts_with(byteOrderMark)) {
+    if (std::string_view(buffer_.get(), end_).starts_with(byteOrderMark)) {
         startedWithByteOrderMark_ = true;
         pos_ = byteOrderMark.size();
     }
@@ -57,12 +61,12 @@ LineReader::~LineReader()
 bool LineReader::fill()
 {
     if (pos_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+        std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
         end_ -= pos_;
         pos_ = 0;
     }
     for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+        const ssize_t got = ::read(fd_, buffer_.get() + end_, bufferSize - end_);
         if (got > 0) {
             end_ += std::size_t(got);
             return true;
@@ -78,9 +82,9 @@ void LineReader::skipRestOfPhysicalLine()
 {
     for (;;) {
         const auto *lf = static_cast<const char *>(
-            std::memchr(buffer_.data() + pos_, '\n', end_ - pos_));
+            std::memchr(buffer_.get() + pos_, '\n', end_ - pos_));
         if (lf) {
-            pos_ = std::size_t(lf - buffer_.data()) + 1;
+            pos_ = std::size_t(lf - buffer_.get()) + 1;
             return;
         }
         pos_ = end_;
@@ -101,7 +105,7 @@ bool LineReader::next(std::string &line)
             ended_ = true;
             return !atLineStart;
         }
-        const char *start = buffer_.data() + pos_;
+        const char *start = buffer_.get() + pos_;
         if (atLineStart && *start == ctrlZ) {
             ended_ = true;
             return false;
