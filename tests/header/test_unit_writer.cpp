@@ -128,6 +128,10 @@ TEST_P(SaveUnitResults, WriteHeadChangeLogAndBodyWithCrLf)
 INSTANTIATE_TEST_SUITE_P(
     Units, SaveUnitResults,
     testing::Values(SaveCase{"full_block.pas", "full_block_saved.pas", false, nullptr},
+                    // a unit saved once comes out of a read and a save unchanged
+                    SaveCase{"full_block_saved.pas", "full_block_saved.pas", false, nullptr},
+                    SaveCase{"unit_on_line_1_saved.pas", "unit_on_line_1_saved.pas", false,
+                             nullptr},
                     SaveCase{"full_block_lf.pas", "full_block_saved.pas", false, nullptr},
                     SaveCase{"full_block_no_final_break.pas", "full_block_saved.pas", false,
                              nullptr},
