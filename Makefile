@@ -6,6 +6,9 @@ BENCH_BUILD_DIR ?= build-bench
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_CORPUS ?= $(FUZZ_BUILD_DIR)/corpus
+FUZZ_FLAGS ?=
+# The fuzzer writes one unit file per input: a memory file system makes that fifteen times faster.
+FUZZ_TMPDIR ?= $(shell test -w /dev/shm && echo /dev/shm || echo /tmp)
 
 # Leaks stay detected in our own code; the suppressions cover only what system libraries keep
 # until exit.
@@ -39,7 +42,7 @@ bench:
 	@bash scripts/bench.sh $(BENCH_BUILD_DIR)
 
 # Runs the unit fuzzer for FUZZ_SECONDS, seeded with the fixture units; findings land in
-# $(FUZZ_BUILD_DIR)/findings.
+# $(FUZZ_BUILD_DIR)/findings. Extra libFuzzer options go in FUZZ_FLAGS.
 fuzz:
 	@bash scripts/install-deps.sh build fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja \
@@ -47,8 +50,9 @@ fuzz:
 		-DQUILLMARK_BUILD_UI=OFF -DQUILLMARK_BUILD_TESTS=OFF
 	cmake --build $(FUZZ_BUILD_DIR)
 	mkdir -p $(FUZZ_CORPUS) $(FUZZ_BUILD_DIR)/findings
-	$(FUZZ_BUILD_DIR)/fuzz/fuzz_unit -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-		-artifact_prefix=$(FUZZ_BUILD_DIR)/findings/ $(FUZZ_CORPUS) tests/data
+	TMPDIR=$(FUZZ_TMPDIR) $(FUZZ_BUILD_DIR)/fuzz/fuzz_unit -max_total_time=$(FUZZ_SECONDS) \
+		-dict=fuzz/unit.dict -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/findings/ \
+		$(FUZZ_FLAGS) $(FUZZ_CORPUS) tests/data
 
 deps-build:
 	@bash scripts/install-deps.sh build
