@@ -45,6 +45,9 @@ LineReader::LineReader(const std::string &path)
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0)
         throwIoError(errno);
+    struct stat status {};
+    if (::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode))
+        sizeHint_ = std::size_t(status.st_size);
 
     // Fill until three bytes are there or the file ends, then look for the mark.
     while (end_ < byteOrderMark.size() && fill()) {
@@ -94,6 +97,36 @@ void LineReader::skipRestOfPhysicalLine()
         pos_ = end_;
         if (!fill())
             return;
+    }
+}
+
+void LineReader::skipToEnd()
+{
+    if (ended_)
+        return;
+    // Only a Ctrl-Z can end the input early, and only one that starts a line; one inside a line
+    // drops the rest of that line. So look from Ctrl-Z to Ctrl-Z instead of from line to line.
+    bool atLineStart = true;
+    for (;;) {
+        if (pos_ == end_ && !fill()) {
+            ended_ = true;
+            return;
+        }
+        const char *start = buffer_.get() + pos_;
+        const auto *z = static_cast<const char *>(std::memchr(start, ctrlZ, end_ - pos_));
+        if (!z) {
+            atLineStart = buffer_[end_ - 1] == '\n';
+            pos_ = end_;
+            continue;
+        }
+        const bool zStartsLine = z == start ? atLineStart : z[-1] == '\n';
+        if (zStartsLine) {
+            ended_ = true;
+            return;
+        }
+        pos_ = std::size_t(z - buffer_.get());
+        skipRestOfPhysicalLine();
+        atLineStart = true;
     }
 }
 
@@ -248,6 +281,11 @@ void syncFolder(const std::string &folder)
 
 void replaceFileContents(const std::string &path, std::string_view bytes)
 {
+    replaceFileContents(path, {bytes});
+}
+
+void replaceFileContents(const std::string &path, std::initializer_list<std::string_view> parts)
+{
     const std::string target = resolvedTarget(path);
 
     // Renaming needs only the folder's permission: ask the file itself whether it may be
@@ -277,8 +315,11 @@ void replaceFileContents(const std::string &path, std::string_view bytes)
     if (::fchmod(replacement.fd(), mode) != 0)
         throwCannotCreate(path, errno);
 
-    if (!writeAll(replacement.fd(), bytes) || ::fsync(replacement.fd()) != 0
-        || !replacement.close())
+    for (const std::string_view part : parts) {
+        if (!writeAll(replacement.fd(), part))
+            throwStreamWriteError();
+    }
+    if (::fsync(replacement.fd()) != 0 || !replacement.close())
         throwStreamWriteError();
 
     if (!replacement.renameOver(target))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,7 +28,14 @@ public:
     // Reads the next line into `line`; false at the end of the input.
     bool next(std::string &line);
 
+    // Reads the rest of the input as next() would, up to its end or an end-of-file Ctrl-Z, and
+    // fails where next() would fail, without handing out lines.
+    void skipToEnd();
+
     bool startedWithByteOrderMark() const { return startedWithByteOrderMark_; }
+
+    // The file's size when it was opened, 0 when the system does not tell (pipes, devices).
+    std::size_t sizeHint() const { return sizeHint_; }
 
 private:
     bool fill();
@@ -37,6 +45,7 @@ private:
     std::unique_ptr<char[]> buffer_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
+    std::size_t sizeHint_ = 0;
     bool ended_ = false;
     bool startedWithByteOrderMark_ = false;
 };
@@ -49,5 +58,9 @@ private:
 //   new file can be made beside it;
 // - "Stream write error" when writing or flushing stops short (full disk, file size limit).
 void replaceFileContents(const std::string &path, std::string_view bytes);
+
+// The same for content given in parts, written one after the other, so that a large text need
+// not be copied just to put a few bytes in front of it.
+void replaceFileContents(const std::string &path, std::initializer_list<std::string_view> parts);
 
 }  // namespace quill

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using quill::LineReader;
 using quill::QuillError;
@@ -87,6 +92,77 @@ TEST(LineReader, LongLinesAcrossManyBuffers)
     quill::test::writeBytes(dir.file("long.pas"),
                             longLine + "\r\n" + longLine + "\r" + "\x1a" + longLine + "\nend");
     EXPECT_EQ(readAllLines(dir.file("long.pas")), (Lines{longLine, longLine, "end"}));
+}
+
+// Feeds `bytes` through a named pipe whose writer stays open until the reader is done, reads the
+// first line and skips the rest. A skip that misses the end mark waits for more input forever;
+// one that stops at a mark inside a line leaves the writer stuck on a full pipe. Either way the
+// alarm ends the test as a failure instead of letting it hang.
+std::string firstLineThenSkip(const std::string &bytes)
+{
+    TempDir dir;
+    const std::string path = dir.file("unit.pipe");
+    if (mkfifo(path.c_str(), 0600) != 0)
+        throw std::runtime_error("mkfifo failed");
+    std::promise<void> readerDone;
+    std::thread writer([&, done = readerDone.get_future()] {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        for (std::string_view rest = bytes; fd >= 0 && !rest.empty();) {
+            const ssize_t written = ::write(fd, rest.data(), rest.size());
+            if (written <= 0)
+                break;
+            rest.remove_prefix(std::size_t(written));
+        }
+        done.wait();
+        ::close(fd);
+    });
+
+    alarm(20);
+    std::string first;
+    {
+        LineReader reader(path);
+        reader.next(first);
+        reader.skipToEnd();
+        std::string after;
+        if (reader.next(after))
+            first += " and then " + after;
+    }
+    readerDone.set_value();
+    writer.join();
+    alarm(0);
+    return first;
+}
+
+TEST(LineReader, SkipToEndStopsAtTheEndMarkOnly)
+{
+    const std::string manyLines = [] {
+        std::string lines;
+        while (lines.size() < 300'000)
+            lines += "begin x := y; end;\r\n";
+        return lines;
+    }();
+    const struct {
+        const char *name;
+        std::string bytes;
+    } cases[] = {
+        {"mark after a line", "unit a;\r\nbody\r\n\x1a after the mark"},
+        {"mark right after the first line", "unit a;\r\n\x1a after the mark"},
+        {"marks inside lines are passed", "unit a;\r\nbo\x1a" "dy\r\n" + manyLines
+                                              + "x\r\x1a y\n\x1a after the mark"},
+        {"a line longer than the buffer", "unit a;\r\n" + std::string(200'000, 'x')
+                                              + "\n\x1a after the mark"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(firstLineThenSkip(c.bytes), "unit a;") << c.name;
+}
+
+TEST(LineReader, SizeHintIsTheSizeOfARegularFile)
+{
+    TempDir dir;
+    quill::test::writeBytes(dir.file("unit.pas"), "unit a;\r\nend.\r\n");
+    EXPECT_EQ(LineReader(dir.file("unit.pas")).sizeHint(), 15u);
+    quill::test::writeBytes(dir.file("empty.pas"), "");
+    EXPECT_EQ(LineReader(dir.file("empty.pas")).sizeHint(), 0u);
 }
 
 TEST(LineReader, FailuresCarryTheInputOutputTexts)
