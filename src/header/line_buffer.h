@@ -20,6 +20,8 @@ public:
     std::size_t count() const;
 
     void clear() { text_.clear(); }
+    // Room for `bytes` characters in all, so that a long text is not copied again as it grows.
+    void reserve(std::size_t bytes) { text_.reserve(bytes); }
     void append(std::string_view line);
 
     // Inserts at the start of physical line `index`; when that line does not exist but the one

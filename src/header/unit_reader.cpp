@@ -15,6 +15,7 @@ void ReadUnit(EditingState &state)
     state.memoHoldsSavedUnit = false;
 
     LineReader reader(state.UnitFileName);
+    state.Memo1.reserve(savedUnitRoom(reader.sizeHint()));
     BraceConverter braces;
     std::string line;
     long lineNumber = 0;
@@ -33,8 +34,7 @@ void ReadUnit(EditingState &state)
                     state.HeaderLines.append(std::move(headLine));
             }
             // The rest is read and dropped all the same, so a read failure there still shows.
-            while (reader.next(line)) {
-            }
+            reader.skipToEnd();
             break;
         }
 
@@ -51,6 +51,11 @@ void ReadUnit(EditingState &state)
         else
             state.Memo1.append(converted);
     }
+}
+
+std::size_t savedUnitRoom(std::size_t fileSize)
+{
+    return fileSize + fileSize / 16 + 4096;
 }
 
 void takeBackChangeLog(EditingState &state)

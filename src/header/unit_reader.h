@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace quill {
 
 struct EditingState;
@@ -8,6 +10,12 @@ struct EditingState;
 // company into their fields where the file has them, the change-log lines into Memo1. A unit
 // whose first line is its unit line gets the default block. The body is read past, not kept.
 void ReadUnit(EditingState &state);
+
+// Room for Memo1 when it is to hold the saved form of a unit of `fileSize` bytes: the file
+// itself with some to spare for new entries and for CRs put before lone line feeds. The read
+// reserves it already, so that the change log grows in place and the save that follows finds
+// the room it needs; pages never written cost no memory.
+std::size_t savedUnitRoom(std::size_t fileSize);
 
 // After a save Memo1 holds the whole saved unit. Takes the block back out of it the way a read
 // of that unit would find it: its first five lines into HeaderLines, the lines from the sixth
