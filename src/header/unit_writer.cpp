@@ -14,12 +14,14 @@ constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 // Puts the rebuilt head in front of the change log. The head's lines are replaced first, so
 // that a head too short for them fails before the user's change log has left Memo1.
-void rebuildEditor(EditingState &state)
+void rebuildEditor(EditingState &state, std::size_t fileSize)
 {
     state.HeaderLines.replace(2, projectLine(state.edtProj));
     state.HeaderLines.replace(4, copyrightLine(state.edtYear, state.edtComp));
 
     const std::vector<std::string> changeLog = state.Memo1.splitLines();
+    state.Memo1.clear();
+    state.Memo1.reserve(savedUnitRoom(fileSize));
     state.Memo1.assign(state.HeaderLines);
     for (const auto &line : changeLog)
         state.Memo1.append(line);
@@ -40,7 +42,7 @@ void SaveUnit(EditingState &state, const std::string &settingsPath)
         bool bodyReached = false;
         for (std::string line; reader.next(line);) {
             if (!rebuilt) {
-                rebuildEditor(state);
+                rebuildEditor(state, reader.sizeHint());
                 rebuilt = true;
             }
             bodyReached = bodyReached || isUnitLine(line);
@@ -49,11 +51,8 @@ void SaveUnit(EditingState &state, const std::string &settingsPath)
         }
     }
 
-    std::string bytes;
-    if (startedWithByteOrderMark)
-        bytes = byteOrderMark;
-    bytes += state.Memo1.text();
-    replaceFileContents(state.UnitFileName, bytes);
+    const std::string_view mark = startedWithByteOrderMark ? byteOrderMark : std::string_view();
+    replaceFileContents(state.UnitFileName, {mark, state.Memo1.text()});
     state.memoHoldsSavedUnit = true;
 
     state.statusText = "Saving your Copyright/ID block comment";
