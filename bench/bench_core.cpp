@@ -1,6 +1,7 @@
 #include "editing_state.h"
 #include "generated_unit.h"
 #include "unit_reader.h"
+#include "unit_writer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,8 +49,10 @@ std::int64_t fileSize(const std::string &path)
     return std::int64_t(std::filesystem::file_size(path));
 }
 
-// The yardstick: the same bytes moved with nothing but read() and write().
-bool copyFile(const std::string &from, const std::string &to, std::vector<char> &buffer)
+// The yardstick: the same bytes moved with nothing but read() and write(); with `sync`, also
+// flushed to disk before the copy counts as done, as the save does.
+bool copyFile(const std::string &from, const std::string &to, std::vector<char> &buffer,
+              bool sync = false)
 {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -64,23 +67,36 @@ bool copyFile(const std::string &from, const std::string &to, std::vector<char> 
     }
     if (in >= 0)
         ::close(in);
+    if (ok && sync)
+        ok = ::fsync(out) == 0;
     if (out >= 0)
         ok = ::close(out) == 0 && ok;
     return ok;
 }
 
-void copyBaseline(benchmark::State &state)
+void copy(benchmark::State &state, bool sync)
 {
     const std::string &unit = Units::instance().unit(std::size_t(state.range(0)));
     const std::string copy = Units::instance().scratchFile("copy.pas");
     std::vector<char> buffer(256 * 1024);
     for (auto _ : state) {
-        if (!copyFile(unit, copy, buffer)) {
+        if (!copyFile(unit, copy, buffer, sync)) {
             state.SkipWithError("copy failed");
             break;
         }
     }
     state.SetBytesProcessed(state.iterations() * fileSize(unit));
+}
+
+void copyBaseline(benchmark::State &state)
+{
+    copy(state, false);
+}
+
+// Not the yardstick, but shows how much of a save's time is the flush to disk.
+void copyAndSync(benchmark::State &state)
+{
+    copy(state, true);
 }
 
 void readUnit(benchmark::State &state)
@@ -95,6 +111,46 @@ void readUnit(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * fileSize(unit));
 }
 
+// The generated units are already in the saved form, so a save writes the same bytes again;
+// anything else means the save did not do its job and the figure would mean nothing.
+void checkUnchanged(benchmark::State &state, const std::string &unit)
+{
+    const std::size_t lineCount = std::size_t(state.range(0));
+    if (std::uintmax_t(fileSize(unit)) != quill::bench::generatedUnit(lineCount).size())
+        state.SkipWithError("the save changed the unit");
+}
+
+void saveUnit(benchmark::State &state)
+{
+    const std::string &unit = Units::instance().unit(std::size_t(state.range(0)));
+    const std::string settings = Units::instance().scratchFile("bench.INI");
+    for (auto _ : state) {
+        state.PauseTiming();
+        EditingState editing;
+        editing.UnitFileName = unit;
+        quill::ReadUnit(editing);
+        state.ResumeTiming();
+        quill::SaveUnit(editing, settings);
+    }
+    state.SetBytesProcessed(state.iterations() * fileSize(unit));
+    checkUnchanged(state, unit);
+}
+
+// "Open Unit" then "Save Unit" on a fresh editing state, as after starting the program.
+void openAndSave(benchmark::State &state)
+{
+    const std::string &unit = Units::instance().unit(std::size_t(state.range(0)));
+    const std::string settings = Units::instance().scratchFile("bench.INI");
+    for (auto _ : state) {
+        EditingState editing;
+        editing.UnitFileName = unit;
+        quill::ReadUnit(editing);
+        quill::SaveUnit(editing, settings);
+    }
+    state.SetBytesProcessed(state.iterations() * fileSize(unit));
+    checkUnchanged(state, unit);
+}
+
 void sizes(benchmark::internal::Benchmark *bench)
 {
     bench->ArgName("lines")->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
@@ -104,6 +160,9 @@ void sizes(benchmark::internal::Benchmark *bench)
 }  // namespace
 
 BENCHMARK(copyBaseline)->Apply(sizes);
+BENCHMARK(copyAndSync)->Apply(sizes);
 BENCHMARK(readUnit)->Apply(sizes);
+BENCHMARK(saveUnit)->Apply(sizes);
+BENCHMARK(openAndSave)->Apply(sizes);
 
 BENCHMARK_MAIN();

@@ -7,6 +7,7 @@
 #include "generated_unit.h"
 #include "quill_error.h"
 #include "unit_reader.h"
+#include "unit_writer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,7 @@ int main(int argc, char **argv)
             quill::EditingState state;
             state.UnitFileName = argv[2];
             quill::ReadUnit(state);
+            quill::SaveUnit(state, argv[3]);
             return 0;
         }
     } catch (const quill::QuillError &error) {
