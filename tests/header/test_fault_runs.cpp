@@ -1,0 +1,237 @@
+// Faults that strike between "Open Unit" and "Save Unit". The save reports each with the user's
+// text, the unit on disk is never cut or lost, no temporary file is left behind, and once the
+// fault is mended the next save writes the unit whole and once.
+
+#include "company_setting.h"
+#include "editing_state.h"
+#include "quill_error.h"
+#include "test_support.h"
+#include "unit_reader.h"
+#include "unit_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quill;
+using quill::test::fixturePath;
+using quill::test::readBytes;
+using quill::test::TempDir;
+using quill::test::writeBytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *savedStatus = "Saving your Copyright/ID block comment";
+constexpr uid_t nobody = 65534;
+
+// A unit and a settings folder that the saving user owns, as on a user's own disk. When the
+// tests run as root the saves run as "nobody" (root passes every permission check), so that
+// user owns them.
+struct Workspace {
+    TempDir dir;
+    std::string units = dir.file("units");
+    std::string settings = dir.file("settings");
+    std::string unit = units + "/unit.pas";
+    std::string settingsFile = settings + "/quillmark.INI";
+    std::string original = readBytes(fixturePath("full_block.pas"));
+    std::string saved = readBytes(fixturePath("full_block_saved.pas"));
+
+    Workspace()
+    {
+        fs::create_directory(units);
+        fs::create_directory(settings);
+        writeBytes(unit, original);
+        if (geteuid() == 0) {
+            for (const auto &path : {units, settings, unit})
+                giveToNobody(path);
+        }
+    }
+
+    static void giveToNobody(const std::string &path)
+    {
+        if (chown(path.c_str(), nobody, nobody) != 0)
+            throw std::runtime_error("cannot give " + path + " to nobody");
+    }
+};
+
+// What stands at the unit's path, in words a failure message can show.
+std::string describeUnit(const Workspace &work)
+{
+    std::error_code error;
+    if (!fs::exists(work.unit, error))
+        return "missing";
+    if (fs::is_directory(work.unit, error))
+        return "a folder";
+    if (access(work.unit.c_str(), R_OK) != 0)
+        return "unreadable";
+    const std::string bytes = readBytes(work.unit);
+    if (bytes == work.original)
+        return "as it was";
+    if (bytes == work.saved)
+        return "saved";
+    return "changed into something else (" + std::to_string(bytes.size()) + " bytes)";
+}
+
+// Files the save left in the unit's folder besides the unit itself.
+std::string strayFiles(const Workspace &work)
+{
+    std::string stray;
+    for (const auto &entry : fs::directory_iterator(work.units)) {
+        if (entry.path() != work.unit)
+            stray += entry.path().filename().string() + " ";
+    }
+    return stray;
+}
+
+std::string saveFailure(EditingState &state, const std::string &settingsPath)
+{
+    try {
+        SaveUnit(state, settingsPath);
+        return "";
+    } catch (const QuillError &error) {
+        return error.what();
+    }
+}
+
+rlimit savedLimit{};
+
+void tightenLimit(int resource, rlim_t limit)
+{
+    getrlimit(resource, &savedLimit);
+    rlimit tight = savedLimit;
+    tight.rlim_cur = limit;
+    setrlimit(resource, &tight);
+}
+
+void chmodOrThrow(const std::string &path, mode_t mode)
+{
+    if (chmod(path.c_str(), mode) != 0)
+        throw std::runtime_error("chmod failed on " + path);
+}
+
+struct FaultCase {
+    const char *name;
+    void (*strike)(const Workspace &);
+    void (*mend)(const Workspace &);
+    std::string (*failure)(const Workspace &);
+    const char *unitAfterFailure;
+    // A fault on the process itself has to be mended before the unit can be looked at.
+    bool limitsTheProcess = false;
+};
+
+const FaultCase faultCases[] = {
+    {"unit removed",
+     [](const Workspace &w) { fs::remove(w.unit); },
+     [](const Workspace &w) { writeBytes(w.unit, w.original); },
+     [](const Workspace &) { return std::string("File not found"); }, "missing"},
+    {"unit made unreadable",
+     [](const Workspace &w) { chmodOrThrow(w.unit, 0); },
+     [](const Workspace &w) { chmodOrThrow(w.unit, 0644); },
+     [](const Workspace &) { return std::string("File access denied"); }, "unreadable"},
+    {"unit replaced by a folder",
+     [](const Workspace &w) {
+         fs::remove(w.unit);
+         fs::create_directory(w.unit);
+         writeBytes(w.unit + "/inside.pas", "kept");
+     },
+     [](const Workspace &w) {
+         fs::remove_all(w.unit);
+         writeBytes(w.unit, w.original);
+     },
+     [](const Workspace &) { return std::string("I/O error 21"); }, "a folder"},
+    {"unit made read-only",
+     [](const Workspace &w) { chmodOrThrow(w.unit, 0444); },
+     [](const Workspace &w) { chmodOrThrow(w.unit, 0644); },
+     [](const Workspace &w) {
+         return "Cannot create file \"" + w.unit + "\". Permission denied";
+     },
+     "as it was"},
+    {"folder made read-only",
+     [](const Workspace &w) { chmodOrThrow(w.units, 0555); },
+     [](const Workspace &w) { chmodOrThrow(w.units, 0755); },
+     [](const Workspace &w) {
+         return "Cannot create file \"" + w.unit + "\". Permission denied";
+     },
+     "as it was"},
+    {"disk full halfway through the unit",
+     [](const Workspace &w) {
+         // Past RLIMIT_FSIZE a write fails with EFBIG as it fails with ENOSPC on a full disk,
+         // once SIGXFSZ no longer ends the process.
+         std::signal(SIGXFSZ, SIG_IGN);
+         tightenLimit(RLIMIT_FSIZE, w.saved.size() / 2);
+     },
+     [](const Workspace &) {
+         setrlimit(RLIMIT_FSIZE, &savedLimit);
+         std::signal(SIGXFSZ, SIG_DFL);
+     },
+     [](const Workspace &) { return std::string("Stream write error"); }, "as it was", true},
+    {"no file handle left",
+     [](const Workspace &) { tightenLimit(RLIMIT_NOFILE, 3); },
+     [](const Workspace &) { setrlimit(RLIMIT_NOFILE, &savedLimit); },
+     [](const Workspace &) { return std::string("Too many open files"); }, "as it was", true},
+    {"settings folder made read-only",
+     [](const Workspace &w) { chmodOrThrow(w.settings, 0555); },
+     [](const Workspace &w) { chmodOrThrow(w.settings, 0755); },
+     [](const Workspace &w) { return "Unable to write to " + w.settingsFile; }, "saved"},
+    {"settings file made read-only",
+     [](const Workspace &w) {
+         writeBytes(w.settingsFile, "[Init]\r\nCompany=Old Co\r\n");
+         chmodOrThrow(w.settingsFile, 0444);
+     },
+     [](const Workspace &w) { chmodOrThrow(w.settingsFile, 0644); },
+     [](const Workspace &w) { return "Unable to write to " + w.settingsFile; }, "saved"},
+};
+
+class FaultBetweenOpenAndSave : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(FaultBetweenOpenAndSave, ReportsItAndNeverCutsTheUnit)
+{
+    const FaultCase &c = GetParam();
+    Workspace work;
+
+    // Everything runs as the saving user; the results come back as one line to compare.
+    const std::string outcome = test::runUnprivileged([&] {
+        EditingState state;
+        state.UnitFileName = work.unit;
+        state.statusText = "status before";
+        ReadUnit(state);
+
+        c.strike(work);
+        const std::string failure = saveFailure(state, work.settingsFile);
+        if (c.limitsTheProcess)
+            c.mend(work);
+        const std::string afterFailure = describeUnit(work);
+        const std::string stray = strayFiles(work);
+        const std::string status = state.statusText;
+        if (!c.limitsTheProcess)
+            c.mend(work);
+
+        const std::string retryFailure = saveFailure(state, work.settingsFile);
+        EditingState stored;
+        LoadCompany(stored, work.settingsFile);
+        return failure + " | " + afterFailure + " | status: " + status + " | stray: " + stray
+               + " | retry: " + (retryFailure.empty() ? "ok" : retryFailure) + ", "
+               + describeUnit(work) + ", " + state.statusText + ", company " + stored.edtComp;
+    });
+
+    const bool unitWritten = std::string(c.unitAfterFailure) == "saved";
+    EXPECT_EQ(outcome, c.failure(work) + " | " + c.unitAfterFailure + " | status: "
+                           + (unitWritten ? savedStatus : "status before")
+                           + " | stray:  | retry: ok, saved, " + savedStatus
+                           + ", company Acme Ltd");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultBetweenOpenAndSave, testing::ValuesIn(faultCases),
+                         [](const testing::TestParamInfo<FaultCase> &info) {
+                             std::string name = info.param.name;
+                             for (char &c : name)
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+}  // namespace
