@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <exception>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -88,13 +89,26 @@ std::string strayFiles(const Workspace &work)
     return stray;
 }
 
-std::string saveFailure(EditingState &state, const std::string &settingsPath)
+// The save's failure, kept to be read later: with no file handle left even a sanitizer's check
+// of the error object fails (it needs a pipe), so its text is taken once the fault is mended.
+std::exception_ptr saveError(EditingState &state, const std::string &settingsPath)
 {
     try {
         SaveUnit(state, settingsPath);
+        return nullptr;
+    } catch (const QuillError &) {
+        return std::current_exception();
+    }
+}
+
+std::string textOf(const std::exception_ptr &error)
+{
+    if (!error)
         return "";
-    } catch (const QuillError &error) {
-        return error.what();
+    try {
+        std::rethrow_exception(error);
+    } catch (const QuillError &failure) {
+        return failure.what();
     }
 }
 
@@ -202,7 +216,7 @@ TEST_P(FaultBetweenOpenAndSave, ReportsItAndNeverCutsTheUnit)
         ReadUnit(state);
 
         c.strike(work);
-        const std::string failure = saveFailure(state, work.settingsFile);
+        const std::exception_ptr error = saveError(state, work.settingsFile);
         if (c.limitsTheProcess)
             c.mend(work);
         const std::string afterFailure = describeUnit(work);
@@ -211,7 +225,8 @@ TEST_P(FaultBetweenOpenAndSave, ReportsItAndNeverCutsTheUnit)
         if (!c.limitsTheProcess)
             c.mend(work);
 
-        const std::string retryFailure = saveFailure(state, work.settingsFile);
+        const std::string failure = textOf(error);
+        const std::string retryFailure = textOf(saveError(state, work.settingsFile));
         EditingState stored;
         LoadCompany(stored, work.settingsFile);
         return failure + " | " + afterFailure + " | status: " + status + " | stray: " + stray
