@@ -3,6 +3,9 @@
 #include "editing_state.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace quill {
 
@@ -11,23 +14,27 @@ namespace {
 constexpr std::string_view projectPrefix = "// ";
 constexpr std::string_view copyrightPrefix = "// Copyright (c) ";
 
-char upperCase8Bit(char c)
+// "unit" read as a little-endian 32-bit word. OR-ing 0x20 into every byte folds the two cases
+// of an ASCII letter together and maps no other byte onto a letter, so comparing one OR-ed word
+// is exactly the 8-bit upper-casing test for the four letters at once.
+static_assert(std::endian::native == std::endian::little);
+constexpr std::uint32_t unitWord = 0x74696e75;
+constexpr std::uint32_t caseBits = 0x20202020;
+
+// The first "{" or "}" at or after `pos`, or the line's size.
+std::size_t findBrace(std::string_view line, std::size_t pos)
 {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    return std::min({line.find('{', pos), line.find('}', pos), line.size()});
 }
 
 }  // namespace
 
 bool isUnitLine(std::string_view line)
 {
-    constexpr std::string_view word = "UNIT";
-    if (line.size() < word.size())
-        return false;
-    for (std::size_t at = 0; at + word.size() <= line.size(); ++at) {
-        if (upperCase8Bit(line[at]) != 'U')
-            continue;
-        if (upperCase8Bit(line[at + 1]) == 'N' && upperCase8Bit(line[at + 2]) == 'I'
-            && upperCase8Bit(line[at + 3]) == 'T')
+    for (std::size_t at = 0; at + 4 <= line.size(); ++at) {
+        std::uint32_t word;
+        std::memcpy(&word, line.data() + at, sizeof word);
+        if ((word | caseBits) == unitWord)
             return true;
     }
     return false;
@@ -35,6 +42,9 @@ bool isUnitLine(std::string_view line)
 
 std::string BraceConverter::convert(std::string_view line)
 {
+    if (!insideComment_ && findBrace(line, 0) == line.size())
+        return std::string(line);
+
     std::string out;
     out.reserve(line.size() + 8);
     std::size_t pos = 0;
@@ -58,8 +68,9 @@ std::string BraceConverter::convert(std::string_view line)
             continue;
         }
         if (c != '{') {
-            out.push_back(c);
-            ++pos;
+            const auto brace = findBrace(line, pos);
+            out.append(line.substr(pos, brace - pos));
+            pos = brace;
             continue;
         }
 
@@ -75,12 +86,11 @@ std::string BraceConverter::convert(std::string_view line)
         }
 
         // A comment that closes on this line: "{" becomes "//" (inner ones too), "}" goes.
-        out.append("//");
-        for (const char inner : line.substr(pos + 1, close - pos - 1)) {
-            if (inner == '{')
-                out.append("//");
-            else
-                out.push_back(inner);
+        for (std::size_t inner = pos; inner < close;) {
+            out.append("//");
+            const auto next = std::min(line.find('{', inner + 1), close);
+            out.append(line.substr(inner + 1, next - inner - 1));
+            inner = next;
         }
         pos = close + 1;
     }

@@ -23,8 +23,8 @@ struct EditingState {
     LineBuffer Memo1;
     std::string statusText;
 
-    // True once a save has put the whole saved unit into Memo1: the next entry or save takes
-    // the change log back out of it first.
+    // True once a save has rebuilt Memo1 as the whole unit (head, change log and body): the
+    // next entry or save takes the change log back out of it first.
     bool memoHoldsSavedUnit = false;
 };
 

@@ -3,8 +3,12 @@
 #include "quill_error.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quill {
@@ -125,6 +129,157 @@ bool LineReader::next(std::string &line)
         }
         pos_ = end_;
     }
+}
+
+namespace {
+
+[[noreturn]] void throwCannotCreate(const std::string &path, int errorNumber)
+{
+    std::error_code ignored;
+    const std::filesystem::path full = std::filesystem::absolute(path, ignored);
+    throw QuillError("Cannot create file \"" + (full.empty() ? path : full.string()) + "\". "
+                     + systemErrorText(errorNumber));
+}
+
+[[noreturn]] void throwStreamWriteError()
+{
+    throw QuillError("Stream write error");
+}
+
+// Where the bytes have to go: through symbolic links to the file itself, or the path as given
+// when there is no such file yet.
+std::string resolvedTarget(const std::string &path)
+{
+    char *resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return path;
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+// The process umask, read without changing it (umask() can only be read by setting it).
+mode_t currentUmask()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("Umask:"))
+            return mode_t(std::stoul(line.substr(6), nullptr, 8));
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(std::size_t(written));
+    }
+    return true;
+}
+
+// A new file beside the one to replace, removed again unless it was renamed into place.
+class ReplacementFile {
+public:
+    explicit ReplacementFile(const std::string &target)
+    {
+        const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+        folder_ = folder.empty() ? "." : folder.string();
+        path_ = folder_ + "/.quillmark-XXXXXX";
+        fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+        created_ = fd_ >= 0;
+    }
+    ~ReplacementFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (created_ && !renamed_)
+            ::unlink(path_.c_str());
+    }
+    ReplacementFile(const ReplacementFile &) = delete;
+    ReplacementFile &operator=(const ReplacementFile &) = delete;
+
+    bool created() const { return created_; }
+    int fd() const { return fd_; }
+    const std::string &folder() const { return folder_; }
+
+    // Closing can be the first moment a delayed write error shows.
+    bool close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+    bool renameOver(const std::string &target)
+    {
+        renamed_ = ::rename(path_.c_str(), target.c_str()) == 0;
+        return renamed_;
+    }
+
+private:
+    std::string folder_;
+    std::string path_;
+    int fd_ = -1;
+    bool created_ = false;
+    bool renamed_ = false;
+};
+
+// Makes the rename itself survive a crash; a folder that cannot be synced is no reason to fail.
+void syncFolder(const std::string &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+void replaceFileContents(const std::string &path, std::string_view bytes)
+{
+    const std::string target = resolvedTarget(path);
+
+    // Renaming needs only the folder's permission: ask the file itself whether it may be
+    // written, without truncating it, so that a read-only unit stays read-only.
+    struct stat old {};
+    bool exists = false;
+    const int probe = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (probe >= 0) {
+        exists = ::fstat(probe, &old) == 0;
+        ::close(probe);
+        // Devices and pipes cannot be replaced by a renamed file.
+        if (exists && !S_ISREG(old.st_mode))
+            throwCannotCreate(path, EINVAL);
+    } else if (errno != ENOENT) {
+        throwCannotCreate(path, errno);
+    }
+
+    ReplacementFile replacement(target);
+    if (!replacement.created())
+        throwCannotCreate(path, errno);
+
+    if (exists && ::fchown(replacement.fd(), old.st_uid, old.st_gid) != 0) {
+        // Only root may give a file away; keeping the group alone may still be allowed.
+        [[maybe_unused]] const int groupKept = ::fchown(replacement.fd(), uid_t(-1), old.st_gid);
+    }
+    const mode_t mode = exists ? old.st_mode & 07777 : 0666 & ~currentUmask();
+    if (::fchmod(replacement.fd(), mode) != 0)
+        throwCannotCreate(path, errno);
+
+    if (!writeAll(replacement.fd(), bytes) || ::fsync(replacement.fd()) != 0
+        || !replacement.close())
+        throwStreamWriteError();
+
+    if (!replacement.renameOver(target))
+        throwCannotCreate(path, errno);
+    syncFolder(replacement.folder());
 }
 
 }  // namespace quill

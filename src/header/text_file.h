@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quill {
@@ -38,5 +39,14 @@ private:
     bool ended_ = false;
     bool startedWithByteOrderMark_ = false;
 };
+
+// Gives the file at `path` exactly `bytes` without ever leaving it half written: the bytes go to
+// a new file in the same folder, which is flushed to disk, given the old file's permission bits
+// (and owner, where allowed) and then renamed over it. A path that is a symbolic link has its
+// target replaced, so the link stays a link. The old file stays as it was on every failure:
+// - "Cannot create file "<full path>". <system text>" when the file may not be written or no
+//   new file can be made beside it;
+// - "Stream write error" when writing or flushing stops short (full disk, file size limit).
+void replaceFileContents(const std::string &path, std::string_view bytes);
 
 }  // namespace quill

@@ -4,6 +4,8 @@
 #include "editing_state.h"
 #include "text_file.h"
 
+#include <algorithm>
+
 namespace quill {
 
 void ReadUnit(EditingState &state)
@@ -49,6 +51,28 @@ void ReadUnit(EditingState &state)
         else
             state.Memo1.append(converted);
     }
+}
+
+void takeBackChangeLog(EditingState &state)
+{
+    if (!state.memoHoldsSavedUnit)
+        return;
+
+    constexpr std::size_t headSize = 5;
+    const std::vector<std::string> lines = state.Memo1.splitLines();
+    const auto unitLine = std::find_if(lines.begin(), lines.end(),
+                                       [](const std::string &line) { return isUnitLine(line); });
+    const auto blockSize = std::size_t(unitLine - lines.begin());
+
+    state.HeaderLines.clear();
+    state.Memo1.clear();
+    for (std::size_t index = 0; index < blockSize; ++index) {
+        if (index < headSize)
+            state.HeaderLines.append(lines[index]);
+        else
+            state.Memo1.append(lines[index]);
+    }
+    state.memoHoldsSavedUnit = false;
 }
 
 }  // namespace quill

@@ -9,4 +9,10 @@ struct EditingState;
 // whose first line is its unit line gets the default block. The body is read past, not kept.
 void ReadUnit(EditingState &state);
 
+// After a save Memo1 holds the whole saved unit. Takes the block back out of it the way a read
+// of that unit would find it: its first five lines into HeaderLines, the lines from the sixth
+// up to the unit line into Memo1, so that the user's edits there are kept and the unit is never
+// written with its content twice. The fields stay as they stand. Does nothing otherwise.
+void takeBackChangeLog(EditingState &state);
+
 }  // namespace quill

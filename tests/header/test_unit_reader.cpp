@@ -129,4 +129,62 @@ TEST(ReadUnit, FailureKeepsTheFileNameAndEmptiesTheBlock)
     EXPECT_EQ(state.edtProj, oldProject);
 }
 
+TEST(TakeBackChangeLog, FindsTheBlockAsAReadOfTheSavedUnitWould)
+{
+    const struct {
+        const char *name;
+        std::string memo;
+        Lines head;
+        Lines changeLog;
+    } cases[] = {
+        {"head, change log and body",
+         "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\nunit A;\r\nend.\r\n",
+         {"1", "2", "3", "4", "5"}, {"6", "7"}},
+        {"unit line on line 1", "unit A;\r\nend.\r\n", {}, {}},
+        {"unit line on line 3", "1\r\n2\r\nunit A;\r\n", {"1", "2"}, {}},
+        {"no unit line: all block", "1\r\n2\r\n3\r\n4\r\n5\r\n6", {"1", "2", "3", "4", "5"},
+         {"6"}},
+        {"empty", "", {}, {}},
+        {"lines split at lone CR and LF, and no brace converted",
+         "1\r2\n3\r\n4\r\n5\r\n{ six }\r\nunit A;", {"1", "2", "3", "4", "5"}, {"{ six }"}},
+    };
+    for (const auto &c : cases) {
+        EditingState state;
+        state.edtProj = oldProject;
+        state.edtYear = oldYear;
+        state.edtComp = oldCompany;
+        state.HeaderLines.append("left over");
+        state.Memo1.setText(c.memo);
+        state.memoHoldsSavedUnit = true;
+
+        takeBackChangeLog(state);
+
+        EXPECT_EQ(state.HeaderLines.lines(), c.head) << c.name;
+        EXPECT_EQ(state.Memo1.splitLines(), c.changeLog) << c.name;
+        EXPECT_FALSE(state.memoHoldsSavedUnit) << c.name;
+        EXPECT_EQ(state.edtProj, oldProject) << c.name;
+        EXPECT_EQ(state.edtYear, oldYear) << c.name;
+        EXPECT_EQ(state.edtComp, oldCompany) << c.name;
+    }
+}
+
+TEST(TakeBackChangeLog, LeavesAChangeLogAlone)
+{
+    EditingState state;
+    state.HeaderLines.append("head");
+    state.Memo1.setText("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nunit A;\r\n");
+    takeBackChangeLog(state);
+    EXPECT_EQ(state.HeaderLines.lines(), Lines{"head"});
+    EXPECT_EQ(state.Memo1.text(), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nunit A;\r\n");
+}
+
+TEST(TakeBackChangeLog, AReadClearsTheMark)
+{
+    EditingState state;
+    state.memoHoldsSavedUnit = true;
+    state.UnitFileName = fixturePath("full_block.pas");
+    ReadUnit(state);
+    EXPECT_FALSE(state.memoHoldsSavedUnit);
+}
+
 }  // namespace

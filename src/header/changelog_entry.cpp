@@ -1,0 +1,103 @@
+#include "changelog_entry.h"
+
+#include "editing_state.h"
+#include "unit_reader.h"
+
+#include <string_view>
+
+namespace quill {
+
+namespace {
+
+char lowerCaseAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+std::string twoDigits(unsigned value)
+{
+    return std::string{char('0' + value / 10 % 10), char('0' + value % 10)};
+}
+
+std::string fourDigits(int year)
+{
+    std::string text = std::to_string(year < 0 ? -year : year);
+    if (text.size() < 4)
+        text.insert(0, 4 - text.size(), '0');
+    return year < 0 ? "-" + text : text;
+}
+
+// One field of the pattern: `letter` repeated `run` times.
+std::string renderField(const ShortDateFormat &format, std::chrono::year_month_day date,
+                        char letter, std::size_t run)
+{
+    const auto day = unsigned(date.day());
+    const auto month = unsigned(date.month());
+    const int year = int(date.year());
+    switch (letter) {
+    case 'd': {
+        const unsigned weekday = std::chrono::weekday(std::chrono::sys_days(date)).c_encoding();
+        if (run == 1)
+            return std::to_string(day);
+        if (run == 2)
+            return twoDigits(day);
+        return run == 3 ? format.shortDayNames[weekday] : format.longDayNames[weekday];
+    }
+    case 'm': {
+        const unsigned index = (month - 1) % 12;
+        if (run == 1)
+            return std::to_string(month);
+        if (run == 2)
+            return twoDigits(month);
+        return run == 3 ? format.shortMonthNames[index] : format.longMonthNames[index];
+    }
+    default:  // 'y'
+        return run <= 2 ? twoDigits(unsigned(year % 100 + 100) % 100) : fourDigits(year);
+    }
+}
+
+}  // namespace
+
+std::string formatShortDate(const ShortDateFormat &format, std::chrono::year_month_day date)
+{
+    const std::string_view pattern = format.pattern;
+    const std::string_view separator =
+        format.separator.size() == 1 ? std::string_view(format.separator) : "/";
+    std::string text;
+    std::size_t pos = 0;
+    while (pos < pattern.size()) {
+        const char c = pattern[pos];
+        const char letter = lowerCaseAscii(c);
+        if (letter == 'd' || letter == 'm' || letter == 'y') {
+            std::size_t end = pos + 1;
+            while (end < pattern.size() && lowerCaseAscii(pattern[end]) == letter)
+                ++end;
+            text += renderField(format, date, letter, end - pos);
+            pos = end;
+        } else if (c == '\'' || c == '"') {
+            // An unclosed quote runs to the end of the pattern.
+            const auto close = pattern.find(c, pos + 1);
+            const auto end = close == std::string_view::npos ? pattern.size() : close;
+            text += pattern.substr(pos + 1, end - pos - 1);
+            pos = close == std::string_view::npos ? end : close + 1;
+        } else if (c == '/') {
+            text += separator;
+            ++pos;
+        } else {
+            text += c;
+            ++pos;
+        }
+    }
+    return text;
+}
+
+void addChangeLogEntry(EditingState &state, const ShortDateFormat &format)
+{
+    takeBackChangeLog(state);
+    const std::string entry =
+        "// " + formatShortDate(format, state.DateTimePicker1) + " " + state.edtComm;
+    state.Memo1.insert(1, entry);
+    state.statusText = "Creating your comment!";
+}
+
+}  // namespace quill

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace quill {
+
+struct EditingState;
+
+// "Save Unit": rebuilds Memo1 as the whole unit (HeaderLines with the project and copyright
+// lines made from the fields, the change log, then the body read again from disk from its first
+// unit line on) and writes it over UnitFileName with CR LF line ends, keeping a leading UTF-8
+// byte-order mark the file had. Then sets the status text and stores the company in the
+// settings file at `settingsPath`. A failure stops the command where it arises; the unit on
+// disk is either written whole or left as it was.
+void SaveUnit(EditingState &state, const std::string &settingsPath);
+
+}  // namespace quill

@@ -1,0 +1,4 @@
+﻿unit First;
+interface
+implementation
+end.

@@ -1,0 +1,470 @@
+#include "changelog_entry.h"
+#include "company_setting.h"
+#include "editing_state.h"
+#include "quill_error.h"
+#include "test_support.h"
+#include "unit_reader.h"
+#include "unit_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quill;
+using quill::test::fixturePath;
+using quill::test::readBytes;
+using quill::test::TempDir;
+using quill::test::writeBytes;
+using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string byteOrderMark = "\xEF\xBB\xBF";
+constexpr const char *savedStatus = "Saving your Copyright/ID block comment";
+constexpr const char *statusBefore = "status before";
+
+// A unit copied from tests/data into a folder of its own, read as "Open Unit" reads it.
+struct OpenedUnit {
+    std::string path;
+    std::string settingsPath;
+    EditingState state;
+};
+
+OpenedUnit openCopy(const std::string &folder, const std::string &fixture)
+{
+    OpenedUnit unit;
+    unit.path = folder + "/unit.pas";
+    unit.settingsPath = folder + "/quillmark.INI";
+    writeBytes(unit.path, readBytes(fixturePath(fixture)));
+    unit.state.UnitFileName = unit.path;
+    unit.state.edtComp = "company before";
+    unit.state.statusText = statusBefore;
+    ReadUnit(unit.state);
+    return unit;
+}
+
+// The failure's text, or "" when the save went through.
+std::string saveFailure(EditingState &state, const std::string &settingsPath)
+{
+    try {
+        SaveUnit(state, settingsPath);
+        return "";
+    } catch (const QuillError &error) {
+        return error.what();
+    }
+}
+
+std::string storedCompany(const std::string &settingsPath)
+{
+    EditingState state;
+    state.edtComp = "not loaded";
+    LoadCompany(state, settingsPath);
+    return state.edtComp;
+}
+
+Lines folderEntries(const std::string &folder)
+{
+    Lines names;
+    for (const auto &entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::size_t openFileCount()
+{
+    return std::size_t(std::distance(fs::directory_iterator("/proc/self/fd"),
+                                     fs::directory_iterator()));
+}
+
+std::size_t occurrences(const std::string &text, const std::string &part)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+void typeANote(EditingState &state)
+{
+    state.edtYear = "2025";
+    state.edtComp = "Acme Ltd";
+    state.Memo1.setText("// 03/07/2025 first note");
+}
+
+struct SaveCase {
+    const char *fixture;
+    const char *expected;
+    bool byteOrderMark;
+    void (*edit)(EditingState &);
+};
+
+class SaveUnitResults : public testing::TestWithParam<SaveCase> {};
+
+TEST_P(SaveUnitResults, WriteHeadChangeLogAndBodyWithCrLf)
+{
+    const SaveCase &c = GetParam();
+    TempDir dir;
+    OpenedUnit unit = openCopy(dir.path(), c.fixture);
+    if (c.edit)
+        c.edit(unit.state);
+
+    SaveUnit(unit.state, unit.settingsPath);
+
+    const std::string expected = readBytes(fixturePath(c.expected));
+    EXPECT_EQ(readBytes(unit.path), (c.byteOrderMark ? byteOrderMark : "") + expected);
+    EXPECT_EQ(unit.state.Memo1.text(), expected);
+    EXPECT_EQ(unit.state.statusText, savedStatus);
+    EXPECT_EQ(storedCompany(unit.settingsPath), unit.state.edtComp);
+    EXPECT_EQ(folderEntries(dir.path()), (Lines{"quillmark.INI", "unit.pas"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, SaveUnitResults,
+    testing::Values(SaveCase{"full_block.pas", "full_block_saved.pas", false, nullptr},
+                    // a unit saved once comes out of a read and a save unchanged
+                    SaveCase{"full_block_saved.pas", "full_block_saved.pas", false, nullptr},
+                    SaveCase{"unit_on_line_1_saved.pas", "unit_on_line_1_saved.pas", false,
+                             nullptr},
+                    SaveCase{"full_block_lf.pas", "full_block_saved.pas", false, nullptr},
+                    SaveCase{"full_block_no_final_break.pas", "full_block_saved.pas", false,
+                             nullptr},
+                    SaveCase{"brace_block.pas", "brace_block_saved.pas", false, nullptr},
+                    SaveCase{"no_unit_line.pas", "no_unit_line.pas", false, nullptr},
+                    SaveCase{"unit_on_line_1.pas", "unit_on_line_1_saved.pas", false, typeANote},
+                    SaveCase{"bom_full_block.pas", "full_block_saved.pas", true, nullptr},
+                    SaveCase{"bom_unit_on_line_1.pas", "unit_on_line_1_saved.pas", true,
+                             typeANote}),
+    [](const testing::TestParamInfo<SaveCase> &info) {
+        const std::string name = info.param.fixture;
+        return name.substr(0, name.find('.'));
+    });
+
+TEST(SaveUnit, ByteOrderMarkStandsOnlyAtTheStart)
+{
+    for (const char *fixture : {"bom_full_block.pas", "bom_unit_on_line_1.pas"}) {
+        TempDir dir;
+        OpenedUnit unit = openCopy(dir.path(), fixture);
+        SaveUnit(unit.state, unit.settingsPath);
+        const std::string saved = readBytes(unit.path);
+        EXPECT_TRUE(saved.starts_with(byteOrderMark)) << fixture;
+        EXPECT_EQ(occurrences(saved, byteOrderMark), 1u) << fixture;
+        EXPECT_EQ(occurrences(unit.state.Memo1.text(), byteOrderMark), 0u) << fixture;
+        // and a second save neither loses it nor doubles it
+        SaveUnit(unit.state, unit.settingsPath);
+        EXPECT_EQ(readBytes(unit.path), saved) << fixture;
+    }
+}
+
+TEST(SaveUnit, RebuildsProjectAndCopyrightLinesFromTheFields)
+{
+    TempDir dir;
+    OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
+    unit.state.edtProj = "Renamed";
+    unit.state.edtYear = "2026";
+    unit.state.edtComp = "";
+    unit.state.edtComm = "changed the header";
+    unit.state.DateTimePicker1 = std::chrono::year_month_day{
+        std::chrono::year{2026}, std::chrono::January, std::chrono::day{5}};
+    addChangeLogEntry(unit.state, ShortDateFormat{});
+
+    SaveUnit(unit.state, unit.settingsPath);
+
+    const std::string rule = "//" + std::string(78, '*');
+    const Lines lines = unit.state.Memo1.splitLines();
+    EXPECT_EQ(lines, (Lines{rule, "//", "// Renamed", "//", "// Copyright (c) 2026 ", "//",
+                            "// 1/5/2026 changed the header", "// 12/01/2024 Second entry",
+                            "// 11/15/2024 // braced entry ", rule, "unit Demo;", "",
+                            "interface", "{ body brace }", "implementation", "end."}));
+    EXPECT_EQ(unit.state.HeaderLines.lines(), Lines(lines.begin(), lines.begin() + 5));
+    EXPECT_EQ(storedCompany(unit.settingsPath), "");
+}
+
+TEST(SaveUnit, EmptyUnitFileReceivesTheEditorsTextUnchanged)
+{
+    TempDir dir;
+    OpenedUnit unit = openCopy(dir.path(), "empty.pas");
+    unit.state.Memo1.setText("typed\r\nno break");
+    unit.state.edtComp = "Empty Co";
+
+    SaveUnit(unit.state, unit.settingsPath);
+
+    EXPECT_EQ(readBytes(unit.path), "typed\r\nno break");
+    EXPECT_EQ(unit.state.Memo1.text(), "typed\r\nno break");
+    EXPECT_EQ(unit.state.HeaderLines.count(), 0u);
+    EXPECT_EQ(unit.state.statusText, savedStatus);
+    EXPECT_EQ(storedCompany(unit.settingsPath), "Empty Co");
+}
+
+TEST(SaveUnit, HeadTooShortWritesNothingAndKeepsTheChangeLog)
+{
+    const struct {
+        const char *fixture;
+        const char *failure;
+    } cases[] = {
+        {"unit_on_line_3.pas", "List index out of bounds (2)"},
+        {"unit_on_line_5.pas", "List index out of bounds (4)"},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        OpenedUnit unit = openCopy(dir.path(), c.fixture);
+        unit.state.Memo1.setText("// typed by the user\r\n");
+        const std::size_t headCount = unit.state.HeaderLines.count();
+        const std::size_t filesOpen = openFileCount();
+
+        EXPECT_EQ(saveFailure(unit.state, unit.settingsPath), c.failure);
+
+        EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath(c.fixture))) << c.fixture;
+        EXPECT_EQ(unit.state.Memo1.text(), "// typed by the user\r\n") << c.fixture;
+        EXPECT_EQ(unit.state.HeaderLines.count(), headCount) << c.fixture;
+        EXPECT_EQ(unit.state.statusText, statusBefore) << c.fixture;
+        EXPECT_FALSE(fs::exists(unit.settingsPath)) << c.fixture;
+        EXPECT_EQ(openFileCount(), filesOpen) << c.fixture << ": the unit was left open";
+    }
+}
+
+TEST(SaveUnit, UnreadableUnitGivesTheInputOutputText)
+{
+    TempDir dir;
+    fs::create_directory(dir.file("folder.pas"));
+    const struct {
+        std::string unitFileName;
+        const char *failure;
+    } cases[] = {
+        {"", "File not found"},  // a save before any unit was chosen
+        {dir.file("removed.pas"), "File not found"},
+        {dir.file("folder.pas"), "I/O error 21"},
+    };
+    for (const auto &c : cases) {
+        EditingState state;
+        state.UnitFileName = c.unitFileName;
+        state.Memo1.setText("// log\r\n");
+        state.statusText = statusBefore;
+        EXPECT_EQ(saveFailure(state, dir.file("quillmark.INI")), c.failure) << c.unitFileName;
+        EXPECT_EQ(state.statusText, statusBefore);
+        EXPECT_EQ(state.Memo1.text(), "// log\r\n");
+    }
+    EXPECT_EQ(folderEntries(dir.path()), Lines{"folder.pas"});
+}
+
+// Runs a save as a user the permission checks apply to; gives back the failure and the status.
+std::string unprivilegedSaveFailure(const std::string &folder, const std::string &settingsPath)
+{
+    return test::runUnprivileged([&] {
+        EditingState state;
+        state.UnitFileName = folder + "/unit.pas";
+        state.statusText = statusBefore;
+        ReadUnit(state);
+        return saveFailure(state, settingsPath) + "|" + state.statusText;
+    });
+}
+
+TEST(SaveUnit, ReadOnlyUnitIsLeftAsItWas)
+{
+    TempDir dir;
+    const std::string folder = dir.file("open");
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms(0777));
+    const std::string unit = folder + "/unit.pas";
+    writeBytes(unit, readBytes(fixturePath("full_block.pas")));
+    fs::permissions(unit, fs::perms(0444));
+
+    EXPECT_EQ(unprivilegedSaveFailure(folder, folder + "/quillmark.INI"),
+              "Cannot create file \"" + unit + "\". Permission denied|" + statusBefore);
+    EXPECT_EQ(readBytes(unit), readBytes(fixturePath("full_block.pas")));
+    EXPECT_EQ(fs::status(unit).permissions(), fs::perms(0444));
+    EXPECT_EQ(folderEntries(folder), Lines{"unit.pas"});
+}
+
+TEST(SaveUnit, UnitInReadOnlyFolderIsLeftAsItWas)
+{
+    TempDir dir;
+    const std::string folder = dir.file("closed");
+    const std::string settingsFolder = dir.file("settings");
+    fs::create_directory(folder);
+    fs::create_directory(settingsFolder);
+    fs::permissions(settingsFolder, fs::perms(0777));
+    const std::string unit = folder + "/unit.pas";
+    writeBytes(unit, readBytes(fixturePath("full_block.pas")));
+    fs::permissions(unit, fs::perms(0666));
+    fs::permissions(folder, fs::perms(0555));
+
+    const std::string failure = unprivilegedSaveFailure(folder, settingsFolder + "/q.INI");
+    fs::permissions(folder, fs::perms(0755));
+
+    EXPECT_EQ(failure, "Cannot create file \"" + unit + "\". Permission denied|" + statusBefore);
+    EXPECT_EQ(readBytes(unit), readBytes(fixturePath("full_block.pas")));
+    EXPECT_EQ(folderEntries(folder), Lines{"unit.pas"});
+    EXPECT_TRUE(folderEntries(settingsFolder).empty());
+}
+
+TEST(SaveUnit, FullDiskLeavesTheUnitAndNoTemporaryFile)
+{
+    TempDir dir;
+    OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
+    const std::size_t filesOpen = openFileCount();
+
+    // Writing past RLIMIT_FSIZE fails with EFBIG like a full disk with ENOSPC, once SIGXFSZ no
+    // longer ends the process.
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit tight = saved;
+    tight.rlim_cur = 100;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &tight);
+    const std::string failure = saveFailure(unit.state, unit.settingsPath);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(failure, "Stream write error");
+    EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath("full_block.pas")));
+    EXPECT_EQ(folderEntries(dir.path()), Lines{"unit.pas"});
+    EXPECT_EQ(unit.state.statusText, statusBefore);
+    EXPECT_EQ(openFileCount(), filesOpen);
+
+    // With room again the next save writes the unit once, not its content twice.
+    SaveUnit(unit.state, unit.settingsPath);
+    EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath("full_block_saved.pas")));
+}
+
+TEST(SaveUnit, SymbolicLinkStaysALink)
+{
+    TempDir dir;
+    fs::create_directory(dir.file("real"));
+    const std::string target = dir.file("real/unit.pas");
+    writeBytes(target, readBytes(fixturePath("full_block.pas")));
+    const std::string link = dir.file("link.pas");
+    fs::create_symlink("real/unit.pas", link);
+
+    EditingState state;
+    state.UnitFileName = link;
+    ReadUnit(state);
+    SaveUnit(state, dir.file("quillmark.INI"));
+
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_EQ(fs::read_symlink(link), "real/unit.pas");
+    EXPECT_EQ(readBytes(target), readBytes(fixturePath("full_block_saved.pas")));
+    EXPECT_EQ(folderEntries(dir.file("real")), Lines{"unit.pas"});
+}
+
+TEST(SaveUnit, KeepsPermissionBits)
+{
+    for (const auto mode : {fs::perms(0640), fs::perms(0755), fs::perms(0600)}) {
+        TempDir dir;
+        OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
+        fs::permissions(unit.path, mode);
+        SaveUnit(unit.state, unit.settingsPath);
+        EXPECT_EQ(fs::status(unit.path).permissions(), mode);
+    }
+}
+
+TEST(SaveUnit, KeepsOwnerAndGroup)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another owner needs root";
+    TempDir dir;
+    OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
+    ASSERT_EQ(chown(unit.path.c_str(), 65534, 65534), 0);
+    SaveUnit(unit.state, unit.settingsPath);
+    struct stat after {};
+    ASSERT_EQ(stat(unit.path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+}
+
+TEST(SaveUnit, RefusedSettingsComeAfterTheUnitIsWritten)
+{
+    TempDir dir;
+    OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
+    const std::string settingsPath = dir.file("missing/quillmark.INI");
+    EXPECT_EQ(saveFailure(unit.state, settingsPath), "Unable to write to " + settingsPath);
+    EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath("full_block_saved.pas")));
+    EXPECT_EQ(unit.state.statusText, savedStatus);
+}
+
+class SecondSave : public testing::TestWithParam<const char *> {};
+
+TEST_P(SecondSave, WritesTheUnitOnceAgain)
+{
+    TempDir dir;
+    OpenedUnit unit = openCopy(dir.path(), GetParam());
+    SaveUnit(unit.state, unit.settingsPath);
+    const std::string firstSave = readBytes(unit.path);
+    const EditingState afterFirst = unit.state;
+
+    SaveUnit(unit.state, unit.settingsPath);
+
+    EXPECT_EQ(readBytes(unit.path), firstSave);
+    EXPECT_EQ(unit.state.Memo1.text(), afterFirst.Memo1.text());
+    // As a read of the saved unit finds it: a default block's lines 6 to 8 now belong to the
+    // change log.
+    const Lines saved = unit.state.Memo1.splitLines();
+    ASSERT_GE(saved.size(), 5u);
+    EXPECT_EQ(unit.state.HeaderLines.lines(), Lines(saved.begin(), saved.begin() + 5));
+    EXPECT_TRUE(unit.state.memoHoldsSavedUnit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, SecondSave,
+                         testing::Values("full_block.pas", "unit_on_line_1.pas",
+                                         "brace_block.pas", "no_unit_line.pas",
+                                         "bom_full_block.pas", "changelog_mentions_units.pas"),
+                         [](const testing::TestParamInfo<const char *> &info) {
+                             const std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+TEST(SecondSave, EntryAfterASaveGoesIntoTheChangeLog)
+{
+    const ShortDateFormat format;
+    TempDir savedDir;
+    OpenedUnit saved = openCopy(savedDir.path(), "full_block.pas");
+    TempDir freshDir;
+    OpenedUnit fresh = openCopy(freshDir.path(), "full_block.pas");
+    for (EditingState *state : {&saved.state, &fresh.state}) {
+        state->edtComm = "after the save";
+        state->edtProj = "Changed";
+    }
+
+    SaveUnit(saved.state, saved.settingsPath);
+    addChangeLogEntry(saved.state, format);
+    addChangeLogEntry(fresh.state, format);
+
+    // As if the saved unit had been read again: the change log alone in the editor.
+    EXPECT_FALSE(saved.state.memoHoldsSavedUnit);
+    EXPECT_EQ(saved.state.Memo1.splitLines().size(), 5u);
+    EXPECT_EQ(saved.state.Memo1.text(), fresh.state.Memo1.text());
+    EXPECT_EQ(saved.state.HeaderLines.count(), 5u);
+    EXPECT_EQ(saved.state.edtProj, "Changed");
+
+    SaveUnit(saved.state, saved.settingsPath);
+    SaveUnit(fresh.state, fresh.settingsPath);
+    EXPECT_EQ(readBytes(saved.path), readBytes(fresh.path));
+    EXPECT_EQ(occurrences(readBytes(saved.path), "unit Demo;"), 1u);
+}
+
+TEST(SecondSave, KeepsWhatTheUserEditedInTheSavedBlock)
+{
+    TempDir dir;
+    OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
+    SaveUnit(unit.state, unit.settingsPath);
+    std::string text = unit.state.Memo1.text();
+    const std::string entry = "// 12/01/2024 Second entry";
+    text.replace(text.find(entry), entry.size(), "// 12/01/2024 Second entry, reworded");
+    text.replace(0, 2, "{}");  // line 1 is free: whatever it holds is written again
+    unit.state.Memo1.setText(text);
+
+    SaveUnit(unit.state, unit.settingsPath);
+
+    std::string expected = readBytes(fixturePath("full_block_saved.pas"));
+    expected.replace(expected.find(entry), entry.size(), "// 12/01/2024 Second entry, reworded");
+    expected.replace(0, 2, "{}");
+    EXPECT_EQ(readBytes(unit.path), expected);
+}
+
+}  // namespace
