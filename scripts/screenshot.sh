@@ -40,27 +40,33 @@ wait_for_window() {
 cp tests/data/full_block.pas "$work/Demo.pas"
 # The program keeps its settings beside itself: run a copy, so no real settings are touched.
 cp "$program" "$work/Quillmark"
-XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb "$work/Quillmark" >/dev/null 2>&1 &
+# Dates show in the short format of SCREENSHOT_LANG (US English unless given).
+LANG=${SCREENSHOT_LANG:-en_US.UTF-8} LC_ALL='' XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb \
+    "$work/Quillmark" >/dev/null 2>&1 &
 app_pid=$!
 main_window=$(wait_for_window "Pascal Quillmark")
 
-# Open Unit: the file dialog takes the typed path.
-xdotool key --window "$main_window" ctrl+o
+# Without a window manager the keyboard follows the pointer, so each step points first.
+menu_height=$(($(xwininfo -id "$main_window" | awk '/Height:/ {print $2}') - 597))
+click_form() {
+    xdotool mousemove --window "$main_window" "$1" $(($2 + menu_height)) click 1
+}
+
+# "Open Unit" (96,40 in the client area); the file dialog takes the typed path.
+click_form 130 52
 dialog=$(wait_for_window "Open")
+xdotool mousemove --window "$dialog" 20 20
 xdotool type --delay 5 "$work/Demo.pas"
 xdotool key Return
 for _ in $(seq 50); do
     xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1 || break
     sleep 0.1
 done
-: "$dialog"
 
-# A comment typed into edtComm (96,216 in the client area) and "Add Comment" (312,256).
-menu_height=$(xwininfo -id "$main_window" | awk '/Height:/ {print $2}')
-menu_height=$((menu_height - 597))
-xdotool mousemove --window "$main_window" 150 $((216 + menu_height + 10)) click 1
+# A comment typed into edtComm (96,216) and "Add Comment" (312,256).
+click_form 150 226
 xdotool type --delay 5 "Window screenshot for the README"
-xdotool mousemove --window "$main_window" 340 $((256 + menu_height + 12)) click 1
+click_form 340 268
 sleep 0.5
 
 shoot() {

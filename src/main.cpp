@@ -12,6 +12,7 @@
 #include "user_dialogs.h"
 
 #include <QCloseEvent>
+#include <QDateEdit>
 #include <QDate>
 #include <QFile>
 #include <QGuiApplication>
@@ -68,6 +69,9 @@ TForm1::TForm1(UserDialogs &dialogs, QWidget *parent)
     ui->setupUi(this);
     setFont(formFont(formFontPixels));
     ui->Label1->setFont(formFont(titleFontPixels));
+    // Labels grow to their text where the desktop's font needs more room than designed.
+    for (QLabel *label : ui->centralwidget->findChildren<QLabel *>())
+        label->resize(label->size().expandedTo(label->sizeHint()));
     for (QLineEdit *edit : {ui->edtProj, ui->edtYear, ui->edtComp, ui->edtComm})
         edit->setMaxLength(std::numeric_limits<int>::max());
 
@@ -77,6 +81,7 @@ TForm1::TForm1(UserDialogs &dialogs, QWidget *parent)
     ui->StatusBar1->setFixedHeight(statusBarHeight);
 
     memoDesign = ui->Memo1->geometry();
+    pickerDesign = ui->DateTimePicker1->geometry();
     commentDesign = ui->edtComm->geometry();
     resize(designedClientArea.width(),
            ui->MainMenu1->sizeHint().height() + designedClientArea.height() + statusBarHeight);
@@ -159,8 +164,12 @@ void TForm1::resizeEvent(QResizeEvent *event)
 void TForm1::applyLocale()
 {
     const QLocale locale = localeSource();
-    ui->DateTimePicker1->setLocale(locale);
-    ui->DateTimePicker1->setDisplayFormat(locale.dateFormat(QLocale::ShortFormat));
+    QDateEdit *picker = ui->DateTimePicker1;
+    picker->setLocale(locale);
+    picker->setDisplayFormat(locale.dateFormat(QLocale::ShortFormat));
+    // A long short format (month names) widens the picker into the free room on its right.
+    picker->resize(std::max(pickerDesign.width(), picker->sizeHint().width()),
+                   pickerDesign.height());
 }
 
 void TForm1::btnOpenClick()
@@ -187,7 +196,9 @@ void TForm1::btnOpenClick()
 
 void TForm1::btnAddCommClick()
 {
-    runCommand([this] { quill::addChangeLogEntry(state, shortDateFormatFor(localeSource(), codec)); });
+    runCommand([this] {
+        quill::addChangeLogEntry(state, shortDateFormatFor(localeSource(), codec));
+    });
 }
 
 void TForm1::btnSaveClick()

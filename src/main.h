@@ -99,5 +99,6 @@ private:
     QString lastChosenUnit;
 
     QRect memoDesign;
+    QRect pickerDesign;
     QRect commentDesign;
 };

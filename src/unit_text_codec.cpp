@@ -42,8 +42,8 @@ int windows1252Byte(char16_t unit)
 {
     // A lone surrogate half has no form of its own in the message either: name its code.
     if (character.size() == 1 && character.front().isSurrogate()) {
-        character = QStringLiteral("U+%1").arg(character.front().unicode(), 4, 16, QLatin1Char('0'))
-                        .toUpper();
+        const int code = character.front().unicode();
+        character = QStringLiteral("U+%1").arg(code, 4, 16, QLatin1Char('0')).toUpper();
     }
     const QString text = QStringLiteral("The character \"%1\" cannot be saved in this unit's "
                                         "encoding (%2)")

@@ -134,7 +134,12 @@ void TestAboutBox::laterShowingsKeepTheirPlace()
         box->OKButton->click();
     });
     chooseAbout(*windows.Form1);
-    QCOMPARE(firstCentre, QGuiApplication::primaryScreen()->availableGeometry().center());
+    // Within the window frame, whose size is known only once the box is on screen.
+    const QPoint offCentre =
+        firstCentre - QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 4, qPrintable(QString("%1, %2 off the centre")
+                                                              .arg(offCentre.x())
+                                                              .arg(offCentre.y())));
 
     QPoint secondPlace;
     answerModal<TAboutBox>([&](TAboutBox *box) {

@@ -14,11 +14,18 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QWindow>
 
 namespace {
 
 const QByteArray rule = "//" + QByteArray(78, '*');
+
+QString u16(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
 
 QByteArray crlfLines(const QByteArrayList &lines)
 {
@@ -44,6 +51,7 @@ private slots:
     void formIsLaidOutAsDesigned();
     void menuHasExitAndAboutOnly();
     void tabOrderStartsInProjectName();
+    void memoWrapsOnScreenOnly();
     void startUpShowsTheStoredCompany();
     void startUpWithoutSettingsLeavesCompanyEmpty();
     void growingWindowGrowsTheEditors();
@@ -155,9 +163,18 @@ void TestMainWindow::formIsLaidOutAsDesigned()
     QCOMPARE(control<QWidget>(form, "centralwidget")->size(), QSize(701, 578));
 
     const QWidget *widget = control<QWidget>(form, qPrintable(name));
-    QCOMPARE(widget->geometry(), geometry);
-    if (const auto *label = qobject_cast<const QLabel *>(widget))
+    QCOMPARE(widget->pos(), geometry.topLeft());
+    if (const auto *label = qobject_cast<const QLabel *>(widget)) {
         QCOMPARE(label->text(), caption);
+        // Where the desktop's font is wider than the design's, a label grows to its text.
+        QCOMPARE(label->size(), geometry.size().expandedTo(label->sizeHint()));
+    } else if (qobject_cast<const QDateEdit *>(widget)) {
+        // A short date format with month names widens the picker to show a whole date.
+        QCOMPARE(widget->height(), geometry.height());
+        QCOMPARE(widget->width(), std::max(geometry.width(), widget->sizeHint().width()));
+    } else {
+        QCOMPARE(widget->size(), geometry.size());
+    }
     if (const auto *button = qobject_cast<const QPushButton *>(widget))
         QCOMPARE(button->text(), caption);
 
@@ -197,6 +214,30 @@ void TestMainWindow::tabOrderStartsInProjectName()
     }
     QCOMPARE(order, expected);
     QVERIFY(control<QPlainTextEdit>(form, "Memo1")->tabChangesFocus());
+}
+
+void TestMainWindow::memoWrapsOnScreenOnly()
+{
+    StartedWindows windows;
+    TForm1 &form = *windows.Form1;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *memo = control<QPlainTextEdit>(form, "Memo1");
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    const QString path = openFixture(windows, "full_block.pas");
+    const QByteArray longEntry = "// " + QByteArray(300, 'w');
+    memo->moveCursor(QTextCursor::Start);
+    memo->moveCursor(QTextCursor::Down);
+    QTest::keyClicks(memo, QString::fromLatin1(longEntry));
+    QTest::keyClick(memo, Qt::Key_Return);
+    QVERIFY(memo->document()->findBlockByNumber(1).layout()->lineCount() > 1);
+
+    click(form, "btnSave");
+    QVERIFY(windows.dialogs.messages.isEmpty());
+    QVERIFY(readFile(path).contains("//\r\n" + longEntry + "\r\n// 12/01/2024 Second entry\r\n"));
 }
 
 void TestMainWindow::startUpShowsTheStoredCompany()
@@ -354,6 +395,11 @@ void TestMainWindow::dateFollowsTheUsersLocale()
     auto *picker = control<QDateEdit>(form, "DateTimePicker1");
     QCOMPARE(picker->displayFormat(), QString("M/d/yy"));
     QVERIFY(picker->calendarPopup());
+    QCOMPARE(picker->geometry(), QRect(400, 256, 81, 21));
+    userLocale = QLocale::c();
+    form.setLocaleSource([&userLocale] { return userLocale; });
+    QCOMPARE(picker->displayFormat(), QString("d MMM yyyy"));
+    QCOMPARE(picker->width(), std::max(81, picker->sizeHint().width()));
 
     // The user changes the regional settings while the program runs.
     userLocale = QLocale(QLocale::German, QLocale::Germany);
@@ -485,31 +531,25 @@ void TestMainWindow::accentsShowAsWritten_data()
 {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("encoding");
-    QTest::addColumn<QString>("firstEntry");
 
-    QTest::newRow("UTF-8") << "utf8_accents.pas" << "UTF-8"
-                           << QString::fromUtf16(u"// 03/01/2025 Ajouté l’entrée « déjà vu » "
-                                                 u"pour 5 €");
-    QTest::newRow("Windows-1252") << "cp1252_accents.pas" << "Windows-1252"
-                                  << QString::fromUtf16(u"// 03/01/2025 Ajouté l’entrée « déjà "
-                                                        u"vu » pour 5 €");
+    QTest::newRow("UTF-8") << "utf8_accents.pas" << "UTF-8";
+    QTest::newRow("Windows-1252") << "cp1252_accents.pas" << "Windows-1252";
 }
 
 void TestMainWindow::accentsShowAsWritten()
 {
     QFETCH(QString, fixture);
     QFETCH(QString, encoding);
-    QFETCH(QString, firstEntry);
     StartedWindows windows;
     const TForm1 &form = *windows.Form1;
     openFixture(windows, fixture);
 
     QCOMPARE(form.unitCodec().name(), encoding);
-    QCOMPARE(control<QLineEdit>(form, "edtProj")->text(), QString::fromUtf16(u"Café Ünïcode"));
+    QCOMPARE(control<QLineEdit>(form, "edtProj")->text(), u16(u"Café Ünïcode"));
     QCOMPARE(control<QLineEdit>(form, "edtComp")->text(),
-             QString::fromUtf16(u"Société Générale"));
+             u16(u"Société Générale"));
     const QStringList lines = control<QPlainTextEdit>(form, "Memo1")->toPlainText().split(u'\n');
-    QCOMPARE(lines.value(1), firstEntry);
+    QCOMPARE(lines.value(1), u16(u"// 03/01/2025 Ajouté l’entrée « déjà vu » pour 5 €"));
 }
 
 void TestMainWindow::characterOutsideUnitEncodingIsReported()
@@ -518,23 +558,23 @@ void TestMainWindow::characterOutsideUnitEncodingIsReported()
     TForm1 &form = *windows.Form1;
     const QString path = openFixture(windows, "cp1252_accents.pas");
     auto *comment = control<QLineEdit>(form, "edtComm");
-    typeText(comment, QString::fromUtf16(u"Übersetzt 中文"));
+    typeText(comment, u16(u"Übersetzt 中文"));
     const QString memoBefore = control<QPlainTextEdit>(form, "Memo1")->toPlainText();
 
     click(form, "btnAddComm");
     click(form, "btnSave");
 
-    const QString error = QString::fromUtf16(u"The character \"中\" cannot be saved in this "
+    const QString error = u16(u"The character \"中\" cannot be saved in this "
                                              u"unit's encoding (Windows-1252)");
     QCOMPARE(windows.dialogs.errors(), QStringList({error, error}));
     QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(), memoBefore);
-    QCOMPARE(comment->text(), QString::fromUtf16(u"Übersetzt 中文"));
+    QCOMPARE(comment->text(), u16(u"Übersetzt 中文"));
     QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString());
     QCOMPARE(readFile(path), fixtureBytes("cp1252_accents.pas"));
 
     // What the encoding holds goes in as its own bytes.
     comment->clear();
-    typeText(comment, QString::fromUtf16(u"Übersetzt"));
+    typeText(comment, u16(u"Übersetzt"));
     control<QDateEdit>(form, "DateTimePicker1")->setDate(QDate(2025, 3, 7));
     form.setLocaleSource([] { return QLocale(QLocale::English, QLocale::UnitedStates); });
     click(form, "btnAddComm");
@@ -549,14 +589,13 @@ void TestMainWindow::utf8UnitTakesAnyCharacter()
     TForm1 &form = *windows.Form1;
     form.setLocaleSource([] { return QLocale(QLocale::English, QLocale::UnitedStates); });
     const QString path = openFixture(windows, "utf8_accents.pas");
-    typeText(control<QLineEdit>(form, "edtComm"), QString::fromUtf16(u"中文 ✓"));
+    typeText(control<QLineEdit>(form, "edtComm"), u16(u"中文 ✓"));
     control<QDateEdit>(form, "DateTimePicker1")->setDate(QDate(2025, 3, 7));
     click(form, "btnAddComm");
     click(form, "btnSave");
     QVERIFY(windows.dialogs.messages.isEmpty());
-    QVERIFY(readFile(path).contains(QString::fromUtf16(u"//\r\n// 3/7/25 中文 ✓\r\n// 03/01/2025 "
-                                                       u"Ajouté")
-                                        .toUtf8()));
+    const QString entries = u16(u"//\r\n// 3/7/25 中文 ✓\r\n// 03/01/2025 Ajouté");
+    QVERIFY(readFile(path).contains(entries.toUtf8()));
 }
 
 void TestMainWindow::everyWayOfClosingRunsFormCloseOnce_data()

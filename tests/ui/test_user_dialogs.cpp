@@ -15,6 +15,7 @@ class TestUserDialogs : public QObject {
 
 private slots:
     void initTestCase();
+    void applicationIsTitledQuillmark();
     void openDialogOffersPascalUnitsOnly();
     void openDialogHandsBackTheChosenFile();
     void openDialogCancelledGivesNothing();
@@ -35,6 +36,16 @@ void TestUserDialogs::initTestCase()
     QFile unit(unitPath);
     QVERIFY(unit.open(QIODevice::WriteOnly));
     unit.write("unit Demo;\r\n");
+}
+
+void TestUserDialogs::applicationIsTitledQuillmark()
+{
+    QCOMPARE(QCoreApplication::applicationName(), QString("Quillmark"));
+    QCOMPARE(messageCaption(), QString("Quillmark"));
+    const QIcon icon = QApplication::windowIcon();
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.availableSizes(),
+             QList<QSize>({QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(256, 256)}));
 }
 
 void TestUserDialogs::openDialogOffersPascalUnitsOnly()

@@ -10,6 +10,11 @@ using Encoding = UnitTextCodec::Encoding;
 
 namespace {
 
+QString u16(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
+
 std::string allBytes()
 {
     std::string bytes;
@@ -40,6 +45,8 @@ private slots:
     void guardReportsEveryFailure();
     void qtDateFormatBecomesShortDatePattern_data();
     void qtDateFormatBecomesShortDatePattern();
+    void localeDatesRenderInTheUnitsEncoding_data();
+    void localeDatesRenderInTheUnitsEncoding();
 };
 
 void TestWindowText::encodingIsDecidedByTheBytes_data()
@@ -85,12 +92,12 @@ void TestWindowText::windows1252ShowsItsCharacters_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("euro") << QByteArray("\x80") << QString::fromUtf16(u"\u20ac");
-    QTest::newRow("unassigned 0x81") << QByteArray("\x81") << QString::fromUtf16(u"\u0081");
+    QTest::newRow("euro") << QByteArray("\x80") << u16(u"\u20ac");
+    QTest::newRow("unassigned 0x81") << QByteArray("\x81") << u16(u"\u0081");
     QTest::newRow("unassigned 0x8d 0x8f 0x90 0x9d") << QByteArray("\x8d\x8f\x90\x9d")
-                                                    << QString::fromUtf16(u"\u008d\u008f\u0090\u009d");
-    QTest::newRow("quotes") << QByteArray("\x93x\x94") << QString::fromUtf16(u"\u201cx\u201d");
-    QTest::newRow("latin-1 part") << QByteArray("\xa0\xe9\xff") << QString::fromUtf16(u"\u00a0\u00e9\u00ff");
+                                                    << u16(u"\u008d\u008f\u0090\u009d");
+    QTest::newRow("quotes") << QByteArray("\x93x\x94") << u16(u"\u201cx\u201d");
+    QTest::newRow("latin-1 part") << QByteArray("\xa0\xe9\xff") << u16(u"\u00a0\u00e9\u00ff");
 }
 
 void TestWindowText::windows1252ShowsItsCharacters()
@@ -106,7 +113,7 @@ void TestWindowText::utf8RoundTripsText()
 {
     const UnitTextCodec codec(Encoding::Utf8);
     const std::string bytes = "Soci\xc3\xa9t\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x96\x8b\x01";
-    QCOMPARE(codec.decode(bytes), QString::fromUtf16(u"Soci\u00e9t\u00e9 \u4e2d \U0001f58b\u0001"));
+    QCOMPARE(codec.decode(bytes), u16(u"Soci\u00e9t\u00e9 \u4e2d \U0001f58b\u0001"));
     QCOMPARE(codec.encode(codec.decode(bytes)), bytes);
 }
 
@@ -117,17 +124,17 @@ void TestWindowText::unencodableCharacterIsNamed_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("chinese in cp1252")
-        << Encoding::Windows1252 << QString::fromUtf16(u"ab\u4e2d\u6587")
-        << QString::fromUtf16(u"The character \"\u4e2d\" cannot be saved in this unit's encoding "
-                   u"(Windows-1252)");
+        << Encoding::Windows1252 << u16(u"ab\u4e2d\u6587")
+        << u16(u"The character \"\u4e2d\" cannot be saved in this unit's encoding "
+               u"(Windows-1252)");
     QTest::newRow("emoji in cp1252")
-        << Encoding::Windows1252 << QString::fromUtf16(u"\U0001f58b")
-        << QString::fromUtf16(u"The character \"\U0001f58b\" cannot be saved in this unit's encoding "
-                   u"(Windows-1252)");
+        << Encoding::Windows1252 << u16(u"\U0001f58b")
+        << u16(u"The character \"\U0001f58b\" cannot be saved in this unit's encoding "
+               u"(Windows-1252)");
     QTest::newRow("C1 control cp1252 has a letter for")
-        << Encoding::Windows1252 << QString::fromUtf16(u"\u0080")
-        << QString::fromUtf16(u"The character \"\u0080\" cannot be saved in this unit's encoding "
-                   u"(Windows-1252)");
+        << Encoding::Windows1252 << u16(u"\u0080")
+        << u16(u"The character \"\u0080\" cannot be saved in this unit's encoding "
+               u"(Windows-1252)");
     QTest::newRow("lone surrogate in utf-8")
         << Encoding::Utf8 << QString(QChar(0xd800))
         << QString("The character \"U+D800\" cannot be saved in this unit's encoding (UTF-8)");
@@ -166,7 +173,7 @@ void TestWindowText::memoLinesUseNewlinesOnScreen()
     QString documentText = screen;
     documentText.replace(u'\n', QChar::ParagraphSeparator);
     QCOMPARE(memoTextFromDisplay(documentText), core);
-    QCOMPARE(memoTextFromDisplay(QString::fromUtf16(u"x\u2028y")), QString("x\r\ny"));
+    QCOMPARE(memoTextFromDisplay(u16(u"x\u2028y")), QString("x\r\ny"));
 }
 
 void TestWindowText::errorReportAddsFullStop_data()
@@ -183,7 +190,7 @@ void TestWindowText::errorReportAddsFullStop_data()
     QTest::newRow("quote") << "Cannot create file \"x\"" << "Cannot create file \"x\"";
     QTest::newRow("slash, after the full stop") << "Unable to write to /tmp/"
                                                << "Unable to write to /tmp/.";
-    QTest::newRow("accent") << QString::fromUtf16(u"Soci\u00e9t\u00e9") << QString::fromUtf16(u"Soci\u00e9t\u00e9.");
+    QTest::newRow("accent") << u16(u"Soci\u00e9t\u00e9") << u16(u"Soci\u00e9t\u00e9.");
     QTest::newRow("empty") << QString() << QString();
 }
 
@@ -205,7 +212,8 @@ void TestWindowText::guardReportsEveryFailure()
     runGuarded(dialogs, nullptr, [] { throw quill::QuillError("File not found"); });
     runGuarded(dialogs, nullptr, [] { throw std::runtime_error("Out of memory"); });
     runGuarded(dialogs, nullptr, [] { throw 42; });
-    QCOMPARE(dialogs.errors(), QStringList({"File not found.", "Out of memory.", "Unknown error."}));
+    QCOMPARE(dialogs.errors(),
+             QStringList({"File not found.", "Out of memory.", "Unknown error."}));
 }
 
 void TestWindowText::qtDateFormatBecomesShortDatePattern_data()
@@ -236,6 +244,34 @@ void TestWindowText::qtDateFormatBecomesShortDatePattern()
     QCOMPARE(converted.pattern, pattern);
     QCOMPARE(converted.separator, separator);
     QCOMPARE(converted.usesNames, usesNames);
+}
+
+void TestWindowText::localeDatesRenderInTheUnitsEncoding_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<Encoding>("encoding");
+    QTest::addColumn<QByteArray>("rendered");
+
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << Encoding::Utf8
+                           << QByteArray("3/7/25");
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << Encoding::Utf8
+                           << QByteArray("07.03.25");
+    QTest::newRow("C, month names") << QLocale::c() << Encoding::Windows1252
+                                    << QByteArray("7 Mar 2025");
+    // Cyrillic names have no Windows-1252 form, but digits do.
+    QTest::newRow("ru_RU in Windows-1252") << QLocale(QLocale::Russian, QLocale::Russia)
+                                           << Encoding::Windows1252 << QByteArray("07.03.2025");
+}
+
+void TestWindowText::localeDatesRenderInTheUnitsEncoding()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(Encoding, encoding);
+    QFETCH(QByteArray, rendered);
+    const quill::ShortDateFormat format = shortDateFormatFor(locale, UnitTextCodec(encoding));
+    const auto date = std::chrono::year_month_day{std::chrono::year{2025}, std::chrono::March,
+                                                  std::chrono::day{7}};
+    QCOMPARE(QByteArray::fromStdString(quill::formatShortDate(format, date)), rendered);
 }
 
 QTEST_APPLESS_MAIN(TestWindowText)
