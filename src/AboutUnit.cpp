@@ -1,5 +1,6 @@
 #include "AboutUnit.h"
 
+#include "application_setup.h"
 #include "ui_AboutUnit.h"
 
 #include <QGuiApplication>
@@ -32,10 +33,7 @@ TAboutBox::TAboutBox(QWidget *parent)
       Email(ui->Email),
       OKButton(ui->OKButton)
 {
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(fontPixels);
-    font.setStretch(QFont::SemiCondensed);
-    setFont(font);
+    setFont(formFont(fontPixels));
     setFixedSize(size());
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -17,17 +17,15 @@ class TAboutBox;
 class TAboutBox : public QDialog {
     Q_OBJECT
 
+    // Declared first: the controls below are taken from it.
+    std::unique_ptr<Ui::TAboutBox> ui;
+
 public:
     explicit TAboutBox(QWidget *parent = nullptr);
     ~TAboutBox() override;
 
     void setVisible(bool visible) override;
 
-private:
-    std::unique_ptr<Ui::TAboutBox> ui;
-    bool placed = false;
-
-public:
     QFrame *const Panel1;
     QLabel *const ProgramIcon;
     QLabel *const ProductName;
@@ -39,4 +37,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool placed = false;
 };

@@ -18,6 +18,14 @@ QIcon applicationIcon()
     return icon;
 }
 
+QFont formFont(int pixelSize)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    font.setStretch(QFont::SemiCondensed);
+    return font;
+}
+
 void setUpApplication()
 {
     // The name, not a display name: Qt would append a display name to every window title.

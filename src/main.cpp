@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "AboutUnit.h"
+#include "application_setup.h"
 #include "changelog_entry.h"
 #include "command_guard.h"
 #include "company_setting.h"
@@ -12,8 +13,8 @@
 #include "user_dialogs.h"
 
 #include <QCloseEvent>
-#include <QDateEdit>
 #include <QDate>
+#include <QDateEdit>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -28,20 +29,11 @@ namespace {
 // The client area the form was laid out for, below the menu and above the status bar; Memo1
 // and edtComm keep their distance to its right and bottom edges when the window is resized.
 constexpr QSize designedClientArea{701, 578};
+constexpr QPoint designedPosition{418, 172};
 constexpr int statusBarHeight = 19;
 constexpr int formFontPixels = 11;
 constexpr int titleFontPixels = 24;
 constexpr QSize programIconSize{32, 32};
-
-// The desktop's own font at the form's sizes. Narrowed a step, so that the labels keep to the
-// room the form gives them beside their edits with the wider fonts of today's desktops.
-QFont formFont(int pixelSize)
-{
-    QFont font = QGuiApplication::font();
-    font.setPixelSize(pixelSize);
-    font.setStretch(QFont::SemiCondensed);
-    return font;
-}
 
 QDate toQDate(std::chrono::year_month_day date)
 {
@@ -83,6 +75,7 @@ TForm1::TForm1(UserDialogs &dialogs, QWidget *parent)
     memoDesign = ui->Memo1->geometry();
     pickerDesign = ui->DateTimePicker1->geometry();
     commentDesign = ui->edtComm->geometry();
+    move(designedPosition);
     resize(designedClientArea.width(),
            ui->MainMenu1->sizeHint().height() + designedClientArea.height() + statusBarHeight);
 

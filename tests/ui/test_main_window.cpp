@@ -160,6 +160,7 @@ void TestMainWindow::formIsLaidOutAsDesigned()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowTitle(), QString("Pascal Quillmark"));
+    QCOMPARE(form.frameGeometry().topLeft(), QPoint(418, 172));
     QCOMPARE(control<QWidget>(form, "centralwidget")->size(), QSize(701, 578));
 
     const QWidget *widget = control<QWidget>(form, qPrintable(name));
