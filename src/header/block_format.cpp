@@ -105,7 +105,8 @@ std::string copyFrom(std::string_view text, long start, long count)
     if (start > length || count <= 0)
         return {};
     const long available = length - start + 1;
-    return std::string(text.substr(std::size_t(start - 1), std::size_t(std::min(count, available))));
+    const auto taken = std::size_t(std::min(count, available));
+    return std::string(text.substr(std::size_t(start - 1), taken));
 }
 
 std::string projectNameFrom(std::string_view line3)

@@ -66,6 +66,12 @@ void takeBackChangeLog(EditingState &state)
 
     state.HeaderLines.clear();
     state.Memo1.clear();
+    // A saved text that starts with its unit line has no block, and gets the default one as a
+    // read would give it, built from the fields as they stand.
+    if (blockSize == 0 && unitLine != lines.end()) {
+        for (auto &headLine : defaultBlock(state.edtProj, state.edtYear))
+            state.HeaderLines.append(std::move(headLine));
+    }
     for (std::size_t index = 0; index < blockSize; ++index) {
         if (index < headSize)
             state.HeaderLines.append(lines[index]);
