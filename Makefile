@@ -16,11 +16,12 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 
-.PHONY: run test test-plain test-sanitized bench fuzz deps-build deps-test configure clean
+.PHONY: run test test-plain test-sanitized bench fuzz screenshot deps-build deps-test \
+	deps-screenshot configure clean
 
 run: deps-build configure
 	cmake --build $(BUILD_DIR)
-	@echo "Quillmark's window is not built yet: only the core library exists so far."
+	$(BUILD_DIR)/src/Quillmark
 
 test: test-plain
 
@@ -54,11 +55,18 @@ fuzz:
 		-dict=fuzz/unit.dict -print_final_stats=1 -artifact_prefix=$(FUZZ_BUILD_DIR)/findings/ \
 		$(FUZZ_FLAGS) $(FUZZ_CORPUS) tests/data
 
+screenshot: deps-screenshot configure
+	cmake --build $(BUILD_DIR)
+	bash scripts/screenshot.sh --enlarged
+
 deps-build:
 	@bash scripts/install-deps.sh build
 
 deps-test:
 	@bash scripts/install-deps.sh test
+
+deps-screenshot:
+	@bash scripts/install-deps.sh screenshot
 
 configure:
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)

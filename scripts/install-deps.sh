@@ -8,7 +8,7 @@ build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-d
 test_pkgs=(libgtest-dev libgmock-dev xvfb xauth)
 bench_pkgs=(libbenchmark-dev time)
 fuzz_pkgs=(clang libclang-rt-14-dev)
-screenshot_pkgs=(xvfb xauth imagemagick)
+screenshot_pkgs=(xvfb xauth imagemagick x11-utils xdotool)
 
 wanted=()
 [ $# -gt 0 ] || set -- build test

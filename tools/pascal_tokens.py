@@ -9,6 +9,8 @@ import sys
 
 
 def tokens(data: bytes):
+    # Line ends are normalised on purpose when a unit is saved; they separate tokens alike.
+    data = data.replace(b"\r\n", b"\n")
     out = []
     i, n = 0, len(data)
     word = bytearray()

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Starts Quillmark under a virtual X server, opens a sample unit, adds a change-log entry and
+# photographs the window: docs/screenshot.png at the normal size, and with --enlarged also
+# docs/screenshot-enlarged.png with the window made larger from outside.
+# Usage: scripts/screenshot.sh [--enlarged]   (after a build into build/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+enlarged=false
+[ "${1-}" = --enlarged ] && enlarged=true
+program=build/src/Quillmark
+[ -x "$program" ] || { echo "screenshot.sh: build first ($program is missing)" >&2; exit 1; }
+
+work=$(mktemp -d)
+display=:$((90 + RANDOM % 100))
+cleanup() {
+    [ -n "${app_pid-}" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "${x_pid-}" ] && kill "$x_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+x_pid=$!
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+# A window of its own, found by its title once the X server shows it.
+wait_for_window() {
+    local title=$1 id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1) || true
+        if [ -n "$id" ]; then echo "$id"; return 0; fi
+        sleep 0.1
+    done
+    echo "screenshot.sh: no window titled '$title' appeared" >&2
+    return 1
+}
+
+cp tests/data/full_block.pas "$work/Demo.pas"
+# The program keeps its settings beside itself: run a copy, so no real settings are touched.
+cp "$program" "$work/Quillmark"
+# Dates show in the short format of SCREENSHOT_LANG (US English unless given).
+LANG=${SCREENSHOT_LANG:-en_US.UTF-8} LC_ALL='' XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb \
+    "$work/Quillmark" >/dev/null 2>&1 &
+app_pid=$!
+main_window=$(wait_for_window "Pascal Quillmark")
+
+# Without a window manager the keyboard follows the pointer, so each step points first.
+menu_height=$(($(xwininfo -id "$main_window" | awk '/Height:/ {print $2}') - 597))
+click_form() {
+    xdotool mousemove --window "$main_window" "$1" $(($2 + menu_height)) click 1
+}
+
+# "Open Unit" (96,40 in the client area); the file dialog takes the typed path.
+click_form 130 52
+dialog=$(wait_for_window "Open")
+xdotool mousemove --window "$dialog" 20 20
+xdotool type --delay 5 "$work/Demo.pas"
+xdotool key Return
+for _ in $(seq 50); do
+    xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1 || break
+    sleep 0.1
+done
+
+# A comment typed into edtComm (96,216) and "Add Comment" (312,256).
+click_form 150 226
+xdotool type --delay 5 "Window screenshot for the README"
+click_form 340 268
+sleep 0.5
+
+shoot() {
+    local window=$1 out=$2 geometry
+    geometry=$(xwininfo -id "$window" |
+        awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+             /Width:/ {w=$2} /Height:/ {h=$2} END {printf "%dx%d+%d+%d", w, h, x, y}')
+    import -window root -crop "$geometry" +repage "$out"
+    echo "wrote $out ($geometry)"
+}
+
+mkdir -p docs
+shoot "$main_window" docs/screenshot.png
+if $enlarged; then
+    xdotool windowsize "$main_window" 1000 800
+    sleep 0.5
+    shoot "$main_window" docs/screenshot-enlarged.png
+fi

@@ -1,0 +1,34 @@
+#include "application_setup.h"
+
+#include <QApplication>
+
+// Q_INIT_RESOURCE cannot stand inside a namespace; the window library is static, so its
+// resources are registered by hand.
+static void registerResources()
+{
+    Q_INIT_RESOURCE(quillmark);
+}
+
+QIcon applicationIcon()
+{
+    registerResources();
+    QIcon icon;
+    for (const int size : {16, 32, 48, 256})
+        icon.addFile(QStringLiteral(":/icons/quillmark-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+QFont formFont(int pixelSize)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    font.setStretch(QFont::SemiCondensed);
+    return font;
+}
+
+void setUpApplication()
+{
+    // The name, not a display name: Qt would append a display name to every window title.
+    QApplication::setApplicationName(QStringLiteral("Quillmark"));
+    QApplication::setWindowIcon(applicationIcon());
+}

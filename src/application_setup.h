@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+
+// The quill-and-page icon of the program, for the application and its windows.
+QIcon applicationIcon();
+
+// The desktop's own font at a form's pixel size. Narrowed a step, so that the labels keep to
+// the room the forms give them beside their edits with the wider fonts of today's desktops.
+QFont formFont(int pixelSize);
+
+// Titles the application "Quillmark" (the caption of its message boxes) and gives it its icon.
+void setUpApplication();

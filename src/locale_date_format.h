@@ -1,0 +1,23 @@
+#pragma once
+
+#include "changelog_entry.h"
+
+#include <QString>
+
+class QLocale;
+class UnitTextCodec;
+
+// The user's short date pattern in the letters the change-log entry understands (d, m, y, "/"
+// for the separator, quoted literal text), taken from a Qt date format.
+struct ShortDatePattern {
+    QString pattern;
+    QString separator;
+    bool usesNames = false;
+};
+
+ShortDatePattern shortDatePatternFrom(const QString &qtFormat);
+
+// The locale's short date format for a change-log entry, in the unit's encoding. Day and month
+// names are carried only when the pattern shows them, so a locale whose names the unit's
+// encoding cannot hold still dates entries with digits.
+quill::ShortDateFormat shortDateFormatFor(const QLocale &locale, const UnitTextCodec &codec);

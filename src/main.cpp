@@ -1,0 +1,320 @@
+#include "main.h"
+
+#include "AboutUnit.h"
+#include "application_setup.h"
+#include "changelog_entry.h"
+#include "command_guard.h"
+#include "company_setting.h"
+#include "locale_date_format.h"
+#include "quill_error.h"
+#include "ui_main.h"
+#include "unit_reader.h"
+#include "unit_writer.h"
+#include "user_dialogs.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QDateEdit>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QShortcut>
+#include <QStatusBar>
+
+#include <limits>
+
+namespace {
+
+// The client area the form was laid out for, below the menu and above the status bar; Memo1
+// and edtComm keep their distance to its right and bottom edges when the window is resized.
+constexpr QSize designedClientArea{701, 578};
+constexpr QPoint designedPosition{418, 172};
+constexpr int statusBarHeight = 19;
+constexpr int formFontPixels = 11;
+constexpr int titleFontPixels = 24;
+constexpr QSize programIconSize{32, 32};
+
+QDate toQDate(std::chrono::year_month_day date)
+{
+    return QDate(int(date.year()), int(unsigned(date.month())), int(unsigned(date.day())));
+}
+
+std::chrono::year_month_day toCalendarDate(QDate date)
+{
+    return std::chrono::year_month_day{std::chrono::year{date.year()},
+                                       std::chrono::month{unsigned(date.month())},
+                                       std::chrono::day{unsigned(date.day())}};
+}
+
+QRect grownBy(const QRect &design, QSize growth)
+{
+    return QRect(design.topLeft(), QSize(std::max(design.width() + growth.width(), 0),
+                                         std::max(design.height() + growth.height(), 0)));
+}
+
+}  // namespace
+
+TForm1::TForm1(UserDialogs &dialogs, QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), dialogs(dialogs)
+{
+    ui->setupUi(this);
+    setFont(formFont(formFontPixels));
+    ui->Label1->setFont(formFont(titleFontPixels));
+    // Labels grow to their text where the desktop's font needs more room than designed.
+    for (QLabel *label : ui->centralwidget->findChildren<QLabel *>())
+        label->resize(label->size().expandedTo(label->sizeHint()));
+    for (QLineEdit *edit : {ui->edtProj, ui->edtYear, ui->edtComp, ui->edtComm})
+        edit->setMaxLength(std::numeric_limits<int>::max());
+
+    statusPanel = new QLabel(ui->StatusBar1);
+    statusPanel->setObjectName(QStringLiteral("statusPanel"));
+    ui->StatusBar1->addWidget(statusPanel, 1);
+    ui->StatusBar1->setFixedHeight(statusBarHeight);
+
+    memoDesign = ui->Memo1->geometry();
+    pickerDesign = ui->DateTimePicker1->geometry();
+    commentDesign = ui->edtComm->geometry();
+    move(designedPosition);
+    resize(designedClientArea.width(),
+           ui->MainMenu1->sizeHint().height() + designedClientArea.height() + statusBarHeight);
+
+    applyLocale();
+    connectHandlers();
+    FormCreate();
+    ui->edtProj->setFocus();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::setLocaleSource(std::function<QLocale()> source)
+{
+    localeSource = std::move(source);
+    applyLocale();
+}
+
+void TForm1::connectHandlers()
+{
+    connect(ui->btnOpen, &QPushButton::clicked, this, &TForm1::btnOpenClick);
+    connect(ui->btnAddComm, &QPushButton::clicked, this, &TForm1::btnAddCommClick);
+    connect(ui->btnSave, &QPushButton::clicked, this, &TForm1::btnSaveClick);
+    connect(ui->Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    connect(ui->About1, &QAction::triggered, this, &TForm1::About1Click);
+
+    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this,
+            &TForm1::btnOpenClick);
+    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this,
+            &TForm1::btnSaveClick);
+    // A window manager closes the window on Alt+F4 itself; without one, the window does.
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this), &QShortcut::activated,
+            this, &QWidget::close);
+}
+
+void TForm1::FormCreate()
+{
+    state.Memo1.clear();
+    state.edtProj.clear();
+    state.edtYear.clear();
+    state.edtComp.clear();
+    state.edtComm.clear();
+    state.DateTimePicker1 = quill::localToday();
+    state.HeaderLines.clear();
+    runGuarded(dialogs, this, [this] { quill::LoadCompany(state, quill::companySettingsPath()); });
+
+    // The stored company was written in the encoding of the unit last saved; no unit is open
+    // yet to say which, so its own bytes decide.
+    showText(ui->edtComp, shownComp, state.edtComp, UnitTextCodec::forBytes({state.edtComp}));
+    showState();
+}
+
+void TForm1::FormClose()
+{
+    state.HeaderLines.clear();
+    emit formClosed();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        applyLocale();
+    QMainWindow::changeEvent(event);
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    const QSize growth = ui->centralwidget->size() - designedClientArea;
+    ui->Memo1->setGeometry(grownBy(memoDesign, growth));
+    ui->edtComm->setGeometry(grownBy(commentDesign, QSize(growth.width(), 0)));
+}
+
+void TForm1::applyLocale()
+{
+    const QLocale locale = localeSource();
+    QDateEdit *picker = ui->DateTimePicker1;
+    picker->setLocale(locale);
+    picker->setDisplayFormat(locale.dateFormat(QLocale::ShortFormat));
+    // A long short format (month names) widens the picker into the free room on its right.
+    picker->resize(std::max(pickerDesign.width(), picker->sizeHint().width()),
+                   pickerDesign.height());
+}
+
+void TForm1::btnOpenClick()
+{
+    const std::optional<QString> chosen = dialogs.chooseUnitFile(this, lastChosenUnit);
+    if (!chosen) {
+        dialogs.showInformation(this, QStringLiteral("Open file was cancelled"));
+        return;
+    }
+    lastChosenUnit = *chosen;
+
+    runGuarded(dialogs, this, [this, &chosen] {
+        // Fields the unit does not provide keep what the user typed into them.
+        takeWidgets(Taking::Lenient);
+        const quill::EditingState before = state;
+        auto showAfterwards = qScopeGuard([this, &before] {
+            adoptEncodingOfReadUnit(before);
+            showState();
+        });
+        state.UnitFileName = QFile::encodeName(*chosen).toStdString();
+        quill::ReadUnit(state);
+    });
+}
+
+void TForm1::btnAddCommClick()
+{
+    runCommand([this] {
+        quill::addChangeLogEntry(state, shortDateFormatFor(localeSource(), codec));
+    });
+}
+
+void TForm1::btnSaveClick()
+{
+    runCommand([this] { quill::SaveUnit(state, quill::companySettingsPath()); });
+}
+
+void TForm1::Exit1Click()
+{
+    close();
+}
+
+void TForm1::About1Click()
+{
+    if (!AboutBox)
+        return;
+    AboutBox->Copyright->setText(QStringLiteral("Copyright (c) 2026 Quillmark developers"));
+    AboutBox->Email->setText(QStringLiteral("quillmark@example.org"));
+    AboutBox->Comments->setText(QStringLiteral("Copyright/ID block comment tool"));
+    AboutBox->ProductName->setText(QStringLiteral("Quillmark"));
+    AboutBox->Version->setText(QString());
+    AboutBox->ProgramIcon->setPixmap(QGuiApplication::windowIcon().pixmap(programIconSize));
+    AboutBox->exec();
+}
+
+void TForm1::runCommand(const std::function<void()> &operation)
+{
+    runGuarded(dialogs, this, [this, &operation] {
+        takeWidgets(Taking::Strict);
+        auto showAfterwards = qScopeGuard([this] { showState(); });
+        operation();
+    });
+}
+
+void TForm1::takeWidgets(Taking taking)
+{
+    if (takeText(ui->edtProj->text(), shownProj, taking))
+        state.edtProj = shownProj.bytes;
+    if (takeText(ui->edtYear->text(), shownYear, taking))
+        state.edtYear = shownYear.bytes;
+    if (takeText(ui->edtComp->text(), shownComp, taking))
+        state.edtComp = shownComp.bytes;
+    if (takeText(ui->edtComm->text(), shownComm, taking))
+        state.edtComm = shownComm.bytes;
+    if (takeText(memoTextFromDisplay(ui->Memo1->document()->toRawText()), shownMemo, taking))
+        state.Memo1.setText(shownMemo.bytes);
+    state.DateTimePicker1 = toCalendarDate(ui->DateTimePicker1->date());
+}
+
+bool TForm1::takeText(const QString &now, ShownText &shown, Taking taking)
+{
+    if (shown.text && now == *shown.text)
+        return false;
+    try {
+        shown.bytes = codec.encode(now);
+    } catch (const quill::QuillError &) {
+        if (taking == Taking::Strict)
+            throw;
+        shown.text.reset();
+        return false;
+    }
+    shown.text = now;
+    return true;
+}
+
+void TForm1::showState()
+{
+    showText(ui->edtProj, shownProj, state.edtProj, codec);
+    showText(ui->edtYear, shownYear, state.edtYear, codec);
+    showText(ui->edtComp, shownComp, state.edtComp, codec);
+    showText(ui->edtComm, shownComm, state.edtComm, codec);
+    if (state.Memo1.text() != shownMemo.bytes)
+        showMemo();
+    ui->DateTimePicker1->setDate(toQDate(state.DateTimePicker1));
+    statusPanel->setText(codec.decode(state.statusText));
+}
+
+void TForm1::showText(QLineEdit *edit, ShownText &shown, const std::string &bytes,
+                      const UnitTextCodec &textCodec)
+{
+    if (bytes == shown.bytes)
+        return;
+    edit->setText(textCodec.decode(bytes));
+    shown = {bytes, edit->text()};
+}
+
+void TForm1::showMemo()
+{
+    ui->Memo1->setPlainText(memoTextForDisplay(codec.decode(state.Memo1.text())));
+    shownMemo = {state.Memo1.text(), memoTextFromDisplay(ui->Memo1->document()->toRawText())};
+}
+
+void TForm1::adoptEncodingOfReadUnit(const quill::EditingState &before)
+{
+    struct Field {
+        ShownText &shown;
+        const std::string &now;
+        const std::string &was;
+    };
+    const Field fields[] = {
+        {shownProj, state.edtProj, before.edtProj},
+        {shownYear, state.edtYear, before.edtYear},
+        {shownComp, state.edtComp, before.edtComp},
+        {shownComm, state.edtComm, before.edtComm},
+    };
+
+    std::vector<std::string_view> readBytes{state.Memo1.text()};
+    for (const std::string &line : state.HeaderLines.lines())
+        readBytes.emplace_back(line);
+    for (const Field &field : fields) {
+        if (field.now != field.was)
+            readBytes.emplace_back(field.now);
+    }
+
+    const UnitTextCodec unitCodec = UnitTextCodec::forBytes(readBytes);
+    if (unitCodec == codec)
+        return;
+    codec = unitCodec;
+    // A field the read left alone was shown in the old encoding: its text on screen stands,
+    // to be encoded in the unit's encoding when next taken.
+    for (const Field &field : fields) {
+        if (field.now == field.was)
+            field.shown.text.reset();
+    }
+    showMemo();
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "editing_state.h"
+#include "unit_text_codec.h"
+
+#include <QLocale>
+#include <QMainWindow>
+#include <QRect>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class TAboutBox;
+class UserDialogs;
+
+namespace Ui {
+class TForm1;
+}
+
+// The main window: shows the editing state, lets the user edit it and runs the commands on it.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(UserDialogs &dialogs, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The About box lives beside the main window, created after it.
+    void setAboutBox(TAboutBox *aboutBox) { AboutBox = aboutBox; }
+
+    // Where the user's short date format comes from: the system's locale, or a test's.
+    void setLocaleSource(std::function<QLocale()> source);
+
+    const quill::EditingState &editingState() const { return state; }
+    const UnitTextCodec &unitCodec() const { return codec; }
+
+signals:
+    void formClosed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private slots:
+    void btnOpenClick();
+    void btnAddCommClick();
+    void btnSaveClick();
+    void Exit1Click();
+    void About1Click();
+
+private:
+    // A text of the state as a widget shows it. `text` is what the widget held right after
+    // showing `bytes`; while the widget still holds it, the bytes stand, even those the
+    // display cannot carry. No text: the widget's text is the user's, to be encoded anew.
+    struct ShownText {
+        std::string bytes;
+        std::optional<QString> text = QString();
+    };
+    enum class Taking { Strict, Lenient };
+
+    void FormCreate();
+    void FormClose();
+
+    void connectHandlers();
+    void applyLocale();
+
+    // Copies the widgets into the state, runs the core operation and shows the state again,
+    // also when the operation stops half way; a failure goes to the error report.
+    void runCommand(const std::function<void()> &operation);
+
+    void takeWidgets(Taking taking);
+    // Encodes the widget's text into shown.bytes unless the widget shows them unchanged;
+    // true when the state is to take the new bytes.
+    bool takeText(const QString &now, ShownText &shown, Taking taking);
+    void showState();
+    void showText(QLineEdit *edit, ShownText &shown, const std::string &bytes,
+                  const UnitTextCodec &textCodec);
+    void showMemo();
+    void adoptEncodingOfReadUnit(const quill::EditingState &before);
+
+    std::unique_ptr<Ui::TForm1> ui;
+    UserDialogs &dialogs;
+    TAboutBox *AboutBox = nullptr;
+    QLabel *statusPanel = nullptr;
+    std::function<QLocale()> localeSource = [] { return QLocale::system(); };
+
+    quill::EditingState state;
+    UnitTextCodec codec;
+    ShownText shownProj;
+    ShownText shownYear;
+    ShownText shownComp;
+    ShownText shownComm;
+    ShownText shownMemo;
+    QString lastChosenUnit;
+
+    QRect memoDesign;
+    QRect pickerDesign;
+    QRect commentDesign;
+};

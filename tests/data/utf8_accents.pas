@@ -1,0 +1,16 @@
+//******************************************************************************
+//
+// Café Ünïcode
+//
+// Copyright (c) 2024 Société Générale
+//
+// 03/01/2025 Ajouté l’entrée « déjà vu » pour 5 €
+// 02/01/2025 soft break, no-break space, tab	end, 🖋 quill
+//******************************************************************************
+unit Café;
+
+interface
+
+implementation
+
+end.

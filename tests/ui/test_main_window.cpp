@@ -1,0 +1,638 @@
+#include "AboutUnit.h"
+#include "application_setup.h"
+#include "company_setting.h"
+#include "main.h"
+#include "window_test_support.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QWindow>
+
+namespace {
+
+const QByteArray rule = "//" + QByteArray(78, '*');
+
+QString u16(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
+
+QByteArray crlfLines(const QByteArrayList &lines)
+{
+    QByteArray bytes;
+    for (const QByteArray &line : lines)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+}  // namespace
+
+// The main window driven through its own widgets, offscreen: start-up, the three commands,
+// the error report, closing, and units in more than one encoding.
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void formIsLaidOutAsDesigned_data();
+    void formIsLaidOutAsDesigned();
+    void menuHasExitAndAboutOnly();
+    void tabOrderStartsInProjectName();
+    void memoWrapsOnScreenOnly();
+    void startUpShowsTheStoredCompany();
+    void startUpWithoutSettingsLeavesCompanyEmpty();
+    void growingWindowGrowsTheEditors();
+
+    void openFillsTheForm();
+    void openOffersTheLastChosenFile();
+    void cancelledOpenChangesNothing();
+    void openedFileThatVanishedIsReported();
+    void addCommentPutsEntryBelowFirstLine();
+    void addCommentOnEmptyEditorOnlySetsStatus();
+    void dateFollowsTheUsersLocale();
+    void saveWritesTheRebuiltUnit();
+    void shortcutsOpenAndSave();
+    void saveBeforeOpenReportsMissingFile();
+    void saveAfterTooShortHeadReportsListIndex();
+    void windowStaysUsableAfterError();
+
+    void unitRoundTripsUnedited_data();
+    void unitRoundTripsUnedited();
+    void accentsShowAsWritten_data();
+    void accentsShowAsWritten();
+    void characterOutsideUnitEncodingIsReported();
+    void utf8UnitTakesAnyCharacter();
+
+    void everyWayOfClosingRunsFormCloseOnce_data();
+    void everyWayOfClosingRunsFormCloseOnce();
+
+private:
+    // Copies a fixture into the temporary folder and opens it through the window.
+    QString openFixture(StartedWindows &windows, const QString &name);
+    QString openBytes(StartedWindows &windows, const QString &name, const QByteArray &bytes);
+    void click(const TForm1 &form, const char *button);
+
+    QTemporaryDir folder;
+    QString settingsPath;
+};
+
+void TestMainWindow::initTestCase()
+{
+    setUpApplication();
+    QVERIFY(folder.isValid());
+    settingsPath = QString::fromStdString(quill::companySettingsPath());
+}
+
+void TestMainWindow::init()
+{
+    QFile::remove(settingsPath);
+}
+
+void TestMainWindow::cleanup()
+{
+    QFile::remove(settingsPath);
+}
+
+QString TestMainWindow::openBytes(StartedWindows &windows, const QString &name,
+                                  const QByteArray &bytes)
+{
+    const QString path = folder.filePath(name);
+    writeFile(path, bytes);
+    windows.dialogs.nextChoice = path;
+    click(*windows.Form1, "btnOpen");
+    return path;
+}
+
+QString TestMainWindow::openFixture(StartedWindows &windows, const QString &name)
+{
+    return openBytes(windows, name, fixtureBytes(name));
+}
+
+void TestMainWindow::click(const TForm1 &form, const char *button)
+{
+    QTest::mouseClick(control<QPushButton>(form, button), Qt::LeftButton);
+}
+
+void TestMainWindow::formIsLaidOutAsDesigned_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("Label1") << "Label1" << QRect(192, 32, 271, 29) << "Pascal Quillmark ";
+    QTest::newRow("btnOpen") << "btnOpen" << QRect(96, 40, 75, 25) << "Open Unit";
+    QTest::newRow("btnSave") << "btnSave" << QRect(480, 40, 75, 25) << "Save Unit";
+    QTest::newRow("Label2") << "Label2" << QRect(24, 96, 67, 13) << "Project Name:";
+    QTest::newRow("edtProj") << "edtProj" << QRect(96, 96, 361, 21) << "";
+    QTest::newRow("Label3") << "Label3" << QRect(24, 128, 25, 13) << "Year:";
+    QTest::newRow("edtYear") << "edtYear" << QRect(96, 128, 121, 21) << "";
+    QTest::newRow("Label4") << "Label4" << QRect(24, 160, 44, 13) << "Company";
+    QTest::newRow("edtComp") << "edtComp" << QRect(96, 160, 121, 21) << "";
+    QTest::newRow("Label5") << "Label5" << QRect(24, 200, 127, 13)
+                            << "Change Log Comment line:";
+    QTest::newRow("edtComm") << "edtComm" << QRect(96, 216, 569, 21) << "";
+    QTest::newRow("btnAddComm") << "btnAddComm" << QRect(312, 256, 75, 25) << "Add Comment";
+    QTest::newRow("DateTimePicker1") << "DateTimePicker1" << QRect(400, 256, 81, 21) << "";
+    QTest::newRow("Memo1") << "Memo1" << QRect(32, 304, 633, 265) << "";
+}
+
+void TestMainWindow::formIsLaidOutAsDesigned()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, caption);
+
+    StartedWindows windows;
+    TForm1 &form = *windows.Form1;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.windowTitle(), QString("Pascal Quillmark"));
+    QCOMPARE(form.frameGeometry().topLeft(), QPoint(418, 172));
+    QCOMPARE(control<QWidget>(form, "centralwidget")->size(), QSize(701, 578));
+
+    const QWidget *widget = control<QWidget>(form, qPrintable(name));
+    QCOMPARE(widget->pos(), geometry.topLeft());
+    if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+        QCOMPARE(label->text(), caption);
+        // Where the desktop's font is wider than the design's, a label grows to its text.
+        QCOMPARE(label->size(), geometry.size().expandedTo(label->sizeHint()));
+    } else if (qobject_cast<const QDateEdit *>(widget)) {
+        // A short date format with month names widens the picker to show a whole date.
+        QCOMPARE(widget->height(), geometry.height());
+        QCOMPARE(widget->width(), std::max(geometry.width(), widget->sizeHint().width()));
+    } else {
+        QCOMPARE(widget->size(), geometry.size());
+    }
+    if (const auto *button = qobject_cast<const QPushButton *>(widget))
+        QCOMPARE(button->text(), caption);
+
+    const auto *status = control<QStatusBar>(form, "StatusBar1");
+    QCOMPARE(status->geometry().height(), 19);
+    QCOMPARE(status->geometry().bottom(), form.height() - 1);
+    QCOMPARE(status->width(), 701);
+    QVERIFY(status->isSizeGripEnabled());
+}
+
+void TestMainWindow::menuHasExitAndAboutOnly()
+{
+    StartedWindows windows;
+    const auto *menu = control<QMenuBar>(*windows.Form1, "MainMenu1");
+    QStringList items;
+    for (const QAction *action : menu->actions()) {
+        QCOMPARE(action->menu(), nullptr);
+        items.append(action->objectName() + u'=' + action->text());
+    }
+    QCOMPARE(items, QStringList({"Exit1=Exit", "About1=About"}));
+}
+
+void TestMainWindow::tabOrderStartsInProjectName()
+{
+    StartedWindows windows;
+    TForm1 &form = *windows.Form1;
+    QCOMPARE(form.focusWidget(), control<QWidget>(form, "edtProj"));
+
+    const QStringList expected{"edtProj", "edtYear", "edtComp", "edtComm", "btnAddComm",
+                               "btnOpen", "btnSave", "DateTimePicker1", "Memo1"};
+    QStringList order;
+    QWidget *widget = control<QWidget>(form, "edtProj");
+    while (order.size() < expected.size()) {
+        if (widget->focusPolicy() & Qt::TabFocus && !widget->objectName().startsWith("qt_"))
+            order.append(widget->objectName());
+        widget = widget->nextInFocusChain();
+    }
+    QCOMPARE(order, expected);
+    QVERIFY(control<QPlainTextEdit>(form, "Memo1")->tabChangesFocus());
+}
+
+void TestMainWindow::memoWrapsOnScreenOnly()
+{
+    StartedWindows windows;
+    TForm1 &form = *windows.Form1;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *memo = control<QPlainTextEdit>(form, "Memo1");
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    const QString path = openFixture(windows, "full_block.pas");
+    const QByteArray longEntry = "// " + QByteArray(300, 'w');
+    memo->moveCursor(QTextCursor::Start);
+    memo->moveCursor(QTextCursor::Down);
+    QTest::keyClicks(memo, QString::fromLatin1(longEntry));
+    QTest::keyClick(memo, Qt::Key_Return);
+    QVERIFY(memo->document()->findBlockByNumber(1).layout()->lineCount() > 1);
+
+    click(form, "btnSave");
+    QVERIFY(windows.dialogs.messages.isEmpty());
+    QVERIFY(readFile(path).contains("//\r\n" + longEntry + "\r\n// 12/01/2024 Second entry\r\n"));
+}
+
+void TestMainWindow::startUpShowsTheStoredCompany()
+{
+    writeFile(settingsPath, "[Init]\r\nCompany=Acme Ltd\r\n");
+    StartedWindows windows;
+    const TForm1 &form = *windows.Form1;
+
+    for (const char *edit : {"edtProj", "edtYear", "edtComm"})
+        QCOMPARE(control<QLineEdit>(form, edit)->text(), QString());
+    QCOMPARE(control<QLineEdit>(form, "edtComp")->text(), QString("Acme Ltd"));
+    QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(), QString());
+    QCOMPARE(control<QDateEdit>(form, "DateTimePicker1")->date(), QDate::currentDate());
+    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString());
+    QCOMPARE(form.editingState().HeaderLines.count(), 0u);
+    QVERIFY(windows.dialogs.messages.isEmpty());
+    QVERIFY(!windows.AboutBox->isVisible());
+}
+
+void TestMainWindow::startUpWithoutSettingsLeavesCompanyEmpty()
+{
+    StartedWindows windows;
+    QCOMPARE(control<QLineEdit>(*windows.Form1, "edtComp")->text(), QString());
+    QVERIFY(windows.dialogs.messages.isEmpty());
+}
+
+void TestMainWindow::growingWindowGrowsTheEditors()
+{
+    StartedWindows windows;
+    TForm1 &form = *windows.Form1;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QSize normal = form.size();
+
+    form.resize(normal + QSize(300, 200));
+    QTRY_COMPARE(form.size(), normal + QSize(300, 200));
+    QCOMPARE(control<QWidget>(form, "Memo1")->geometry(), QRect(32, 304, 933, 465));
+    QCOMPARE(control<QWidget>(form, "edtComm")->geometry(), QRect(96, 216, 869, 21));
+    QCOMPARE(control<QWidget>(form, "btnSave")->geometry(), QRect(480, 40, 75, 25));
+    const auto *status = control<QStatusBar>(form, "StatusBar1");
+    QCOMPARE(status->geometry().bottom(), form.height() - 1);
+    QCOMPARE(status->width(), form.width());
+
+    form.resize(normal);
+    QTRY_COMPARE(form.size(), normal);
+    QCOMPARE(control<QWidget>(form, "Memo1")->geometry(), QRect(32, 304, 633, 265));
+    QCOMPARE(control<QWidget>(form, "edtComm")->geometry(), QRect(96, 216, 569, 21));
+}
+
+void TestMainWindow::openFillsTheForm()
+{
+    StartedWindows windows;
+    const TForm1 &form = *windows.Form1;
+    const QString path = openFixture(windows, "full_block.pas");
+
+    QVERIFY(windows.dialogs.messages.isEmpty());
+    QCOMPARE(control<QLineEdit>(form, "edtProj")->text(), QString("Quillmark Demo"));
+    QCOMPARE(control<QLineEdit>(form, "edtYear")->text(), QString("2019-2024"));
+    QCOMPARE(control<QLineEdit>(form, "edtComp")->text(), QString("Acme Ltd"));
+    QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(),
+             "//\n// 12/01/2024 Second entry\n// 11/15/2024 // braced entry \n" + rule + "\n");
+    QCOMPARE(QString::fromStdString(form.editingState().UnitFileName), path);
+    QCOMPARE(form.editingState().HeaderLines.count(), 5u);
+    // Reading a unit leaves the status bar alone.
+    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString());
+}
+
+void TestMainWindow::openOffersTheLastChosenFile()
+{
+    StartedWindows windows;
+    const QString first = openFixture(windows, "full_block.pas");
+    click(*windows.Form1, "btnOpen");  // cancelled
+    const QString second = openFixture(windows, "no_unit_line.pas");
+    click(*windows.Form1, "btnOpen");
+    QCOMPARE(windows.dialogs.presets, QStringList({"", first, first, second}));
+}
+
+void TestMainWindow::cancelledOpenChangesNothing()
+{
+    StartedWindows windows;
+    const TForm1 &form = *windows.Form1;
+    const QString path = openFixture(windows, "full_block.pas");
+    auto *project = control<QLineEdit>(form, "edtProj");
+    project->clear();
+    QTest::keyClicks(project, "Typed project");
+    auto *memo = control<QPlainTextEdit>(form, "Memo1");
+    const QString memoText = memo->toPlainText();
+    const std::vector<std::string> head = form.editingState().HeaderLines.lines();
+
+    click(form, "btnOpen");
+
+    QCOMPARE(windows.dialogs.messages.size(), 1);
+    const FakeDialogs::Message &message = windows.dialogs.messages.constFirst();
+    QCOMPARE(message.kind, FakeDialogs::Message::Kind::Information);
+    QCOMPARE(message.caption, QString("Quillmark"));
+    QCOMPARE(message.text, QString("Open file was cancelled"));
+    QCOMPARE(project->text(), QString("Typed project"));
+    QCOMPARE(control<QLineEdit>(form, "edtYear")->text(), QString("2019-2024"));
+    QCOMPARE(memo->toPlainText(), memoText);
+    QCOMPARE(QString::fromStdString(form.editingState().UnitFileName), path);
+    QCOMPARE(form.editingState().HeaderLines.lines(), head);
+}
+
+void TestMainWindow::openedFileThatVanishedIsReported()
+{
+    StartedWindows windows;
+    const TForm1 &form = *windows.Form1;
+    const QString missing = folder.filePath("removed meanwhile.pas");
+    windows.dialogs.nextChoice = missing;
+    click(form, "btnOpen");
+
+    QCOMPARE(windows.dialogs.errors(), QStringList{"File not found."});
+    QCOMPARE(windows.dialogs.messages.constFirst().caption, QString("Quillmark"));
+    QCOMPARE(QString::fromStdString(form.editingState().UnitFileName), missing);
+}
+
+void TestMainWindow::addCommentPutsEntryBelowFirstLine()
+{
+    StartedWindows windows;
+    TForm1 &form = *windows.Form1;
+    form.setLocaleSource([] { return QLocale(QLocale::English, QLocale::UnitedStates); });
+    openFixture(windows, "full_block.pas");
+    control<QDateEdit>(form, "DateTimePicker1")->setDate(QDate(2025, 3, 7));
+    QTest::keyClicks(control<QLineEdit>(form, "edtComm"), "Fixed the parser");
+
+    click(form, "btnAddComm");
+    click(form, "btnAddComm");
+
+    QVERIFY(windows.dialogs.messages.isEmpty());
+    const QString entry = "// 3/7/25 Fixed the parser\n";
+    QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(),
+             "//\n" + entry + entry
+                 + "// 12/01/2024 Second entry\n// 11/15/2024 // braced entry \n" + rule + "\n");
+    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString("Creating your comment!"));
+    QCOMPARE(control<QLineEdit>(form, "edtComm")->text(), QString("Fixed the parser"));
+}
+
+void TestMainWindow::addCommentOnEmptyEditorOnlySetsStatus()
+{
+    StartedWindows windows;
+    const TForm1 &form = *windows.Form1;
+    QTest::keyClicks(control<QLineEdit>(form, "edtComm"), "nothing to go below");
+    click(form, "btnAddComm");
+    QVERIFY(windows.dialogs.messages.isEmpty());
+    QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(), QString());
+    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString("Creating your comment!"));
+}
+
+void TestMainWindow::dateFollowsTheUsersLocale()
+{
+    StartedWindows windows;
+    TForm1 &form = *windows.Form1;
+    QLocale userLocale(QLocale::English, QLocale::UnitedStates);
+    form.setLocaleSource([&userLocale] { return userLocale; });
+    auto *picker = control<QDateEdit>(form, "DateTimePicker1");
+    QCOMPARE(picker->displayFormat(), QString("M/d/yy"));
+    QVERIFY(picker->calendarPopup());
+    QCOMPARE(picker->geometry(), QRect(400, 256, 81, 21));
+    userLocale = QLocale::c();
+    form.setLocaleSource([&userLocale] { return userLocale; });
+    QCOMPARE(picker->displayFormat(), QString("d MMM yyyy"));
+    QCOMPARE(picker->width(), std::max(81, picker->sizeHint().width()));
+
+    // The user changes the regional settings while the program runs.
+    userLocale = QLocale(QLocale::German, QLocale::Germany);
+    QEvent localeChange(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(qApp, &localeChange);
+    QCOMPARE(picker->displayFormat(), QString("dd.MM.yy"));
+
+    openFixture(windows, "full_block.pas");
+    picker->setDate(QDate(2025, 3, 7));
+    QTest::keyClicks(control<QLineEdit>(form, "edtComm"), "Neu");
+    click(form, "btnAddComm");
+    QVERIFY(windows.dialogs.messages.isEmpty());
+    QVERIFY(control<QPlainTextEdit>(form, "Memo1")->toPlainText().startsWith(
+        "//\n// 07.03.25 Neu\n"));
+}
+
+void TestMainWindow::saveWritesTheRebuiltUnit()
+{
+    StartedWindows windows;
+    TForm1 &form = *windows.Form1;
+    form.setLocaleSource([] { return QLocale(QLocale::English, QLocale::UnitedStates); });
+    const QString path = openFixture(windows, "full_block.pas");
+    auto *company = control<QLineEdit>(form, "edtComp");
+    company->clear();
+    QTest::keyClicks(company, "Quill Works");
+    control<QDateEdit>(form, "DateTimePicker1")->setDate(QDate(2025, 3, 7));
+    QTest::keyClicks(control<QLineEdit>(form, "edtComm"), "Fixed the parser");
+    click(form, "btnAddComm");
+
+    click(form, "btnSave");
+
+    QVERIFY(windows.dialogs.messages.isEmpty());
+    const QByteArray saved = crlfLines({rule, "//", "// Quillmark Demo", "//",
+                                        "// Copyright (c) 2019-2024 Quill Works", "//",
+                                        "// 3/7/25 Fixed the parser", "// 12/01/2024 Second entry",
+                                        "// 11/15/2024 // braced entry ", rule, "unit Demo;", "",
+                                        "interface", "{ body brace }", "implementation", "end."});
+    QCOMPARE(readFile(path), saved);
+    QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(),
+             QString::fromLatin1(saved).replace("\r\n", "\n"));
+    QCOMPARE(control<QLabel>(form, "statusPanel")->text(),
+             QString("Saving your Copyright/ID block comment"));
+
+    // The company is remembered for the next start.
+    StartedWindows nextRun;
+    QCOMPARE(control<QLineEdit>(*nextRun.Form1, "edtComp")->text(), QString("Quill Works"));
+}
+
+void TestMainWindow::shortcutsOpenAndSave()
+{
+    StartedWindows windows;
+    TForm1 &form = *windows.Form1;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const QString path = folder.filePath("shortcut.pas");
+    writeFile(path, fixtureBytes("full_block.pas"));
+    windows.dialogs.nextChoice = path;
+
+    QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(windows.dialogs.presets.size(), 1);
+    QCOMPARE(control<QLineEdit>(form, "edtProj")->text(), QString("Quillmark Demo"));
+
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(windows.dialogs.messages.isEmpty());
+    QCOMPARE(control<QLabel>(form, "statusPanel")->text(),
+             QString("Saving your Copyright/ID block comment"));
+}
+
+void TestMainWindow::saveBeforeOpenReportsMissingFile()
+{
+    StartedWindows windows;
+    click(*windows.Form1, "btnSave");
+    QCOMPARE(windows.dialogs.errors(), QStringList{"File not found."});
+    QCOMPARE(windows.dialogs.messages.constFirst().caption, QString("Quillmark"));
+    QCOMPARE(control<QLabel>(*windows.Form1, "statusPanel")->text(), QString());
+    QVERIFY(!QFile::exists(settingsPath));
+}
+
+void TestMainWindow::saveAfterTooShortHeadReportsListIndex()
+{
+    StartedWindows windows;
+    const QString path = openFixture(windows, "unit_on_line_3.pas");
+    click(*windows.Form1, "btnSave");
+    QCOMPARE(windows.dialogs.errors(), QStringList{"List index out of bounds (2)"});
+    QCOMPARE(readFile(path), fixtureBytes("unit_on_line_3.pas"));
+    QCOMPARE(control<QLabel>(*windows.Form1, "statusPanel")->text(), QString());
+}
+
+void TestMainWindow::windowStaysUsableAfterError()
+{
+    StartedWindows windows;
+    TForm1 &form = *windows.Form1;
+    click(form, "btnSave");
+    QCOMPARE(windows.dialogs.errors().size(), 1);
+
+    const QString path = openFixture(windows, "full_block.pas");
+    click(form, "btnSave");
+    QCOMPARE(windows.dialogs.errors().size(), 1);
+    QCOMPARE(control<QLabel>(form, "statusPanel")->text(),
+             QString("Saving your Copyright/ID block comment"));
+    QVERIFY(readFile(path).startsWith(rule + "\r\n//\r\n// Quillmark Demo\r\n"));
+}
+
+void TestMainWindow::unitRoundTripsUnedited_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("UTF-8") << "utf8_accents.pas";
+    QTest::newRow("Windows-1252") << "cp1252_accents.pas";
+    QTest::newRow("UTF-8 with a Windows-1252 line") << "mixed_utf8_and_cp1252.pas";
+}
+
+void TestMainWindow::unitRoundTripsUnedited()
+{
+    QFETCH(QString, fixture);
+    StartedWindows windows;
+    const QString path = openFixture(windows, fixture);
+    click(*windows.Form1, "btnSave");
+    QVERIFY(windows.dialogs.messages.isEmpty());
+    QCOMPARE(readFile(path), fixtureBytes(fixture));
+
+    // Opened again, the saved unit is the same again.
+    windows.dialogs.nextChoice = path;
+    click(*windows.Form1, "btnOpen");
+    click(*windows.Form1, "btnSave");
+    QCOMPARE(readFile(path), fixtureBytes(fixture));
+}
+
+void TestMainWindow::accentsShowAsWritten_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("encoding");
+
+    QTest::newRow("UTF-8") << "utf8_accents.pas" << "UTF-8";
+    QTest::newRow("Windows-1252") << "cp1252_accents.pas" << "Windows-1252";
+}
+
+void TestMainWindow::accentsShowAsWritten()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, encoding);
+    StartedWindows windows;
+    const TForm1 &form = *windows.Form1;
+    openFixture(windows, fixture);
+
+    QCOMPARE(form.unitCodec().name(), encoding);
+    QCOMPARE(control<QLineEdit>(form, "edtProj")->text(), u16(u"Café Ünïcode"));
+    QCOMPARE(control<QLineEdit>(form, "edtComp")->text(),
+             u16(u"Société Générale"));
+    const QStringList lines = control<QPlainTextEdit>(form, "Memo1")->toPlainText().split(u'\n');
+    QCOMPARE(lines.value(1), u16(u"// 03/01/2025 Ajouté l’entrée « déjà vu » pour 5 €"));
+}
+
+void TestMainWindow::characterOutsideUnitEncodingIsReported()
+{
+    StartedWindows windows;
+    TForm1 &form = *windows.Form1;
+    const QString path = openFixture(windows, "cp1252_accents.pas");
+    auto *comment = control<QLineEdit>(form, "edtComm");
+    typeText(comment, u16(u"Übersetzt 中文"));
+    const QString memoBefore = control<QPlainTextEdit>(form, "Memo1")->toPlainText();
+
+    click(form, "btnAddComm");
+    click(form, "btnSave");
+
+    const QString error = u16(u"The character \"中\" cannot be saved in this "
+                                             u"unit's encoding (Windows-1252)");
+    QCOMPARE(windows.dialogs.errors(), QStringList({error, error}));
+    QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(), memoBefore);
+    QCOMPARE(comment->text(), u16(u"Übersetzt 中文"));
+    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString());
+    QCOMPARE(readFile(path), fixtureBytes("cp1252_accents.pas"));
+
+    // What the encoding holds goes in as its own bytes.
+    comment->clear();
+    typeText(comment, u16(u"Übersetzt"));
+    control<QDateEdit>(form, "DateTimePicker1")->setDate(QDate(2025, 3, 7));
+    form.setLocaleSource([] { return QLocale(QLocale::English, QLocale::UnitedStates); });
+    click(form, "btnAddComm");
+    click(form, "btnSave");
+    QCOMPARE(windows.dialogs.errors().size(), 2);
+    QVERIFY(readFile(path).contains("//\r\n// 3/7/25 \xdc" "bersetzt\r\n// 03/01/2025 Ajout\xe9"));
+}
+
+void TestMainWindow::utf8UnitTakesAnyCharacter()
+{
+    StartedWindows windows;
+    TForm1 &form = *windows.Form1;
+    form.setLocaleSource([] { return QLocale(QLocale::English, QLocale::UnitedStates); });
+    const QString path = openFixture(windows, "utf8_accents.pas");
+    typeText(control<QLineEdit>(form, "edtComm"), u16(u"中文 ✓"));
+    control<QDateEdit>(form, "DateTimePicker1")->setDate(QDate(2025, 3, 7));
+    click(form, "btnAddComm");
+    click(form, "btnSave");
+    QVERIFY(windows.dialogs.messages.isEmpty());
+    const QString entries = u16(u"//\r\n// 3/7/25 中文 ✓\r\n// 03/01/2025 Ajouté");
+    QVERIFY(readFile(path).contains(entries.toUtf8()));
+}
+
+void TestMainWindow::everyWayOfClosingRunsFormCloseOnce_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("menu Exit") << "Exit";
+    QTest::newRow("close box") << "close box";
+    QTest::newRow("Alt+F4") << "Alt+F4";
+}
+
+void TestMainWindow::everyWayOfClosingRunsFormCloseOnce()
+{
+    QFETCH(QString, way);
+    StartedWindows windows;
+    TForm1 &form = *windows.Form1;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    openFixture(windows, "full_block.pas");
+    QSignalSpy formClosed(&form, &TForm1::formClosed);
+
+    if (way == "Exit") {
+        auto *menu = control<QMenuBar>(form, "MainMenu1");
+        QAction *exit = form.findChild<QAction *>("Exit1");
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(exit).center());
+    } else if (way == "close box") {
+        // What the window manager sends when the close box is clicked.
+        form.windowHandle()->close();
+    } else {
+        QTest::keyClick(&form, Qt::Key_F4, Qt::AltModifier);
+    }
+
+    QCOMPARE(formClosed.count(), 1);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.editingState().HeaderLines.count(), 0u);
+    QVERIFY(windows.dialogs.messages.isEmpty());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"

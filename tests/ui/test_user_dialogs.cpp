@@ -1,0 +1,126 @@
+#include "application_setup.h"
+#include "modal_helper.h"
+#include "user_dialogs.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The real dialogs behind the window's seam, answered from inside their own event loop.
+class TestUserDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void applicationIsTitledQuillmark();
+    void openDialogOffersPascalUnitsOnly();
+    void openDialogHandsBackTheChosenFile();
+    void openDialogCancelledGivesNothing();
+    void informationHasNoIconAndOneOkButton_data();
+    void informationHasNoIconAndOneOkButton();
+    void errorIsCriticalWithOneOkButton();
+
+private:
+    QTemporaryDir folder;
+    QString unitPath;
+};
+
+void TestUserDialogs::initTestCase()
+{
+    setUpApplication();
+    QVERIFY(folder.isValid());
+    unitPath = folder.filePath("Demo.pas");
+    QFile unit(unitPath);
+    QVERIFY(unit.open(QIODevice::WriteOnly));
+    unit.write("unit Demo;\r\n");
+}
+
+void TestUserDialogs::applicationIsTitledQuillmark()
+{
+    QCOMPARE(QCoreApplication::applicationName(), QString("Quillmark"));
+    QCOMPARE(messageCaption(), QString("Quillmark"));
+    const QIcon icon = QApplication::windowIcon();
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.availableSizes(),
+             QList<QSize>({QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(256, 256)}));
+}
+
+void TestUserDialogs::openDialogOffersPascalUnitsOnly()
+{
+    bool checked = false;
+    answerModal<QFileDialog>([&](QFileDialog *dialog) {
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+        QCOMPARE(dialog->nameFilters(), QStringList{"Delphi/Lazarus pascal files (*.pas)"});
+        // No title of its own: the toolkit's plain one for an open dialog.
+        QCOMPARE(dialog->windowTitle(), QString("Open"));
+        QCOMPARE(dialog->selectedFiles(), QStringList{unitPath});
+        checked = true;
+        dialog->reject();
+    });
+    QtUserDialogs().chooseUnitFile(nullptr, unitPath);
+    QVERIFY(checked);
+}
+
+void TestUserDialogs::openDialogHandsBackTheChosenFile()
+{
+    answerModal<QFileDialog>([&](QFileDialog *dialog) {
+        dialog->selectFile(unitPath);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QCOMPARE(QtUserDialogs().chooseUnitFile(nullptr, QString()), std::optional(unitPath));
+}
+
+void TestUserDialogs::openDialogCancelledGivesNothing()
+{
+    answerModal<QFileDialog>([](QFileDialog *dialog) { dialog->reject(); });
+    QCOMPARE(QtUserDialogs().chooseUnitFile(nullptr, unitPath), std::nullopt);
+}
+
+void TestUserDialogs::informationHasNoIconAndOneOkButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+void TestUserDialogs::informationHasNoIconAndOneOkButton()
+{
+    QFETCH(int, key);
+    bool closedByKey = false;
+    answerModal<QMessageBox>([&](QMessageBox *box) {
+        QCOMPARE(box->windowTitle(), QString("Quillmark"));
+        QCOMPARE(box->text(), QString("Open file was cancelled"));
+        QCOMPARE(box->icon(), QMessageBox::NoIcon);
+        QCOMPARE(box->buttons().size(), 1);
+        QCOMPARE(box->standardButton(box->buttons().constFirst()), QMessageBox::Ok);
+        QTest::keyClick(box, Qt::Key(key));
+        closedByKey = !box->isVisible();
+    });
+    QtUserDialogs().showInformation(nullptr, "Open file was cancelled");
+    QVERIFY(closedByKey);
+}
+
+void TestUserDialogs::errorIsCriticalWithOneOkButton()
+{
+    bool checked = false;
+    QWidget parent;
+    answerModal<QMessageBox>([&](QMessageBox *box) {
+        QCOMPARE(box->windowTitle(), QString("Quillmark"));
+        QCOMPARE(box->text(), QString("File not found."));
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        QCOMPARE(box->buttons().size(), 1);
+        QCOMPARE(box->standardButton(box->buttons().constFirst()), QMessageBox::Ok);
+        QVERIFY(box->isModal());
+        checked = true;
+        QTest::mouseClick(box->buttons().constFirst(), Qt::LeftButton);
+    });
+    QtUserDialogs().showError(&parent, "File not found.");
+    QVERIFY(checked);
+}
+
+QTEST_MAIN(TestUserDialogs)
+#include "test_user_dialogs.moc"

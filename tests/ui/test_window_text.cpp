@@ -1,0 +1,278 @@
+#include "command_guard.h"
+#include "fake_dialogs.h"
+#include "locale_date_format.h"
+#include "quill_error.h"
+#include "unit_text_codec.h"
+
+#include <QTest>
+
+using Encoding = UnitTextCodec::Encoding;
+
+namespace {
+
+QString u16(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
+
+std::string allBytes()
+{
+    std::string bytes;
+    for (int value = 0; value < 256; ++value)
+        bytes.push_back(char(value));
+    return bytes;
+}
+
+}  // namespace
+
+// Turning a unit's bytes into the window's text and back, and the texts the window composes.
+class TestWindowText : public QObject {
+    Q_OBJECT
+
+private slots:
+    void encodingIsDecidedByTheBytes_data();
+    void encodingIsDecidedByTheBytes();
+    void everyByteSurvivesWindows1252();
+    void windows1252ShowsItsCharacters_data();
+    void windows1252ShowsItsCharacters();
+    void utf8RoundTripsText();
+    void unencodableCharacterIsNamed_data();
+    void unencodableCharacterIsNamed();
+    void memoLinesUseNewlinesOnScreen_data();
+    void memoLinesUseNewlinesOnScreen();
+    void errorReportAddsFullStop_data();
+    void errorReportAddsFullStop();
+    void guardReportsEveryFailure();
+    void qtDateFormatBecomesShortDatePattern_data();
+    void qtDateFormatBecomesShortDatePattern();
+    void localeDatesRenderInTheUnitsEncoding_data();
+    void localeDatesRenderInTheUnitsEncoding();
+};
+
+void TestWindowText::encodingIsDecidedByTheBytes_data()
+{
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<Encoding>("expected");
+
+    QTest::newRow("nothing") << QByteArrayList{} << Encoding::Utf8;
+    QTest::newRow("ascii") << QByteArrayList{"// Copyright (c) 2024", ""} << Encoding::Utf8;
+    QTest::newRow("utf-8 accents") << QByteArrayList{"Caf\xc3\xa9", "\xe2\x82\xac"}
+                                   << Encoding::Utf8;
+    QTest::newRow("control characters") << QByteArrayList{QByteArray("a\0\x01\x7f", 4)}
+                                        << Encoding::Utf8;
+    QTest::newRow("cp1252 accent") << QByteArrayList{"fine", "Caf\xe9"} << Encoding::Windows1252;
+    QTest::newRow("cut sequence") << QByteArrayList{"\xc3"} << Encoding::Windows1252;
+    QTest::newRow("overlong slash") << QByteArrayList{"\xc0\xaf"} << Encoding::Windows1252;
+    QTest::newRow("surrogate half") << QByteArrayList{"\xed\xa0\x80"} << Encoding::Windows1252;
+    QTest::newRow("beyond U+10FFFF") << QByteArrayList{"\xf4\x90\x80\x80"}
+                                     << Encoding::Windows1252;
+}
+
+void TestWindowText::encodingIsDecidedByTheBytes()
+{
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(Encoding, expected);
+    std::vector<std::string_view> views;
+    for (const QByteArray &piece : pieces)
+        views.emplace_back(piece.constData(), std::size_t(piece.size()));
+    QCOMPARE(UnitTextCodec::forBytes(views).encoding(), expected);
+}
+
+void TestWindowText::everyByteSurvivesWindows1252()
+{
+    const UnitTextCodec codec(Encoding::Windows1252);
+    const std::string bytes = allBytes();
+    const QString text = codec.decode(bytes);
+    QCOMPARE(text.size(), 256);
+    QCOMPARE(codec.encode(text), bytes);
+}
+
+void TestWindowText::windows1252ShowsItsCharacters_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("euro") << QByteArray("\x80") << u16(u"\u20ac");
+    QTest::newRow("unassigned 0x81") << QByteArray("\x81") << u16(u"\u0081");
+    QTest::newRow("unassigned 0x8d 0x8f 0x90 0x9d") << QByteArray("\x8d\x8f\x90\x9d")
+                                                    << u16(u"\u008d\u008f\u0090\u009d");
+    QTest::newRow("quotes") << QByteArray("\x93x\x94") << u16(u"\u201cx\u201d");
+    QTest::newRow("latin-1 part") << QByteArray("\xa0\xe9\xff") << u16(u"\u00a0\u00e9\u00ff");
+}
+
+void TestWindowText::windows1252ShowsItsCharacters()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    const UnitTextCodec codec(Encoding::Windows1252);
+    QCOMPARE(codec.decode(bytes.toStdString()), text);
+    QCOMPARE(QByteArray::fromStdString(codec.encode(text)), bytes);
+}
+
+void TestWindowText::utf8RoundTripsText()
+{
+    const UnitTextCodec codec(Encoding::Utf8);
+    const std::string bytes = "Soci\xc3\xa9t\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x96\x8b\x01";
+    QCOMPARE(codec.decode(bytes), u16(u"Soci\u00e9t\u00e9 \u4e2d \U0001f58b\u0001"));
+    QCOMPARE(codec.encode(codec.decode(bytes)), bytes);
+}
+
+void TestWindowText::unencodableCharacterIsNamed_data()
+{
+    QTest::addColumn<Encoding>("encoding");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("chinese in cp1252")
+        << Encoding::Windows1252 << u16(u"ab\u4e2d\u6587")
+        << u16(u"The character \"\u4e2d\" cannot be saved in this unit's encoding "
+               u"(Windows-1252)");
+    QTest::newRow("emoji in cp1252")
+        << Encoding::Windows1252 << u16(u"\U0001f58b")
+        << u16(u"The character \"\U0001f58b\" cannot be saved in this unit's encoding "
+               u"(Windows-1252)");
+    QTest::newRow("C1 control cp1252 has a letter for")
+        << Encoding::Windows1252 << u16(u"\u0080")
+        << u16(u"The character \"\u0080\" cannot be saved in this unit's encoding "
+               u"(Windows-1252)");
+    QTest::newRow("lone surrogate in utf-8")
+        << Encoding::Utf8 << QString(QChar(0xd800))
+        << QString("The character \"U+D800\" cannot be saved in this unit's encoding (UTF-8)");
+}
+
+void TestWindowText::unencodableCharacterIsNamed()
+{
+    QFETCH(Encoding, encoding);
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    try {
+        UnitTextCodec(encoding).encode(text);
+        QFAIL("no error for a character the encoding cannot hold");
+    } catch (const quill::QuillError &failure) {
+        QCOMPARE(QString::fromUtf8(failure.what()), error);
+    }
+}
+
+void TestWindowText::memoLinesUseNewlinesOnScreen_data()
+{
+    QTest::addColumn<QString>("core");
+    QTest::addColumn<QString>("screen");
+
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("lines") << QString("a\r\nb\r\n") << QString("a\nb\n");
+    QTest::newRow("no final break") << QString("a\r\n\r\nb") << QString("a\n\nb");
+}
+
+void TestWindowText::memoLinesUseNewlinesOnScreen()
+{
+    QFETCH(QString, core);
+    QFETCH(QString, screen);
+    QCOMPARE(memoTextForDisplay(core), screen);
+    QCOMPARE(memoTextFromDisplay(screen), core);
+    // A text document separates its blocks and soft lines with these.
+    QString documentText = screen;
+    documentText.replace(u'\n', QChar::ParagraphSeparator);
+    QCOMPARE(memoTextFromDisplay(documentText), core);
+    QCOMPARE(memoTextFromDisplay(u16(u"x\u2028y")), QString("x\r\ny"));
+}
+
+void TestWindowText::errorReportAddsFullStop_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("report");
+
+    QTest::newRow("letter") << "File not found" << "File not found.";
+    QTest::newRow("digit") << "I/O error 16" << "I/O error 16.";
+    QTest::newRow("closing parenthesis") << "List index out of bounds (4)"
+                                         << "List index out of bounds (4)";
+    QTest::newRow("full stop") << "Done." << "Done.";
+    QTest::newRow("blank") << "Trailing " << "Trailing ";
+    QTest::newRow("quote") << "Cannot create file \"x\"" << "Cannot create file \"x\"";
+    QTest::newRow("slash, after the full stop") << "Unable to write to /tmp/"
+                                               << "Unable to write to /tmp/.";
+    QTest::newRow("accent") << u16(u"Soci\u00e9t\u00e9") << u16(u"Soci\u00e9t\u00e9.");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestWindowText::errorReportAddsFullStop()
+{
+    QFETCH(QString, error);
+    QFETCH(QString, report);
+    QCOMPARE(errorReportText(error), report);
+}
+
+void TestWindowText::guardReportsEveryFailure()
+{
+    FakeDialogs dialogs;
+    bool ranToEnd = false;
+    runGuarded(dialogs, nullptr, [&] { ranToEnd = true; });
+    QVERIFY(ranToEnd);
+    QVERIFY(dialogs.errors().isEmpty());
+
+    runGuarded(dialogs, nullptr, [] { throw quill::QuillError("File not found"); });
+    runGuarded(dialogs, nullptr, [] { throw std::runtime_error("Out of memory"); });
+    runGuarded(dialogs, nullptr, [] { throw 42; });
+    QCOMPARE(dialogs.errors(),
+             QStringList({"File not found.", "Out of memory.", "Unknown error."}));
+}
+
+void TestWindowText::qtDateFormatBecomesShortDatePattern_data()
+{
+    QTest::addColumn<QString>("qtFormat");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<bool>("usesNames");
+
+    QTest::newRow("en_US") << "M/d/yy" << "m/d/yy" << "/" << false;
+    QTest::newRow("de_DE") << "dd.MM.yy" << "dd.mm.yy" << "." << false;
+    QTest::newRow("ISO") << "yyyy-MM-dd" << "yyyy-mm-dd" << "-" << false;
+    QTest::newRow("C locale") << "d MMM yyyy" << "d mmm yyyy" << "/" << true;
+    QTest::newRow("day names") << "dddd d/M" << "dddd d/m" << "/" << true;
+    QTest::newRow("quoted letters") << "d 'de' MMMM" << "d \"d\"\"e\" mmmm" << "/" << true;
+    QTest::newRow("quote itself") << "d''M" << "d\"'\"m" << "/" << false;
+    QTest::newRow("slash that is no separator") << "dd.MM/yy" << "dd.mm\"/\"yy" << "." << false;
+    QTest::newRow("other letter") << "d.M.yy g" << "d.m.yy \"g\"" << "." << false;
+}
+
+void TestWindowText::qtDateFormatBecomesShortDatePattern()
+{
+    QFETCH(QString, qtFormat);
+    QFETCH(QString, pattern);
+    QFETCH(QString, separator);
+    QFETCH(bool, usesNames);
+    const ShortDatePattern converted = shortDatePatternFrom(qtFormat);
+    QCOMPARE(converted.pattern, pattern);
+    QCOMPARE(converted.separator, separator);
+    QCOMPARE(converted.usesNames, usesNames);
+}
+
+void TestWindowText::localeDatesRenderInTheUnitsEncoding_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<Encoding>("encoding");
+    QTest::addColumn<QByteArray>("rendered");
+
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << Encoding::Utf8
+                           << QByteArray("3/7/25");
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << Encoding::Utf8
+                           << QByteArray("07.03.25");
+    QTest::newRow("C, month names") << QLocale::c() << Encoding::Windows1252
+                                    << QByteArray("7 Mar 2025");
+    // Cyrillic names have no Windows-1252 form, but digits do.
+    QTest::newRow("ru_RU in Windows-1252") << QLocale(QLocale::Russian, QLocale::Russia)
+                                           << Encoding::Windows1252 << QByteArray("07.03.2025");
+}
+
+void TestWindowText::localeDatesRenderInTheUnitsEncoding()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(Encoding, encoding);
+    QFETCH(QByteArray, rendered);
+    const quill::ShortDateFormat format = shortDateFormatFor(locale, UnitTextCodec(encoding));
+    const auto date = std::chrono::year_month_day{std::chrono::year{2025}, std::chrono::March,
+                                                  std::chrono::day{7}};
+    QCOMPARE(QByteArray::fromStdString(quill::formatShortDate(format, date)), rendered);
+}
+
+QTEST_APPLESS_MAIN(TestWindowText)
+#include "test_window_text.moc"

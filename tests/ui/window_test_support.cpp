@@ -1,0 +1,44 @@
+#include "window_test_support.h"
+
+#include "AboutUnit.h"
+#include "main.h"
+
+#include <QFile>
+#include <QTest>
+
+StartedWindows::StartedWindows()
+    : Form1(std::make_unique<TForm1>(dialogs)), AboutBox(std::make_unique<TAboutBox>())
+{
+    Form1->setAboutBox(AboutBox.get());
+}
+
+StartedWindows::~StartedWindows() = default;
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return file.readAll();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!opened || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray fixtureBytes(const QString &name)
+{
+    const QByteArray folder = qgetenv("QUILLMARK_TEST_DATA");
+    return readFile(QString::fromLocal8Bit(folder.isEmpty() ? "tests/data" : folder) + u'/'
+                    + name);
+}
+
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}

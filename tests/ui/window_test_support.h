@@ -1,0 +1,39 @@
+#pragma once
+
+#include "fake_dialogs.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class TAboutBox;
+class TForm1;
+
+// The two windows as the program starts them, with the dialogs answered by a FakeDialogs.
+struct StartedWindows {
+    StartedWindows();
+    ~StartedWindows();
+
+    FakeDialogs dialogs;
+    std::unique_ptr<TForm1> Form1;
+    std::unique_ptr<TAboutBox> AboutBox;
+};
+
+// A widget of a window by its object name; a missing one stops the test run.
+template <typename Widget>
+Widget *control(const QWidget &window, const char *name)
+{
+    auto *widget = window.findChild<Widget *>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("the window has no %s named %s", Widget::staticMetaObject.className(), name);
+    return widget;
+}
+
+QByteArray readFile(const QString &path);
+void writeFile(const QString &path, const QByteArray &bytes);
+QByteArray fixtureBytes(const QString &name);
+
+// Types text the way a keyboard would, also characters beyond Latin-1.
+void typeText(QWidget *widget, const QString &text);
