@@ -10,11 +10,9 @@ FUZZ_FLAGS ?=
 # The fuzzer writes one unit file per input: a memory file system makes that fifteen times faster.
 FUZZ_TMPDIR ?= $(shell test -w /dev/shm && echo /dev/shm || echo /tmp)
 
-# Leaks stay detected in our own code; the suppressions cover only what system libraries keep
-# until exit.
-SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
+# Leak checking stays on, the window tests included: on the offscreen platform neither Qt nor
+# the system libraries leave anything that needs suppressing.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 .PHONY: run test test-plain test-sanitized bench fuzz screenshot deps-build deps-test \
 	deps-screenshot configure clean
@@ -23,7 +21,10 @@ run: deps-build configure
 	cmake --build $(BUILD_DIR)
 	$(BUILD_DIR)/src/Quillmark
 
+# The suite once as built for use, then once more under the sanitizers (about four minutes in
+# all from a clean tree on two cores, most of it compiling).
 test: test-plain
+	@$(MAKE) --no-print-directory test-sanitized
 
 test-plain: deps-test configure
 	cmake --build $(BUILD_DIR)
