@@ -15,6 +15,28 @@ bool endsWithLineBreak(const std::string &text)
     return text.ends_with(lineBreak);
 }
 
+// Calls `take` with each line of `text` up to its first NUL; a line ends at CR LF, lone CR or
+// lone LF, and a final break starts no further line.
+template <typename Take>
+void forEachLine(std::string_view text, Take take)
+{
+    const std::size_t end = std::min(text.size(), text.find('\0'));
+    std::size_t lineStart = 0;
+    std::size_t pos = 0;
+    while (pos < end) {
+        const char c = text[pos];
+        if (c != '\r' && c != '\n') {
+            ++pos;
+            continue;
+        }
+        take(text.substr(lineStart, pos - lineStart));
+        pos += (c == '\r' && pos + 1 < end && text[pos + 1] == '\n') ? 2 : 1;
+        lineStart = pos;
+    }
+    if (lineStart < end)
+        take(text.substr(lineStart, end - lineStart));
+}
+
 }  // namespace
 
 std::size_t LineBuffer::count() const
@@ -73,22 +95,13 @@ void LineBuffer::insert(std::size_t index, std::string_view line)
 std::vector<std::string> LineBuffer::splitLines() const
 {
     std::vector<std::string> lines;
-    const std::size_t end = std::min(text_.size(), text_.find('\0'));
-    std::size_t lineStart = 0;
-    std::size_t pos = 0;
-    while (pos < end) {
-        const char c = text_[pos];
-        if (c != '\r' && c != '\n') {
-            ++pos;
-            continue;
-        }
-        lines.emplace_back(text_, lineStart, pos - lineStart);
-        pos += (c == '\r' && pos + 1 < end && text_[pos + 1] == '\n') ? 2 : 1;
-        lineStart = pos;
-    }
-    if (lineStart < end)
-        lines.emplace_back(text_, lineStart, end - lineStart);
+    forEachLine(text_, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
+}
+
+void LineBuffer::appendLinesOf(std::string_view text)
+{
+    forEachLine(text, [this](std::string_view line) { append(line); });
 }
 
 void LineBuffer::assign(const StringList &list)

@@ -33,6 +33,9 @@ public:
     // no further line.
     std::vector<std::string> splitLines() const;
 
+    // Appends the lines of `text`, split as splitLines() splits the editor's own text.
+    void appendLinesOf(std::string_view text);
+
     void assign(const StringList &list);
 
 private:

@@ -19,12 +19,12 @@ void rebuildEditor(EditingState &state, std::size_t fileSize)
     state.HeaderLines.replace(2, projectLine(state.edtProj));
     state.HeaderLines.replace(4, copyrightLine(state.edtYear, state.edtComp));
 
-    const std::vector<std::string> changeLog = state.Memo1.splitLines();
+    // One copy of the change log's text instead of a string for each of its lines.
+    const std::string changeLog = state.Memo1.text();
     state.Memo1.clear();
     state.Memo1.reserve(savedUnitRoom(fileSize));
     state.Memo1.assign(state.HeaderLines);
-    for (const auto &line : changeLog)
-        state.Memo1.append(line);
+    state.Memo1.appendLinesOf(changeLog);
     state.memoHoldsSavedUnit = true;
 }
 

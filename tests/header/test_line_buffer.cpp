@@ -75,7 +75,7 @@ TEST(LineBuffer, AppendIsInsertAtTheCount)
     EXPECT_EQ(buffer.count(), 2u);
 }
 
-TEST(LineBuffer, SplitBreaksAtEveryKindOfLineBreakUpToTheFirstNul)
+TEST(LineBuffer, SplitAndAppendLinesOfBreakAtEveryKindOfLineBreakUpToTheFirstNul)
 {
     const struct {
         std::string text;
@@ -91,8 +91,17 @@ TEST(LineBuffer, SplitBreaksAtEveryKindOfLineBreakUpToTheFirstNul)
         {std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},
         {std::string("\0a", 2), {}},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(bufferWith(c.text).splitLines(), c.lines) << testing::PrintToString(c.text);
+
+        // Another text's lines, appended, come out split the same way, each with its CR LF.
+        LineBuffer appended = bufferWith("head\r\n");
+        appended.appendLinesOf(c.text);
+        std::string expected = "head\r\n";
+        for (const auto &line : c.lines)
+            expected += line + "\r\n";
+        EXPECT_EQ(appended.text(), expected) << testing::PrintToString(c.text);
+    }
 }
 
 TEST(LineBuffer, AssignReplacesTheTextWithTheListsLines)
