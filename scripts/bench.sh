@@ -32,7 +32,8 @@ done
 
 if [ -x "$bin/bench_save_click" ]; then
     echo "Timing the window's save ..." >&2
-    QT_QPA_PLATFORM=offscreen "$bin/bench_save_click" >"$work/window.txt"
+    QT_QPA_PLATFORM=offscreen "$bin/bench_save_click" >"$work/window.txt" \
+        2>"$build/bench-window.log"
 fi
 touch "$work/window.txt"
 
@@ -69,6 +70,16 @@ awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" '
             printf "%-34s %10.3f %10.1f %14s %22s\n", part[1] " " part[2] " lines", ms[key],
                    mb(speed[key]), ratio, mem
         }
-        while ((getline row < window) > 0) print row
+        while ((getline row < window) > 0) {
+            split(row, kv, "=")
+            shown[kv[1]] = kv[2]
+        }
+        if ("saveClickMs" in shown) {
+            label = sprintf("window: Save Unit, %.1f MB unit", shown["bytes"] / 1e6)
+            printf "%-34s %10.1f %10.1f %14s %22s\n", label, shown["saveClickMs"],
+                   shown["bytes"] / 1e3 / shown["saveClickMs"], "-", "-"
+            printf "%-34s %10.1f %10.1f %14s %22s\n", "  ... and drawn on screen",
+                   shown["shownMs"], shown["bytes"] / 1e3 / shown["shownMs"], "-", "-"
+        }
     }
 ' "$work/core.csv"
