@@ -33,10 +33,21 @@ def body(lines):
     return []
 
 
+def with_lines_3_and_5_of(saved: bytes, original: bytes) -> bytes:
+    """The saved file with its lines 3 and 5 put back as they were in the original."""
+    saved_lines = saved.split(b"\n")
+    original_lines = original.split(b"\n")
+    for index in (2, 4):
+        if index < len(saved_lines) and index < len(original_lines):
+            saved_lines[index] = original_lines[index]
+    return b"\n".join(saved_lines)
+
+
 def main():
     work, total = sys.argv[1], int(sys.argv[2])
     names = dict(line.split(" ", 1) for line in open(os.path.join(work, "names")).read().splitlines())
-    saved, failures, body_changed, code_changed, refused_but_changed = [], collections.Counter(), [], [], []
+    saved, body_changed, code_changed, code_changed_elsewhere = [], [], [], []
+    failures, refused_but_changed = collections.Counter(), []
     for line in open(os.path.join(work, "results"), encoding="utf-8", errors="replace"):
         kind, rest = line.rstrip("\n").split(" ", 1)
         if kind == "saved":
@@ -55,6 +66,8 @@ def main():
             body_changed.append(names[path])
         if tokens(before) != tokens(after):
             code_changed.append(names[path])
+            if tokens(before) != tokens(with_lines_3_and_5_of(after, before)):
+                code_changed_elsewhere.append(names[path])
 
     print(f"units: {total}, saved: {len(saved)}, refused: {sum(failures.values())}")
     for text, count in failures.most_common():
@@ -64,7 +77,8 @@ def main():
     for name in body_changed[:10]:
         print(f"  {name}")
     print(f"saved units whose code (comments dropped) changed: {len(code_changed)}")
-    for name in code_changed[:10]:
+    print(f"  of them changed by more than the rewritten lines 3 and 5: {len(code_changed_elsewhere)}")
+    for name in code_changed_elsewhere[:10]:
         print(f"  {name}")
 
 

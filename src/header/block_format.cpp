@@ -21,10 +21,21 @@ static_assert(std::endian::native == std::endian::little);
 constexpr std::uint32_t unitWord = 0x74696e75;
 constexpr std::uint32_t caseBits = 0x20202020;
 
-// The first "{" or "}" at or after `pos`, or the line's size.
-std::size_t findBrace(std::string_view line, std::size_t pos)
+// Whether the line from `pos` on holds nothing but blanks and comments that end on this line,
+// so that turning a comment before it into a line comment hides no code.
+bool onlyCommentsFollow(std::string_view line, std::size_t pos)
 {
-    return std::min({line.find('{', pos), line.find('}', pos), line.size()});
+    for (;;) {
+        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
+            ++pos;
+        if (pos == line.size() || line.substr(pos).starts_with("//"))
+            return true;
+        const bool braceComment = line[pos] == '{' && pos + 1 < line.size() && line[pos + 1] != '$';
+        const auto close = braceComment ? line.find('}', pos + 1) : std::string_view::npos;
+        if (close == std::string_view::npos)
+            return false;
+        pos = close + 1;
+    }
 }
 
 }  // namespace
@@ -42,7 +53,7 @@ bool isUnitLine(std::string_view line)
 
 std::string BraceConverter::convert(std::string_view line)
 {
-    if (!insideComment_ && findBrace(line, 0) == line.size())
+    if (!insideComment_ && line.find('{') == std::string_view::npos)
         return std::string(line);
 
     std::string out;
@@ -62,13 +73,9 @@ std::string BraceConverter::convert(std::string_view line)
             continue;
         }
 
-        const char c = line[pos];
-        if (c == '}') {
-            ++pos;  // a stray closing brace is deleted, as in a one-line comment
-            continue;
-        }
-        if (c != '{') {
-            const auto brace = findBrace(line, pos);
+        if (line[pos] != '{') {
+            // A "}" that closes no comment stays: it can only be text, in a string or a comment.
+            const auto brace = std::min(line.find('{', pos), line.size());
             out.append(line.substr(pos, brace - pos));
             pos = brace;
             continue;
@@ -76,8 +83,11 @@ std::string BraceConverter::convert(std::string_view line)
 
         const auto close = line.find('}', pos + 1);
         const bool isDirective = pos + 1 < line.size() && line[pos + 1] == '$';
-        if (close == std::string_view::npos || isDirective) {
+        const bool keep = close == std::string_view::npos || isDirective
+                          || !onlyCommentsFollow(line, close + 1);
+        if (keep) {
             // Kept as the compiler reads it; a comment left open carries on to the next line.
+            // A one-line comment with code after it is kept too: as "//" it would hide the code.
             const std::size_t end = close == std::string_view::npos ? line.size() : close + 1;
             out.append(line.substr(pos, end - pos));
             insideComment_ = close == std::string_view::npos;

@@ -10,9 +10,11 @@ namespace quill {
 bool isUnitLine(std::string_view line);
 
 // Turns brace comments of the Copyright/ID block into line comments where that keeps the code
-// the compiler sees: a "{...}" opened and closed on one line becomes "//..." without its "}";
-// a "{" whose comment runs on to later lines is kept with the rest of its line, and so is the
-// "}" that closes it there; a compiler directive "{$...}" is code and is kept whole.
+// the compiler sees: a "{...}" opened and closed on one line becomes "//..." without its "}"
+// when nothing but blanks and comments follows it; one with code after it is kept, and so is a
+// "{" whose comment runs on to later lines, with the rest of its line, and the "}" that closes
+// it there, and a "}" that closes no comment at all; a compiler directive "{$...}" is code and
+// is kept whole.
 // One converter follows one pass over the block, since a comment may span lines.
 class BraceConverter {
 public:

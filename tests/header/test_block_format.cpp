@@ -43,7 +43,15 @@ TEST(BlockFormat, BraceConversionKeepsWhatTheCompilerSees)
         {"no brace", {"// plain", "   "}, {"// plain", "   "}},
         {"directive kept whole", {"{$mode objfpc}{$H+}"}, {"{$mode objfpc}{$H+}"}},
         {"directive then comment", {"{$I x.inc} { note }"}, {"{$I x.inc} // note "}},
-        {"stray closing brace", {"// end }"}, {"// end "}},
+        {"comment after code", {"x := 1; { note }"}, {"x := 1; // note "}},
+        {"comment before code is kept", {"{ note } x := 1;"}, {"{ note } x := 1;"}},
+        {"comment before a directive is kept", {"{ a } {$H+}"}, {"{ a } {$H+}"}},
+        {"comment before a line comment", {"{ a } // b"}, {"// a  // b"}},
+        {"braces inside a string", {"s := '{' + '}';"}, {"s := '{' + '}';"}},
+        {"kept comment, then one at the end", {"{a} x; {b}"}, {"{a} x; //b"}},
+        {"closing brace of no comment is kept", {"// end }"}, {"// end }"}},
+        {"closing brace in a string after a kept comment",
+         {"s := '{a{b}}';"}, {"s := '{a{b}}';"}},
         {"comment over several lines",
          {"{", "  Project X", "  Copyright (c) 2019 Acme", "}", "{ after }"},
          {"{", "  Project X", "  Copyright (c) 2019 Acme", "}", "// after "}},
@@ -53,9 +61,9 @@ TEST(BlockFormat, BraceConversionKeepsWhatTheCompilerSees)
         {"opening brace inside a spanning comment is kept",
          {"{ a", " b { c", " d }"},
          {"{ a", " b { c", " d }"}},
-        {"comment opened after a one-line one",
+        {"one-line comment before one that runs on is kept",
          {"{x} {y", "}"},
-         {"//x {y", "}"}},
+         {"{x} {y", "}"}},
     };
     for (const auto &c : cases) {
         BraceConverter converter;
