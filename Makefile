@@ -44,7 +44,8 @@ bench:
 	@bash scripts/bench.sh $(BENCH_BUILD_DIR)
 
 # Runs the unit fuzzer for FUZZ_SECONDS, seeded with the fixture units; findings land in
-# $(FUZZ_BUILD_DIR)/findings. Extra libFuzzer options go in FUZZ_FLAGS.
+# $(FUZZ_BUILD_DIR)/findings. Extra libFuzzer options go in FUZZ_FLAGS; with the environment
+# variable QUILLMARK_FUZZ_ONE_SAVE=1 it leaves out the check of a second save.
 fuzz:
 	@bash scripts/install-deps.sh build fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja \
