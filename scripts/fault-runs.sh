@@ -25,6 +25,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
+saved_status="Saving your Copyright/ID block comment"
 failures=0
 check() {  # check DESCRIPTION COMMAND...
     local what=$1
@@ -42,7 +43,8 @@ check() {  # check DESCRIPTION COMMAND...
 generate_unit() {  # generate_unit LINES PATH
     awk -v lines="$1" 'BEGIN {
         rule = "//" sprintf("%78s", ""); gsub(/ /, "*", rule)
-        printf "%s\r\n//\r\n// Fault Run Project\r\n//\r\n// Copyright (c) 2019-2024 Acme Ltd\r\n", rule
+        printf "%s\r\n//\r\n// Fault Run Project\r\n//\r\n", rule
+        printf "// Copyright (c) 2019-2024 Acme Ltd\r\n"
         for (n = 5; n < lines / 10; ++n)
             printf "// %d/%d/2024 Fixed the rounding of totals in the yearly report\r\n",
                    n % 12 + 1, n % 28 + 1
@@ -136,7 +138,8 @@ if [ -x "$window" ]; then
     check "the window reported each fault and stayed usable" \
         test "$(grep -o 'window responds: yes' "$work/window.out" | wc -l)" -eq 5
     check "the unit came back whole after each fault and was saved once" \
-        test "$(grep -c 'unit as before: yes.*status "Saving your Copyright/ID block comment", new entry in the unit 1 time' "$work/window.out")" -eq 2
+        test "$(grep -c "unit as before: yes.*status \"$saved_status\", new entry in the unit 1 time" \
+                "$work/window.out")" -eq 2
 else
     echo "  skipped: the window is not built in $build"
 fi

@@ -90,7 +90,8 @@ QString responds(TForm1 &form)
     QTest::keyClicks(comment, QStringLiteral("still usable"));
     control<QLabel>(form, "statusPanel")->clear();
     click(form, "btnAddComm");
-    const bool ok = comment->text() == QStringLiteral("still usable") && status(form) == entryStatus;
+    const bool ok =
+        comment->text() == QStringLiteral("still usable") && status(form) == entryStatus;
     return ok ? QStringLiteral("yes") : QStringLiteral("NO (status \"") + status(form) + "\")";
 }
 
