@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -282,7 +283,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     quill::EditingState state;
     state.UnitFileName = unitPath;
-    quill::ReadUnit(state);
+    const std::string readFailure = failureOf([&] { quill::ReadUnit(state); });
+    if (!readFailure.empty()) {
+        // Only a binary file is refused; nothing of it may be saved back.
+        require(readFailure == "This file holds NUL bytes: it is not a Pascal text unit",
+                "a read fails only for a binary file");
+        require(std::memchr(data, 0, size) != nullptr, "a refused file holds a NUL byte");
+        const std::string original = readFile(unitPath);
+        const std::string saveFailure = failureOf(
+            [&] { quill::SaveUnit(state, scratchFolder().file("fuzz.INI")); });
+        require(!saveFailure.empty(), "a refused file cannot be saved");
+        requireEqual(readFile(unitPath), original, "a refused file stays as it was");
+        return 0;
+    }
     checkRead(state, input);
     checkSaves(state, input, readFile(unitPath), scratchFolder().file("fuzz.INI"));
     return 0;

@@ -100,9 +100,14 @@ std::string valueOf(std::string_view keyLine)
 std::string encodedValue(std::string_view value)
 {
     value = value.substr(0, value.find_first_of("\r\n"));
-    if (trim(value).size() != value.size() || isQuoted(value))
-        return "\"" + std::string(value) + "\"";
-    return std::string(value);
+    std::string written;
+    const bool quoted = trim(value).size() != value.size() || isQuoted(value);
+    if (quoted)
+        written.push_back('"');
+    written.append(value);
+    if (quoted)
+        written.push_back('"');
+    return written;
 }
 
 struct Location {

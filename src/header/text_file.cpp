@@ -90,6 +90,8 @@ void LineReader::skipRestOfPhysicalLine()
     for (;;) {
         const auto *lf = static_cast<const char *>(
             std::memchr(buffer_.get() + pos_, '\n', end_ - pos_));
+        const char *from = buffer_.get() + pos_;
+        noteNulBytes(from, lf ? std::size_t(lf - from) : end_ - pos_);
         if (lf) {
             pos_ = std::size_t(lf - buffer_.get()) + 1;
             return;
@@ -98,6 +100,18 @@ void LineReader::skipRestOfPhysicalLine()
         if (!fill())
             return;
     }
+}
+
+void LineReader::noteNulBytes(const char *bytes, std::size_t length)
+{
+    if (!sawNulByte_ && length > 0 && std::memchr(bytes, '\0', length))
+        sawNulByte_ = true;
+}
+
+void refuseBinaryFile(const LineReader &reader)
+{
+    if (reader.sawNulByte())
+        throw QuillError("This file holds NUL bytes: it is not a Pascal text unit");
 }
 
 void LineReader::skipToEnd()
@@ -114,6 +128,7 @@ void LineReader::skipToEnd()
         }
         const char *start = buffer_.get() + pos_;
         const auto *z = static_cast<const char *>(std::memchr(start, ctrlZ, end_ - pos_));
+        noteNulBytes(start, z ? std::size_t(z - start) : end_ - pos_);
         if (!z) {
             atLineStart = buffer_[end_ - 1] == '\n';
             pos_ = end_;
@@ -153,6 +168,7 @@ bool LineReader::next(std::string &line)
         const auto *lf = static_cast<const char *>(std::memchr(start, '\n', available));
         const std::size_t segment = lf ? std::size_t(lf - start) : available;
         const auto *z = static_cast<const char *>(std::memchr(start, ctrlZ, segment));
+        noteNulBytes(start, z ? std::size_t(z - start) : segment);
         if (z) {
             appendWithoutCr(line, start, std::size_t(z - start));
             pos_ += std::size_t(z - start);

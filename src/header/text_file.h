@@ -34,12 +34,17 @@ public:
 
     bool startedWithByteOrderMark() const { return startedWithByteOrderMark_; }
 
+    // Whether a NUL byte stood anywhere in the input read so far, up to its end (an
+    // end-of-file Ctrl-Z included). No Pascal source holds one; a binary file nearly always does.
+    bool sawNulByte() const { return sawNulByte_; }
+
     // The file's size when it was opened, 0 when the system does not tell (pipes, devices).
     std::size_t sizeHint() const { return sizeHint_; }
 
 private:
     bool fill();
     void skipRestOfPhysicalLine();
+    void noteNulBytes(const char *bytes, std::size_t length);
 
     int fd_ = -1;
     std::unique_ptr<char[]> buffer_;
@@ -48,7 +53,12 @@ private:
     std::size_t sizeHint_ = 0;
     bool ended_ = false;
     bool startedWithByteOrderMark_ = false;
+    bool sawNulByte_ = false;
 };
+
+// Fails when the reader met a NUL byte: the file is binary (or UTF-16) and the text rules would
+// wreck it, so it is neither taken into the editor nor written.
+void refuseBinaryFile(const LineReader &reader);
 
 // Gives the file at `path` exactly `bytes` without ever leaving it half written: the bytes go to
 // a new file in the same folder, which is flushed to disk, given the old file's permission bits

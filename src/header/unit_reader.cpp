@@ -51,6 +51,13 @@ void ReadUnit(EditingState &state)
         else
             state.Memo1.append(converted);
     }
+
+    if (reader.sawNulByte()) {
+        // Nothing of a binary file stays in the block, so no save can write it back.
+        state.HeaderLines.clear();
+        state.Memo1.clear();
+        refuseBinaryFile(reader);
+    }
 }
 
 std::size_t savedUnitRoom(std::size_t fileSize)

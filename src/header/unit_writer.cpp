@@ -49,6 +49,7 @@ void SaveUnit(EditingState &state, const std::string &settingsPath)
             if (bodyReached)
                 state.Memo1.append(line);
         }
+        refuseBinaryFile(reader);
     }
 
     const std::string_view mark = startedWithByteOrderMark ? byteOrderMark : std::string_view();

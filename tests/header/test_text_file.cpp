@@ -85,6 +85,33 @@ TEST(LineReader, NoteOnlyALeadingByteOrderMark)
     EXPECT_EQ(line, "x\xEF\xBB\xBF");
 }
 
+// Whether the reader saw a NUL byte, reading line by line or skipping to the end.
+TEST(LineReader, NoticesNulBytesUpToTheEndOfTheInput)
+{
+    const struct {
+        const char *name;
+        std::string bytes;
+        bool sawNul;
+    } cases[] = {
+        {"none", "unit a;\r\nend.\r\n", false},
+        {"in a line", std::string("unit a;\r\ne\0nd.\r\n", 16), true},
+        {"in the rest of a line after a Ctrl-Z", std::string("a\x1a\0b\r\nc\r\n", 9), true},
+        {"after an end-of-file Ctrl-Z", std::string("unit a;\r\n\x1a\0\0\0", 13), false},
+    };
+    TempDir dir;
+    for (const auto &c : cases) {
+        const std::string path = dir.file("case.pas");
+        quill::test::writeBytes(path, c.bytes);
+        LineReader lineByLine(path);
+        for (std::string line; lineByLine.next(line);) {
+        }
+        EXPECT_EQ(lineByLine.sawNulByte(), c.sawNul) << c.name << ", line by line";
+        LineReader skipping(path);
+        skipping.skipToEnd();
+        EXPECT_EQ(skipping.sawNulByte(), c.sawNul) << c.name << ", skipping";
+    }
+}
+
 TEST(LineReader, LongLinesAcrossManyBuffers)
 {
     TempDir dir;

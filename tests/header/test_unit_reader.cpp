@@ -110,6 +110,20 @@ TEST(ReadUnit, ChangeLogLinesEndWithCrLfInTheEditor)
                   + "\r\n");
 }
 
+TEST(ReadUnit, BinaryFileIsRefusedAndLeavesNothingToSave)
+{
+    EditingState state;
+    state.UnitFileName = fixturePath("binary_with_nul_bytes.pas");
+    try {
+        ReadUnit(state);
+        FAIL() << "a binary file was read as a unit";
+    } catch (const QuillError &error) {
+        EXPECT_STREQ(error.what(), "This file holds NUL bytes: it is not a Pascal text unit");
+    }
+    EXPECT_EQ(state.HeaderLines.count(), 0u);
+    EXPECT_EQ(state.Memo1.text(), "");
+}
+
 TEST(ReadUnit, FailureKeepsTheFileNameAndEmptiesTheBlock)
 {
     EditingState state;

@@ -265,6 +265,21 @@ std::string unprivilegedSaveFailure(const std::string &folder, const std::string
     });
 }
 
+TEST(SaveUnit, FileTurnedBinaryBeforeTheSaveIsLeftAsItWas)
+{
+    TempDir dir;
+    OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
+    const std::string binary = readBytes(fixturePath("binary_with_nul_bytes.pas"));
+    writeBytes(unit.path, binary);
+
+    EXPECT_EQ(saveFailure(unit.state, unit.settingsPath),
+              "This file holds NUL bytes: it is not a Pascal text unit");
+    EXPECT_EQ(readBytes(unit.path), binary);
+    EXPECT_EQ(unit.state.statusText, statusBefore);
+    EXPECT_FALSE(fs::exists(unit.settingsPath));
+    EXPECT_EQ(folderEntries(dir.path()), Lines{"unit.pas"});
+}
+
 TEST(SaveUnit, ReadOnlyUnitIsLeftAsItWas)
 {
     TempDir dir;
