@@ -100,14 +100,9 @@ std::string valueOf(std::string_view keyLine)
 std::string encodedValue(std::string_view value)
 {
     value = value.substr(0, value.find_first_of("\r\n"));
-    std::string written;
-    const bool quoted = trim(value).size() != value.size() || isQuoted(value);
-    if (quoted)
-        written.push_back('"');
-    written.append(value);
-    if (quoted)
-        written.push_back('"');
-    return written;
+    if (trim(value).size() != value.size() || isQuoted(value))
+        return "\"" + std::string(value) + "\"";
+    return std::string(value);
 }
 
 struct Location {
@@ -236,7 +231,9 @@ void writeIniValue(const std::string &path, std::string_view section, std::strin
     if (!found.section) {
         if (!lines.empty() && lines.back().ending.empty())
             result.append(newLineEnd);
-        appendLine("[" + std::string(section) + "]", {});
+        std::string header(1, '[');
+        header.append(section).push_back(']');
+        appendLine(header, {});
         appendLine(keyLine, {});
     }
 
