@@ -100,9 +100,11 @@ std::string valueOf(std::string_view keyLine)
 std::string encodedValue(std::string_view value)
 {
     value = value.substr(0, value.find_first_of("\r\n"));
-    if (trim(value).size() != value.size() || isQuoted(value))
-        return "\"" + std::string(value) + "\"";
-    return std::string(value);
+    if (trim(value).size() == value.size() && !isQuoted(value))
+        return std::string(value);
+    std::string quoted(1, '"');
+    quoted.append(value).push_back('"');
+    return quoted;
 }
 
 struct Location {
