@@ -52,8 +52,15 @@ void SaveUnit(EditingState &state, const std::string &settingsPath)
         refuseBinaryFile(reader);
     }
 
-    const std::string_view mark = startedWithByteOrderMark ? byteOrderMark : std::string_view();
-    replaceFileContents(state.UnitFileName, {mark, state.Memo1.text()});
+    // One mark at the start, whether the file on disk had it or the text begins with one (a
+    // mark after a dropped CR), so that a second save does not put a second one in front.
+    std::string_view text = state.Memo1.text();
+    const bool textStartsWithMark = text.starts_with(byteOrderMark);
+    if (textStartsWithMark)
+        text.remove_prefix(byteOrderMark.size());
+    const bool marked = startedWithByteOrderMark || textStartsWithMark;
+    replaceFileContents(state.UnitFileName,
+                        {marked ? byteOrderMark : std::string_view(), text});
     state.memoHoldsSavedUnit = true;
 
     state.statusText = "Saving your Copyright/ID block comment";

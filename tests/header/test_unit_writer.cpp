@@ -162,6 +162,20 @@ TEST(SaveUnit, ByteOrderMarkStandsOnlyAtTheStart)
     }
 }
 
+// A mark behind a lone CR reaches line 1 itself; once saved it starts the file, and saving
+// again must not put a second one in front of it.
+TEST(SaveUnit, ByteOrderMarkInTheFirstLineIsNotDoubled)
+{
+    TempDir dir;
+    OpenedUnit unit = openCopy(dir.path(), "bom_after_lone_cr.pas");
+    SaveUnit(unit.state, unit.settingsPath);
+    const std::string saved = readBytes(unit.path);
+    EXPECT_TRUE(saved.starts_with(byteOrderMark + "\r\n//\r\n// Marked\r\n"));
+    EXPECT_EQ(occurrences(saved, byteOrderMark), 1u);
+    SaveUnit(unit.state, unit.settingsPath);
+    EXPECT_EQ(readBytes(unit.path), saved);
+}
+
 TEST(SaveUnit, RebuildsProjectAndCopyrightLinesFromTheFields)
 {
     TempDir dir;
@@ -428,7 +442,8 @@ TEST_P(SecondSave, WritesTheUnitOnceAgain)
 INSTANTIATE_TEST_SUITE_P(Units, SecondSave,
                          testing::Values("full_block.pas", "unit_on_line_1.pas",
                                          "brace_block.pas", "no_unit_line.pas",
-                                         "bom_full_block.pas", "changelog_mentions_units.pas"),
+                                         "bom_full_block.pas", "changelog_mentions_units.pas",
+                                         "bom_after_lone_cr.pas"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              const std::string name = info.param;
                              return name.substr(0, name.find('.'));

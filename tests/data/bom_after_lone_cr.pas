@@ -1,0 +1,8 @@
+﻿
+//
+// Marked
+//
+// Copyright (c) 2020 Mark Co
+// 01/01/2024 entry
+unit Marked;
+end.
