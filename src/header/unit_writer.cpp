@@ -52,15 +52,12 @@ void SaveUnit(EditingState &state, const std::string &settingsPath)
         refuseBinaryFile(reader);
     }
 
-    // One mark at the start, whether the file on disk had it or the text begins with one (a
-    // mark after a dropped CR), so that a second save does not put a second one in front.
-    std::string_view text = state.Memo1.text();
-    const bool textStartsWithMark = text.starts_with(byteOrderMark);
-    if (textStartsWithMark)
-        text.remove_prefix(byteOrderMark.size());
-    const bool marked = startedWithByteOrderMark || textStartsWithMark;
-    replaceFileContents(state.UnitFileName,
-                        {marked ? byteOrderMark : std::string_view(), text});
+    const std::string_view mark = startedWithByteOrderMark ? byteOrderMark : std::string_view();
+    replaceFileContents(state.UnitFileName, {mark, state.Memo1.text()});
+    // The editor shows the saved unit as a read finds it: a mark that only now starts the file
+    // (it stood behind a dropped CR) is no longer part of its first line.
+    if (!startedWithByteOrderMark && state.Memo1.text().starts_with(byteOrderMark))
+        state.Memo1.setText(state.Memo1.text().substr(byteOrderMark.size()));
     state.memoHoldsSavedUnit = true;
 
     state.statusText = "Saving your Copyright/ID block comment";

@@ -176,6 +176,15 @@ TEST(SaveUnit, ByteOrderMarkInTheFirstLineIsNotDoubled)
     EXPECT_EQ(readBytes(unit.path), saved);
 }
 
+// The first mark is the file's; a second one right behind it is a byte of line 1 and stays.
+TEST(SaveUnit, SecondByteOrderMarkIsKeptAsPartOfLineOne)
+{
+    TempDir dir;
+    OpenedUnit unit = openCopy(dir.path(), "bom_twice.pas");
+    SaveUnit(unit.state, unit.settingsPath);
+    EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath("bom_twice.pas")));
+}
+
 TEST(SaveUnit, RebuildsProjectAndCopyrightLinesFromTheFields)
 {
     TempDir dir;
@@ -443,7 +452,7 @@ INSTANTIATE_TEST_SUITE_P(Units, SecondSave,
                          testing::Values("full_block.pas", "unit_on_line_1.pas",
                                          "brace_block.pas", "no_unit_line.pas",
                                          "bom_full_block.pas", "changelog_mentions_units.pas",
-                                         "bom_after_lone_cr.pas"),
+                                         "bom_after_lone_cr.pas", "bom_twice.pas"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              const std::string name = info.param;
                              return name.substr(0, name.find('.'));
