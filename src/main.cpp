@@ -177,7 +177,12 @@ void TForm1::btnOpenClick()
     runGuarded(dialogs, this, [this, &chosen] {
         // Fields the unit does not provide keep what the user typed into them.
         takeWidgets(Taking::Lenient);
-        const quill::EditingState before = state;
+        // Only the fields matter afterwards; the editor may hold a whole saved unit.
+        quill::EditingState before;
+        before.edtProj = state.edtProj;
+        before.edtYear = state.edtYear;
+        before.edtComp = state.edtComp;
+        before.edtComm = state.edtComm;
         auto showAfterwards = qScopeGuard([this, &before] {
             adoptEncodingOfReadUnit(before);
             showState();
