@@ -19,7 +19,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:hal
 
 run: deps-build configure
 	cmake --build $(BUILD_DIR)
-	$(BUILD_DIR)/src/Quillmark
+	$(BUILD_DIR)/bin/Quillmark
 
 # The suite once as built for use, then once more under the sanitizers (about four minutes in
 # all from a clean tree on two cores, most of it compiling).

@@ -2,7 +2,7 @@
 # The slow fault runs: a unit of several hundred megabytes, a binary file opened by mistake, a
 # disk that fills up halfway through a save (a small tmpfs, when this user may mount one), and
 # the real window through faults between open and save, a binary file and a large unit. The
-# quick fault runs are GoogleTest cases in tests/header/test_fault_runs.cpp.
+# quick fault runs are GoogleTest cases in tests/core/test_fault_runs.cpp.
 # Usage: scripts/fault-runs.sh [BUILD_DIR]     (default: build; configured by `make test`)
 # Environment: LARGE_LINES (default 6500000, about 300 MB), WINDOW_LINES (default the same).
 # Exits non-zero when a unit was cut or lost or a check failed.
@@ -14,8 +14,8 @@ window_lines=${WINDOW_LINES:-$large_lines}
 cd "$(dirname "$0")/.."
 
 cmake --build "$build" --target unit_session window_faults >/dev/null
-session=$build/tests/slow/unit_session
-window=$build/tests/slow/window_faults
+session=$build/tests/core/unit_session
+window=$build/tests/window/window_faults
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillmark-fault-runs-XXXXXX")
 mounted=

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 enlarged=false
 [ "${1-}" = --enlarged ] && enlarged=true
-program=build/src/Quillmark
+program=build/bin/Quillmark
 [ -x "$program" ] || { echo "screenshot.sh: build first ($program is missing)" >&2; exit 1; }
 
 work=$(mktemp -d)
