@@ -11,6 +11,14 @@ public:
     explicit QuillError(const std::string &text) : std::runtime_error(text) {}
 };
 
+// A save refused because it would change the code a compiler sees; `line` is the line that
+// the message names.
+class CodeChangeError : public QuillError {
+public:
+    CodeChangeError(const std::string &text, long line) : QuillError(text), line(line) {}
+    long line;
+};
+
 // The text the user sees when a unit file cannot be opened or read, for an errno value.
 std::string ioErrorText(int errorNumber);
 

@@ -32,6 +32,13 @@ void rebuildEditor(EditingState &state, std::size_t fileSize)
 
 void SaveUnit(EditingState &state, const std::string &settingsPath)
 {
+    saveUnitFile(state);
+    state.statusText = "Saving your Copyright/ID block comment";
+    SaveCompany(state, settingsPath);
+}
+
+void saveUnitFile(EditingState &state, std::string *preview)
+{
     takeBackChangeLog(state);
 
     bool startedWithByteOrderMark = false;
@@ -53,15 +60,17 @@ void SaveUnit(EditingState &state, const std::string &settingsPath)
     }
 
     const std::string_view mark = startedWithByteOrderMark ? byteOrderMark : std::string_view();
-    replaceFileContents(state.UnitFileName, {mark, state.Memo1.text()});
+    if (preview) {
+        preview->assign(mark);
+        preview->append(state.Memo1.text());
+    } else {
+        replaceFileContents(state.UnitFileName, {mark, state.Memo1.text()});
+    }
     // The editor shows the saved unit as a read finds it: a mark that only now starts the file
     // (it stood behind a dropped CR) is no longer part of its first line.
     if (!startedWithByteOrderMark && state.Memo1.text().starts_with(byteOrderMark))
         state.Memo1.setText(state.Memo1.text().substr(byteOrderMark.size()));
     state.memoHoldsSavedUnit = true;
-
-    state.statusText = "Saving your Copyright/ID block comment";
-    SaveCompany(state, settingsPath);
 }
 
 }  // namespace quill

@@ -14,4 +14,9 @@ struct EditingState;
 // disk is either written whole or left as it was.
 void SaveUnit(EditingState &state, const std::string &settingsPath);
 
+// The unit file's part of the save, without the status text and the company setting: rebuilds
+// Memo1 and writes the unit. With `preview`, nothing is written: `preview` receives exactly the
+// bytes the save would have written, and the checks that can refuse a save still run.
+void saveUnitFile(EditingState &state, std::string *preview = nullptr);
+
 }  // namespace quill
