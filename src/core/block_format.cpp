@@ -51,6 +51,22 @@ bool isUnitLine(std::string_view line)
     return false;
 }
 
+bool isUnitLineAt(std::string_view line, long lineNumber)
+{
+    if (lineNumber == 3 && line.starts_with(projectPrefix))
+        return false;
+    if (lineNumber == 5 && line.starts_with(copyrightPrefix))
+        return false;
+    return isUnitLine(line);
+}
+
+std::string asOneLine(std::string_view field)
+{
+    std::string line(field);
+    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return line;
+}
+
 std::string BraceConverter::convert(std::string_view line)
 {
     if (!insideComment_ && line.find('{') == std::string_view::npos)

@@ -9,6 +9,16 @@ namespace quill {
 // The first line of a unit that mentions "unit" in any letter case, anywhere, starts its body.
 bool isUnitLine(std::string_view line);
 
+// The same test for line `lineNumber` (from 1) of a file, except that the project and copyright
+// lines the tool writes itself ("// " on line 3, "// Copyright (c) " on line 5) never count:
+// they hold whatever the user typed into the fields, and a project "Unity Port" or a company
+// "United Ltd" must not end the block, or the unit could never be saved again.
+bool isUnitLineAt(std::string_view line, long lineNumber);
+
+// A field's text as one line: every CR and every LF becomes the blank a one-line field shows
+// for it, so that text pasted with a line break cannot put a line of its own into the unit.
+std::string asOneLine(std::string_view field);
+
 // Turns brace comments of the Copyright/ID block into line comments where that keeps the code
 // the compiler sees: a "{...}" opened and closed on one line becomes "//..." without its "}"
 // when nothing but blanks and comments follows it; one with code after it is kept, and so is a

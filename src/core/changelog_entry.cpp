@@ -1,5 +1,6 @@
 #include "changelog_entry.h"
 
+#include "block_format.h"
 #include "editing_state.h"
 #include "unit_reader.h"
 
@@ -94,6 +95,7 @@ std::string formatShortDate(const ShortDateFormat &format, std::chrono::year_mon
 void addChangeLogEntry(EditingState &state, const ShortDateFormat &format)
 {
     takeBackChangeLog(state);
+    state.edtComm = asOneLine(state.edtComm);
     const std::string entry =
         "// " + formatShortDate(format, state.DateTimePicker1) + " " + state.edtComm;
     state.Memo1.insert(1, entry);

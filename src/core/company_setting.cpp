@@ -3,6 +3,8 @@
 #include "editing_state.h"
 #include "ini_file.h"
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace quill {
@@ -13,6 +15,61 @@ constexpr std::string_view settingsExtension = ".INI";
 constexpr std::string_view settingsSection = "Init";
 constexpr std::string_view companyKey = "Company";
 constexpr std::size_t longestCompany = 2047;
+
+// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool isValidUtf8(std::string_view text)
+{
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        std::size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead < 0x80) {
+            ++pos;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (pos + length > text.size())
+            return false;
+        for (std::size_t index = 1; index < length; ++index) {
+            const auto next = static_cast<unsigned char>(text[pos + index]);
+            const unsigned char from = index == 1 ? low : 0x80;
+            const unsigned char to = index == 1 ? high : 0xBF;
+            if (next < from || next > to)
+                return false;
+        }
+        pos += length;
+    }
+    return true;
+}
+
+// The stored value cut after 2047 bytes, as the settings were always read; a value in UTF-8 is
+// cut before the character that would be split, so that the field never shows half of one.
+std::string cutCompany(std::string value)
+{
+    if (value.size() <= longestCompany)
+        return value;
+    std::size_t cut = longestCompany;
+    if (isValidUtf8(value)) {
+        while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
+            --cut;
+    }
+    value.resize(cut);
+    return value;
+}
 
 }  // namespace
 
@@ -53,8 +110,11 @@ std::string companySettingsPath()
 
 void LoadCompany(EditingState &state, const std::string &settingsPath)
 {
-    const std::string stored = readIniValue(settingsPath, settingsSection, companyKey);
-    state.edtComp = stored.substr(0, longestCompany);
+    std::string stored = readIniValue(settingsPath, settingsSection, companyKey);
+    // The value is a C string to the program that wrote it: a NUL ends it, and it must never
+    // reach a unit.
+    stored.resize(std::min(stored.find('\0'), stored.size()));
+    state.edtComp = cutCompany(std::move(stored));
 }
 
 void SaveCompany(const EditingState &state, const std::string &settingsPath)

@@ -1,6 +1,8 @@
 #include "editing_state.h"
 
+#include <bit>
 #include <ctime>
+#include <functional>
 
 namespace quill {
 
@@ -12,6 +14,14 @@ std::chrono::year_month_day localToday()
     return std::chrono::year_month_day{std::chrono::year{local.tm_year + 1900},
                                        std::chrono::month{unsigned(local.tm_mon + 1)},
                                        std::chrono::day{unsigned(local.tm_mday)}};
+}
+
+void BlockFingerprint::add(std::string_view line)
+{
+    // The line's own hash, so a line's bytes cannot run over into the next line's.
+    const std::uint64_t lineHash = std::hash<std::string_view>{}(line);
+    hash_ = (std::rotl(hash_, 7) ^ lineHash) * 0x100000001b3ULL;
+    ++lines_;
 }
 
 }  // namespace quill

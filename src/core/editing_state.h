@@ -4,12 +4,26 @@
 #include "string_list.h"
 
 #include <chrono>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quill {
 
 // Today's date in the local time zone.
 std::chrono::year_month_day localToday();
+
+// A fingerprint of the lines of a Copyright/ID block, taken line by line: equal fingerprints mean
+// the same lines, for any edit another program is likely to make.
+class BlockFingerprint {
+public:
+    void add(std::string_view line);
+    bool operator==(const BlockFingerprint &) const = default;
+
+private:
+    std::uint64_t hash_ = 0;
+    std::uint64_t lines_ = 0;
+};
 
 // Everything the commands read and change. The names are the ones the window's controls carry.
 struct EditingState {
@@ -26,6 +40,10 @@ struct EditingState {
     // True once a save has rebuilt Memo1 as the whole unit (head, change log and body): the
     // next entry or save takes the change log back out of it first.
     bool memoHoldsSavedUnit = false;
+
+    // The block (every line before the unit line) as it stood on disk after the last read or
+    // save: a save refuses to write over a block that another program has changed since.
+    BlockFingerprint blockOnDisk;
 };
 
 }  // namespace quill

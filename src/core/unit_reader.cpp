@@ -5,17 +5,28 @@
 #include "text_file.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace quill {
 
-void ReadUnit(EditingState &state)
-{
-    state.Memo1.clear();
-    state.HeaderLines.clear();
-    state.memoHoldsSavedUnit = false;
+namespace {
 
-    LineReader reader(state.UnitFileName);
-    state.Memo1.reserve(savedUnitRoom(reader.sizeHint()));
+// What one read of a unit file found; nothing of it reaches the editing state unless the whole
+// read succeeds.
+struct UnitRead {
+    StringList head;
+    LineBuffer changeLog;
+    std::optional<std::string> project;
+    std::optional<std::string> year;
+    std::optional<std::string> company;
+    BlockFingerprint block;
+};
+
+UnitRead readUnitFile(const std::string &path)
+{
+    UnitRead read;
+    LineReader reader(path);
+    read.changeLog.reserve(savedUnitRoom(reader.sizeHint()));
     BraceConverter braces;
     std::string line;
     long lineNumber = 0;
@@ -24,40 +35,62 @@ void ReadUnit(EditingState &state)
     // The body is not kept: the save reads it again from the file.
     while (reader.next(line)) {
         ++lineNumber;
-        if (isUnitLine(line))
+        if (isUnitLineAt(line, lineNumber))
             unitLine = lineNumber;
         if (unitLine != 0) {
             if (unitLine == 1) {
-                state.edtProj = "Project Name";
-                state.edtYear = currentYearText();
-                for (auto &headLine : defaultBlock(state.edtProj, state.edtYear))
-                    state.HeaderLines.append(std::move(headLine));
+                read.project = "Project Name";
+                read.year = currentYearText();
+                for (auto &headLine : defaultBlock(*read.project, *read.year))
+                    read.head.append(std::move(headLine));
             }
             // The rest is read and dropped all the same, so a read failure there still shows.
             reader.skipToEnd();
             break;
         }
 
+        read.block.add(line);
         const std::string converted = braces.convert(line);
         if (lineNumber == 3)
-            state.edtProj = projectNameFrom(converted);
+            read.project = projectNameFrom(converted);
         if (lineNumber == 5) {
             auto [year, company] = yearAndCompanyFrom(converted);
-            state.edtYear = std::move(year);
-            state.edtComp = std::move(company);
+            read.year = std::move(year);
+            read.company = std::move(company);
         }
         if (lineNumber < 6)
-            state.HeaderLines.append(converted);
+            read.head.append(converted);
         else
-            state.Memo1.append(converted);
+            read.changeLog.append(converted);
     }
+    // A binary file is refused before anything of it reaches the editing state.
+    refuseBinaryFile(reader);
+    return read;
+}
 
-    if (reader.sawNulByte()) {
-        // Nothing of a binary file stays in the block, so no save can write it back.
-        state.HeaderLines.clear();
-        state.Memo1.clear();
-        refuseBinaryFile(reader);
-    }
+}  // namespace
+
+void openUnit(EditingState &state, const std::string &path)
+{
+    UnitRead read = readUnitFile(path);
+
+    state.UnitFileName = path;
+    state.HeaderLines = std::move(read.head);
+    state.Memo1 = std::move(read.changeLog);
+    state.memoHoldsSavedUnit = false;
+    state.blockOnDisk = read.block;
+    if (read.project)
+        state.edtProj = std::move(*read.project);
+    if (read.year)
+        state.edtYear = std::move(*read.year);
+    if (read.company)
+        state.edtComp = std::move(*read.company);
+}
+
+void ReadUnit(EditingState &state)
+{
+    // The path is copied: openUnit replaces the name only once the read has succeeded.
+    openUnit(state, std::string(state.UnitFileName));
 }
 
 std::size_t savedUnitRoom(std::size_t fileSize)
@@ -72,15 +105,16 @@ void takeBackChangeLog(EditingState &state)
 
     constexpr std::size_t headSize = 5;
     const std::vector<std::string> lines = state.Memo1.splitLines();
-    const auto unitLine = std::find_if(lines.begin(), lines.end(),
-                                       [](const std::string &line) { return isUnitLine(line); });
-    const auto blockSize = std::size_t(unitLine - lines.begin());
+    std::size_t blockSize = 0;
+    while (blockSize < lines.size() && !isUnitLineAt(lines[blockSize], long(blockSize) + 1))
+        ++blockSize;
+    const bool hasUnitLine = blockSize < lines.size();
 
     state.HeaderLines.clear();
     state.Memo1.clear();
     // A saved text that starts with its unit line has no block, and gets the default one as a
     // read would give it, built from the fields as they stand.
-    if (blockSize == 0 && unitLine != lines.end()) {
+    if (blockSize == 0 && hasUnitLine) {
         for (auto &headLine : defaultBlock(state.edtProj, state.edtYear))
             state.HeaderLines.append(std::move(headLine));
     }

@@ -1,14 +1,19 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace quill {
 
 struct EditingState;
 
-// Reads the unit named by UnitFileName: the block's head into HeaderLines, the project, year and
-// company into their fields where the file has them, the change-log lines into Memo1. A unit
-// whose first line is its unit line gets the default block. The body is read past, not kept.
+// Reads the unit at `path`: the block's head into HeaderLines, the project, year and company into
+// their fields where the file has them, the change-log lines into Memo1, and `path` into
+// UnitFileName. A unit whose first line is its unit line gets the default block. The body is
+// read past, not kept. A read that fails changes nothing of the state.
+void openUnit(EditingState &state, const std::string &path);
+
+// openUnit for the unit named by UnitFileName.
 void ReadUnit(EditingState &state);
 
 // Room for Memo1 when it is to hold the saved form of a unit of `fileSize` bytes: the file

@@ -187,8 +187,8 @@ void TForm1::btnOpenClick()
             adoptEncodingOfReadUnit(before);
             showState();
         });
-        state.UnitFileName = QFile::encodeName(*chosen).toStdString();
-        quill::ReadUnit(state);
+        // A unit that cannot be read leaves the one open before open, fields and all.
+        quill::openUnit(state, QFile::encodeName(*chosen).toStdString());
     });
 }
 

@@ -79,6 +79,34 @@ TEST(LoadCompany, CutsTheValueAfter2047Characters)
     EXPECT_EQ(loaded(path), longest);
 }
 
+// What is stored reaches line 5 of every unit saved afterwards: a NUL must end it, and the cut
+// must not leave half a UTF-8 character behind.
+TEST(LoadCompany, StopsAtANulAndNeverSplitsAUtf8Character)
+{
+    const std::string a2045(2045, 'a');
+    const std::string a2046(2046, 'a');
+    const struct {
+        const char *name;
+        std::string stored;
+        std::string loaded;
+    } cases[] = {
+        {"NUL ends the value", std::string("Acme\0Evil", 9), "Acme"},
+        {"NUL first", std::string("\0Acme", 5), ""},
+        {"a two-byte character over the cut", a2046 + "\xC3\xA9", a2046},
+        {"a three-byte character over the cut", a2045 + "\xE2\x82\xAC", a2045},
+        {"a three-byte character just inside", a2045 + "\xC3\xA9" + "b", a2045 + "\xC3\xA9"},
+        {"a four-byte character over the cut", a2046 + "\xF0\x9F\x98\x80", a2046},
+        // Windows-1252 bytes are characters of their own: the cut stays at 2047 bytes.
+        {"not UTF-8", a2046 + "\xE9\xE9\xE9", a2046 + "\xE9"},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        const std::string path = dir.file("quillmark.INI");
+        writeBytes(path, "[Init]\nCompany=" + c.stored + "\n");
+        EXPECT_EQ(loaded(path), c.loaded) << c.name;
+    }
+}
+
 TEST(SaveCompany, FirstWriteCreatesFileSectionAndKey)
 {
     TempDir dir;

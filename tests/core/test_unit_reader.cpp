@@ -110,36 +110,46 @@ TEST(ReadUnit, ChangeLogLinesEndWithCrLfInTheEditor)
                   + "\r\n");
 }
 
-TEST(ReadUnit, BinaryFileIsRefusedAndLeavesNothingToSave)
+// A refused open leaves the window as it was: the unit open before stays open, with its fields,
+// block and change log, so a save afterwards still writes that unit and nothing else.
+TEST(OpenUnit, ARefusedOpenChangesNothing)
 {
-    EditingState state;
-    state.UnitFileName = fixturePath("binary_with_nul_bytes.pas");
-    try {
-        ReadUnit(state);
-        FAIL() << "a binary file was read as a unit";
-    } catch (const QuillError &error) {
-        EXPECT_STREQ(error.what(), "This file holds NUL bytes: it is not a Pascal text unit");
+    const struct {
+        const char *fixture;
+        const char *error;
+    } cases[] = {
+        {"no_such_unit.pas", "File not found"},
+        {"binary_with_nul_bytes.pas", "This file holds NUL bytes: it is not a Pascal text unit"},
+    };
+    for (const auto &c : cases) {
+        EditingState state = readFixture("full_block.pas");
+        state.edtProj = oldProject;
+        state.edtComm = "typed comment";
+        const EditingState before = state;
+        try {
+            openUnit(state, fixturePath(c.fixture));
+            ADD_FAILURE() << c.fixture << " was read as a unit";
+        } catch (const QuillError &error) {
+            EXPECT_STREQ(error.what(), c.error);
+        }
+        EXPECT_EQ(state.UnitFileName, before.UnitFileName) << c.fixture;
+        EXPECT_EQ(state.HeaderLines, before.HeaderLines) << c.fixture;
+        EXPECT_EQ(state.Memo1.text(), before.Memo1.text()) << c.fixture;
+        EXPECT_EQ(state.edtProj, before.edtProj) << c.fixture;
+        EXPECT_EQ(state.edtYear, before.edtYear) << c.fixture;
+        EXPECT_EQ(state.edtComp, before.edtComp) << c.fixture;
+        EXPECT_EQ(state.edtComm, before.edtComm) << c.fixture;
+        EXPECT_TRUE(state.blockOnDisk == before.blockOnDisk) << c.fixture;
     }
-    EXPECT_EQ(state.HeaderLines.count(), 0u);
-    EXPECT_EQ(state.Memo1.text(), "");
 }
 
-TEST(ReadUnit, FailureKeepsTheFileNameAndEmptiesTheBlock)
+TEST(ReadUnit, AFailedReadKeepsTheNameItWasGiven)
 {
     EditingState state;
     state.edtProj = oldProject;
-    state.HeaderLines.append("left over");
-    state.Memo1.setText("left over");
     state.UnitFileName = fixturePath("no_such_unit.pas");
-    try {
-        ReadUnit(state);
-        FAIL() << "a missing unit was read";
-    } catch (const QuillError &error) {
-        EXPECT_STREQ(error.what(), "File not found");
-    }
+    EXPECT_THROW(ReadUnit(state), QuillError);
     EXPECT_EQ(state.UnitFileName, fixturePath("no_such_unit.pas"));
-    EXPECT_EQ(state.HeaderLines.count(), 0u);
-    EXPECT_EQ(state.Memo1.text(), "");
     EXPECT_EQ(state.edtProj, oldProject);
 }
 

@@ -352,7 +352,8 @@ void TestMainWindow::openedFileThatVanishedIsReported()
 
     QCOMPARE(windows.dialogs.errors(), QStringList{"File not found."});
     QCOMPARE(windows.dialogs.messages.constFirst().caption, QString("Quillmark"));
-    QCOMPARE(QString::fromStdString(form.editingState().UnitFileName), missing);
+    // Nothing was opened, so a save still has no unit to write.
+    QCOMPARE(QString::fromStdString(form.editingState().UnitFileName), QString());
 }
 
 void TestMainWindow::addCommentPutsEntryBelowFirstLine()
