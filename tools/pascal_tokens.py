@@ -2,15 +2,19 @@
 """Prints whether two Pascal sources differ in the code a compiler sees.
 
 Comments ({ }, (* *), //) are dropped, compiler directives ({$...}, (*$...*)) and string
-literals are kept as tokens, white space separates tokens. Used to check that saving a real unit
+literals are kept as tokens, white space separates tokens. A leading UTF-8 byte-order mark is
+nothing; LF, CR LF and a lone CR end a line (and a // comment); a Ctrl-Z byte is a blank, so
+code after it still counts. Written apart from the program's own check, to check that one. Used to check that saving a real unit
 leaves its code alone. Usage: pascal_tokens.py BEFORE AFTER  (exit 0 same code, 1 different)
 """
 import sys
 
 
 def tokens(data: bytes):
+    if data.startswith(b"\xef\xbb\xbf"):
+        data = data[3:]
     # Line ends are normalised on purpose when a unit is saved; they separate tokens alike.
-    data = data.replace(b"\r\n", b"\n")
+    data = data.replace(b"\r\n", b"\n").replace(b"\r", b"\n")
     out = []
     i, n = 0, len(data)
     word = bytearray()
@@ -49,7 +53,7 @@ def tokens(data: bytes):
             flush()
             out.append(data[i:end + 1])
             i = end + 1
-        elif c in (b" ", b"\t", b"\r", b"\n", b"\x0c"):
+        elif c in (b" ", b"\t", b"\r", b"\n", b"\x0c", b"\x1a"):
             flush()
             i += 1
         else:

@@ -1,6 +1,8 @@
-// Opens each unit named on the command line and saves it without edits, as a user who clicks
-// "Open Unit" and then "Save Unit" would. Prints one line per unit: "saved PATH" or
-// "failed PATH: TEXT". Used to check the program against real units from elsewhere.
+// Opens each unit named on the command line and saves it, as a user who clicks "Open Unit",
+// optionally "Add Comment", and then "Save Unit" would. Prints one line per unit:
+// "saved PATH" or "failed PATH: TEXT". Used to check the program against real units from
+// elsewhere. Usage: quillmark_resave [--entry] SETTINGS.INI UNIT...
+#include "changelog_entry.h"
 #include "editing_state.h"
 #include "quill_error.h"
 #include "unit_reader.h"
@@ -8,19 +10,29 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 int main(int argc, char **argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s SETTINGS.INI UNIT...\n", argv[0]);
+    int first = 1;
+    const bool addEntry = argc > 1 && std::string_view(argv[1]) == "--entry";
+    if (addEntry)
+        ++first;
+    if (argc < first + 2) {
+        std::fprintf(stderr, "usage: %s [--entry] SETTINGS.INI UNIT...\n", argv[0]);
         return 2;
     }
-    const std::string settingsPath = argv[1];
-    for (int index = 2; index < argc; ++index) {
+    const std::string settingsPath = argv[first];
+    for (int index = first + 1; index < argc; ++index) {
         quill::EditingState state;
         state.UnitFileName = argv[index];
         try {
             quill::ReadUnit(state);
+            if (addEntry) {
+                state.edtComm = "Checked with Quillmark";
+                state.DateTimePicker1 = std::chrono::year{2026} / 12 / 16;
+                quill::addChangeLogEntry(state, quill::ShortDateFormat{});
+            }
             quill::SaveUnit(state, settingsPath);
             std::printf("saved %s\n", argv[index]);
         } catch (const quill::QuillError &error) {

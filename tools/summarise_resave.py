@@ -2,6 +2,7 @@
 """Summarises a run of scripts/check-real-units.sh: WORK_DIR TOTAL."""
 import collections
 import os
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -27,37 +28,59 @@ def lines_as_read(data: bytes):
 
 
 def body(lines):
+    number = unit_line_number(lines)
+    return lines[number - 1:] if number else []
+
+
+GUARD_REFUSAL = re.compile(r"^Saving would change the code on line (\d+) ")
+
+
+def unit_line_number(lines):
+    """The 1-based number of the unit line by the reading rules, 0 when there is none."""
     for index, line in enumerate(lines):
+        number = index + 1
+        if number == 3 and line.startswith(b"// "):
+            continue
+        if number == 5 and line.startswith(b"// Copyright (c) "):
+            continue
         if b"UNIT" in line.upper():
-            return lines[index:]
-    return []
+            return number
+    return 0
 
 
-def with_lines_3_and_5_of(saved: bytes, original: bytes) -> bytes:
-    """The saved file with its lines 3 and 5 put back as they were in the original."""
-    saved_lines = saved.split(b"\n")
-    original_lines = original.split(b"\n")
-    for index in (2, 4):
-        if index < len(saved_lines) and index < len(original_lines):
-            saved_lines[index] = original_lines[index]
-    return b"\n".join(saved_lines)
+def guard_reason(text: str, original: bytes) -> str:
+    """Why the save was refused for changing the code, told from the unit's own bytes."""
+    line = int(GUARD_REFUSAL.match(text).group(1))
+    lines = lines_as_read(original)
+    if unit_line_number(lines) == 0:
+        return "no unit line (a program or an include file): the save would rewrite it all"
+    if b"\x1a" in original:
+        return "a Ctrl-Z byte, after which a read drops the rest of the line or file"
+    if re.search(rb"\r(?!\n)", original):
+        return "a lone CR, which a read drops, joining two lines"
+    if line in (3, 5):
+        return f"line {line} holds code"
+    return f"code on line {line} of the block"
 
 
 def main():
     work, total = sys.argv[1], int(sys.argv[2])
     names = dict(line.split(" ", 1) for line in open(os.path.join(work, "names")).read().splitlines())
-    saved, body_changed, code_changed, code_changed_elsewhere = [], [], [], []
-    failures, refused_but_changed = collections.Counter(), []
+    saved, body_changed, code_changed = [], [], []
+    failures, guard_reasons, refused_but_changed = collections.Counter(), collections.Counter(), []
     for line in open(os.path.join(work, "results"), encoding="utf-8", errors="replace"):
         kind, rest = line.rstrip("\n").split(" ", 1)
         if kind == "saved":
             path = rest
         else:
             path, text = rest.split(": ", 1)
-            failures[text] += 1
         before = open(path[:-4] + ".orig", "rb").read()
         after = open(path, "rb").read()
         if kind != "saved":
+            if GUARD_REFUSAL.match(text):
+                guard_reasons[guard_reason(text, before)] += 1
+            else:
+                failures[text] += 1
             if before != after:
                 refused_but_changed.append(names[path])
             continue
@@ -66,21 +89,25 @@ def main():
             body_changed.append(names[path])
         if tokens(before) != tokens(after):
             code_changed.append(names[path])
-            if tokens(before) != tokens(with_lines_3_and_5_of(after, before)):
-                code_changed_elsewhere.append(names[path])
 
-    print(f"units: {total}, saved: {len(saved)}, refused: {sum(failures.values())}")
+    refused = sum(failures.values()) + sum(guard_reasons.values())
+    print(f"units: {total}, saved: {len(saved)}, refused: {refused}")
+    print(f"  refused because the save would change the code: {sum(guard_reasons.values())}")
+    for reason, count in guard_reasons.most_common():
+        print(f"    {count}: {reason}")
     for text, count in failures.most_common():
         print(f"  refused {count}: {text}")
     print(f"refused units changed on disk: {len(refused_but_changed)}")
+    for name in refused_but_changed[:10]:
+        print(f"  {name}")
     print(f"saved units whose body differs from the original's: {len(body_changed)}")
     for name in body_changed[:10]:
         print(f"  {name}")
     print(f"saved units whose code (comments dropped) changed: {len(code_changed)}")
-    print(f"  of them changed by more than the rewritten lines 3 and 5: {len(code_changed_elsewhere)}")
-    for name in code_changed_elsewhere[:10]:
+    for name in code_changed[:10]:
         print(f"  {name}")
+    return 1 if code_changed or refused_but_changed else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
