@@ -4,7 +4,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
+#include <string_view>
 
 namespace cli {
 
@@ -114,6 +116,15 @@ std::optional<Arguments> parseArguments(int argc, char **argv)
     addFieldOptions(*adopt, arguments);
     adopt->add_flag("--dry-run", arguments.dryRun, "Write nothing; print a unified diff");
 
+    if (argc > 1 && !std::string_view(argv[1]).starts_with('-')) {
+        const std::string_view name = argv[1];
+        const bool known = std::ranges::any_of(app.get_subcommands({}),
+                                               [name](const CLI::App *command) {
+                                                   return command->get_name() == name;
+                                               });
+        if (!known)
+            throw UsageError{"unknown subcommand \"" + std::string(name) + "\""};
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &) {
