@@ -74,7 +74,7 @@ void TestLocaleDateFormat::directionMarksStayOutOfNames()
     fillDayAndMonthNames(names, egypt, UnitTextCodec());
     const std::string rendered = quill::formatShortDate(names, march7th2025);
     QVERIFY(!holdsDirectionMark(rendered));
-    const QString expected = egypt.dayName(5, QLocale::LongFormat) + " 7 "
+    QString expected = egypt.dayName(5, QLocale::LongFormat) + " 7 "
                              + egypt.monthName(3, QLocale::LongFormat) + " 2025";
     QCOMPARE(QString::fromStdString(rendered), expected.remove(QChar(0x200F)));
 }
