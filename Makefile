@@ -50,7 +50,7 @@ fuzz:
 	@bash scripts/install-deps.sh build fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMARK_BUILD_FUZZ=ON \
-		-DQUILLMARK_BUILD_UI=OFF -DQUILLMARK_BUILD_TESTS=OFF
+		-DQUILLMARK_BUILD_UI=OFF -DQUILLMARK_BUILD_CLI=OFF -DQUILLMARK_BUILD_TESTS=OFF
 	cmake --build $(FUZZ_BUILD_DIR)
 	mkdir -p $(FUZZ_CORPUS) $(FUZZ_BUILD_DIR)/findings
 	TMPDIR=$(FUZZ_TMPDIR) $(FUZZ_BUILD_DIR)/fuzz/fuzz_unit -max_total_time=$(FUZZ_SECONDS) \

@@ -83,3 +83,31 @@ awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" '
         }
     }
 ' "$work/core.csv"
+
+# The command line over a copy of the Free Pascal sources: check, then entry, over every unit,
+# with the wall time and units per second of each.
+fpc=/usr/share/fpcsrc/3.2.2
+cli=$build/bin/quillmark-cli
+if [ -x "$cli" ] && [ -d "$fpc" ]; then
+    echo "Timing the command line on a copy of $fpc ..." >&2
+    cp -r "$fpc" "$work/fpc"
+    units=$(find "$work/fpc" -type f -iname '*.pas' | wc -l)
+    size=$(find "$work/fpc" -type f -iname '*.pas' -printf '%s\n' | awk '{s += $1} END {print s}')
+    printf '\n%-34s %10s %10s %14s\n' "command line, $units units" "wall s" "units/s" \
+        "vs 60 ms/unit"
+    for run in check entry; do
+        case $run in
+            check) arguments=(check --year 2026 "$work/fpc") ;;
+            entry) arguments=(entry --comment "Benchmark entry" --date 2026-03-07 "$work/fpc") ;;
+        esac
+        /usr/bin/time -f '%e' -o "$work/cli-time.txt" "$cli" "${arguments[@]}" \
+            >"$work/cli-$run.out" 2>"$work/cli-$run.err" || true
+        wall=$(tail -n 1 "$work/cli-time.txt")
+        awk -v run="$run" -v wall="$wall" -v units="$units" -v mb="$size" 'BEGIN {
+            rate = wall > 0 ? units / wall : 0
+            printf "%-34s %10.2f %10.0f %13.0fx\n", sprintf("%s (%.0f MB)", run, mb / 1e6),
+                   wall, rate, rate * 0.060
+        }'
+        echo "  $(tail -n 1 "$work/cli-$run.err")"
+    done
+fi

@@ -4,8 +4,8 @@
 set -euo pipefail
 
 build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
-            libgl-dev fonts-dejavu-core)
-test_pkgs=(libgtest-dev libgmock-dev xvfb xauth)
+            libgl-dev fonts-dejavu-core libcli11-dev nlohmann-json3-dev)
+test_pkgs=(libgtest-dev libgmock-dev xvfb xauth python3 git patch)
 bench_pkgs=(libbenchmark-dev time)
 fuzz_pkgs=(clang libclang-rt-14-dev)
 screenshot_pkgs=(xvfb xauth imagemagick x11-utils xdotool)

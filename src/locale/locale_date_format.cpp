@@ -8,6 +8,22 @@
 
 namespace {
 
+// Marks that only steer the direction of right-to-left text (ar_EG puts U+200F around its
+// separators). They are invisible in a date picker but would be bytes in the unit, between
+// the digits of every entry.
+bool isDirectionMark(QChar c)
+{
+    const char16_t code = c.unicode();
+    return code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E)
+           || (code >= 0x2066 && code <= 0x2069);
+}
+
+QString withoutDirectionMarks(QString text)
+{
+    text.removeIf(isDirectionMark);
+    return text;
+}
+
 bool isFieldLetter(QChar c)
 {
     return c == u'd' || c == u'M' || c == u'y';
@@ -68,8 +84,9 @@ QString separatorOf(const QString &qtFormat)
 
 }  // namespace
 
-ShortDatePattern shortDatePatternFrom(const QString &qtFormat)
+ShortDatePattern shortDatePatternFrom(const QString &qtFormatWithMarks)
 {
+    const QString qtFormat = withoutDirectionMarks(qtFormatWithMarks);
     ShortDatePattern result;
     result.separator = separatorOf(qtFormat);
     qsizetype at = 0;
@@ -103,17 +120,23 @@ quill::ShortDateFormat shortDateFormatFor(const QLocale &locale, const UnitTextC
     if (!pattern.usesNames)
         return format;
 
+    fillDayAndMonthNames(format, locale, codec);
+    return format;
+}
+
+void fillDayAndMonthNames(quill::ShortDateFormat &format, const QLocale &locale,
+                          const UnitTextCodec &codec)
+{
+    const auto encode = [&codec](const QString &name) {
+        return codec.encode(withoutDirectionMarks(name));
+    };
     for (int day = 0; day < 7; ++day) {
         const int qtDay = day == 0 ? 7 : day;  // Qt counts from Monday, the entry from Sunday
-        format.shortDayNames[day] =
-            codec.encode(locale.dayName(qtDay, QLocale::ShortFormat));
-        format.longDayNames[day] = codec.encode(locale.dayName(qtDay, QLocale::LongFormat));
+        format.shortDayNames[day] = encode(locale.dayName(qtDay, QLocale::ShortFormat));
+        format.longDayNames[day] = encode(locale.dayName(qtDay, QLocale::LongFormat));
     }
     for (int month = 0; month < 12; ++month) {
-        format.shortMonthNames[month] =
-            codec.encode(locale.monthName(month + 1, QLocale::ShortFormat));
-        format.longMonthNames[month] =
-            codec.encode(locale.monthName(month + 1, QLocale::LongFormat));
+        format.shortMonthNames[month] = encode(locale.monthName(month + 1, QLocale::ShortFormat));
+        format.longMonthNames[month] = encode(locale.monthName(month + 1, QLocale::LongFormat));
     }
-    return format;
 }

@@ -1,0 +1,34 @@
+#include "adopt.h"
+#include "arguments.h"
+#include "commands.h"
+#include "file_bytes.h"
+#include "unified_diff.h"
+#include "unit_steps.h"
+
+namespace cli {
+
+UnitOutcome adoptUnitFile(const std::string &path, const Arguments &arguments)
+{
+    return guarded(path, [&](UnitOutcome &outcome) {
+        quill::AdoptFields fields;
+        if (arguments.project)
+            fields.project = *arguments.project;
+        fields.year = arguments.year.value_or("");
+        fields.company = arguments.company.value_or("");
+
+        if (!arguments.dryRun) {
+            outcome.kind = quill::adoptUnit(path, fields) ? Outcome::Changed : Outcome::Unchanged;
+        } else {
+            std::string after;
+            const std::string before = quill::readFileBytes(path);
+            const bool adopted = quill::adoptUnit(path, fields, &after);
+            outcome.kind = adopted ? Outcome::Changed : Outcome::Unchanged;
+            if (adopted)
+                outcome.out += unifiedDiff(path, before, after);
+        }
+        if (outcome.kind == Outcome::Unchanged)
+            outcome.out += path + ": already in the tool's form, left alone\n";
+    });
+}
+
+}  // namespace cli

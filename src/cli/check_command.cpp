@@ -1,0 +1,82 @@
+#include "adopt.h"
+#include "arguments.h"
+#include "commands.h"
+#include "editing_state.h"
+#include "quill_error.h"
+#include "unit_reader.h"
+#include "unit_steps.h"
+#include "unit_writer.h"
+#include "year_field.h"
+
+#include <vector>
+
+namespace cli {
+
+namespace {
+
+std::vector<Finding> fieldFindings(const quill::EditingState &state, const Arguments &arguments)
+{
+    std::vector<Finding> findings;
+    if (arguments.year) {
+        const int year = *parseYear(*arguments.year);
+        const auto range = parseYearField(state.edtYear);
+        if (!range) {
+            findings.push_back({5, "the year field \"" + state.edtYear + "\" is not a year or "
+                                   "a range of years (YYYY or YYYY-YYYY)"});
+        } else if (!covers(*range, year)) {
+            findings.push_back({5, "the year \"" + state.edtYear + "\" does not cover "
+                                   + *arguments.year + " (quillmark-cli set --extend-year "
+                                   "extends it)"});
+        }
+    }
+    if (arguments.company && state.edtComp != *arguments.company) {
+        findings.push_back({5, "the company is \"" + state.edtComp + "\", not \""
+                               + *arguments.company + "\" (quillmark-cli set --company "
+                               "changes it)"});
+    }
+    return findings;
+}
+
+std::vector<Finding> findingsOf(const std::string &path, const Arguments &arguments)
+{
+    quill::EditingState state;
+    state.UnitFileName = path;
+    quill::ReadUnit(state);
+    if (auto problem = headProblem(quill::readUnitHead(path)))
+        return {*problem};
+
+    std::vector<Finding> findings;
+    try {
+        std::string wouldWrite;
+        quill::saveUnitFile(state, &wouldWrite);
+    } catch (const quill::CodeChangeError &error) {
+        findings.push_back(refusal(error.line, error.what()));
+    }
+    for (Finding &finding : fieldFindings(state, arguments))
+        findings.push_back(std::move(finding));
+    return findings;
+}
+
+}  // namespace
+
+UnitOutcome checkUnit(const std::string &path, const Arguments &arguments)
+{
+    UnitOutcome outcome;
+    nlohmann::json findingsJson = nlohmann::json::array();
+    try {
+        const std::vector<Finding> findings = findingsOf(path, arguments);
+        outcome.kind = findings.empty() ? Outcome::Done : Outcome::Findings;
+        for (const Finding &finding : findings) {
+            outcome.out += findingLine(path, finding);
+            findingsJson.push_back({{"line", finding.line}, {"message", finding.message}});
+        }
+        outcome.json = {{"path", path}, {"findings", findingsJson}, {"error", nullptr}};
+    } catch (const std::exception &error) {
+        outcome.kind = Outcome::Failed;
+        outcome.out = findingLine(path, {1, std::string("cannot be read: ") + error.what()});
+        outcome.json = {{"path", path}, {"findings", findingsJson}, {"error", error.what()}};
+    }
+    return outcome;
+}
+
+}  // namespace cli

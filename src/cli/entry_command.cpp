@@ -1,0 +1,40 @@
+#include "arguments.h"
+#include "changelog_entry.h"
+#include "commands.h"
+#include "date_settings.h"
+#include "editing_state.h"
+#include "unit_reader.h"
+#include "unit_steps.h"
+
+namespace cli {
+
+UnitOutcome addEntry(const std::string &path, const Arguments &arguments,
+                     const DateSettings &dates)
+{
+    return guarded(path, [&](UnitOutcome &outcome) {
+        quill::EditingState state;
+        state.UnitFileName = path;
+        quill::ReadUnit(state);
+        if (refuseShortHead(state, outcome))
+            return;
+
+        state.edtComm = arguments.comment;
+        state.DateTimePicker1 = dates.date();
+        // Add Comment puts the entry below the change log's first line; with no such line it
+        // adds nothing, in the window as here.
+        const bool hasChangeLog = state.Memo1.count() > 0;
+        const bool hadBlock = state.HeaderLines.count() == 5;
+        quill::addChangeLogEntry(state, dates.formatFor(state));
+        outcome.kind = saveThroughCore(state, arguments.dryRun, outcome);
+        if (!hasChangeLog) {
+            outcome.kind = Outcome::Incomplete;
+            outcome.err += path + ": the entry was not added: the unit has no change-log line "
+                           "to put it below";
+            outcome.err += hadBlock ? "\n"
+                                    : "; the save gives it the default block, which has one: "
+                                      "run entry again\n";
+        }
+    });
+}
+
+}  // namespace cli

@@ -1,0 +1,139 @@
+#include "arguments.h"
+#include "block_format.h"
+#include "commands.h"
+#include "date_settings.h"
+#include "editing_state.h"
+#include "git_changes.h"
+#include "parallel_run.h"
+#include "summary.h"
+#include "unit_discovery.h"
+#include "year_field.h"
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using namespace cli;
+
+std::function<UnitOutcome(const std::string &)> workFor(const Arguments &arguments,
+                                                        const std::optional<DateSettings> &dates)
+{
+    const int thisYear = std::stoi(quill::currentYearText());
+    switch (arguments.subcommand) {
+    case Subcommand::Show:
+        return [&arguments](const std::string &path) { return showUnit(path, arguments); };
+    case Subcommand::Check:
+        return [&arguments](const std::string &path) { return checkUnit(path, arguments); };
+    case Subcommand::Entry:
+        return [&arguments, &dates](const std::string &path) {
+            return addEntry(path, arguments, *dates);
+        };
+    case Subcommand::Set:
+        return [&arguments, thisYear](const std::string &path) {
+            return setFields(path, arguments, thisYear);
+        };
+    case Subcommand::Adopt:
+        return [&arguments](const std::string &path) { return adoptUnitFile(path, arguments); };
+    }
+    return {};
+}
+
+void write(std::FILE *stream, const std::string &text)
+{
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+bool failed(Outcome kind)
+{
+    return kind == Outcome::Findings || kind == Outcome::Incomplete || kind == Outcome::Refused
+           || kind == Outcome::Failed;
+}
+
+int run(const Arguments &arguments)
+{
+    std::vector<FoundUnit> units = findUnits(arguments.paths, arguments.extraExtensions);
+    if (arguments.changedSince)
+        units = keepChangedSince(std::move(units), *arguments.changedSince);
+
+    std::optional<DateSettings> dates;
+    if (arguments.subcommand == Subcommand::Entry) {
+        const auto date = arguments.date ? *parseDate(*arguments.date) : quill::localToday();
+        dates.emplace(date, arguments.dateFormat);
+    }
+    const auto work = workFor(arguments, dates);
+    std::vector<std::string> paths;
+    for (const FoundUnit &unit : units)
+        paths.push_back(unit.path);
+
+    const unsigned jobs =
+        arguments.jobs > 0 ? arguments.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const bool json = arguments.json;
+    nlohmann::json document = nlohmann::json::array();
+    Tally tally;
+    runInParallel(
+        paths, jobs,
+        [&](std::size_t index) {
+            const FoundUnit &unit = units[index];
+            if (unit.error.empty())
+                return work(unit.path);
+            UnitOutcome outcome;
+            outcome.kind = Outcome::Failed;
+            outcome.err = unit.path + ": " + unit.error + "\n";
+            outcome.json = {{"path", unit.path}, {"error", unit.error}};
+            return outcome;
+        },
+        [&](std::size_t, UnitOutcome &outcome) {
+            tally.add(outcome.kind);
+            if (json) {
+                document.push_back(std::move(outcome.json));
+            } else {
+                write(stdout, outcome.out);
+            }
+            if (!outcome.err.empty()) {
+                std::fflush(stdout);
+                write(stderr, outcome.err);
+            }
+        });
+
+    if (json) {
+        write(stdout, document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
+        write(stdout, "\n");
+    }
+    std::fflush(stdout);
+    write(stderr, summaryLine(tally, arguments.subcommand, arguments.dryRun) + "\n");
+
+    bool anyFailed = false;
+    for (std::size_t i = 0; i < tally.counts.size(); ++i)
+        anyFailed = anyFailed || (tally.counts[i] > 0 && failed(Outcome(i)));
+    return anyFailed ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    // A file size limit then makes the write fail with the core's "Stream write error" instead
+    // of killing the run halfway through the units.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    std::optional<Arguments> arguments;
+    try {
+        arguments = parseArguments(argc, argv);
+    } catch (const UsageError &error) {
+        std::cerr << "quillmark-cli: " << error.message << "\n" << usageText;
+        return 2;
+    }
+    if (!arguments)
+        return 0;
+    try {
+        return run(*arguments);
+    } catch (const GitError &error) {
+        std::cerr << "quillmark-cli: " << error.message << "\n";
+        return 2;
+    }
+}

@@ -1,0 +1,109 @@
+#include "parallel_run.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unistd.h>
+
+namespace cli {
+
+namespace {
+
+class Progress {
+public:
+    explicit Progress(std::size_t total)
+        : total_(total), enabled_(::isatty(STDERR_FILENO) == 1),
+          start_(std::chrono::steady_clock::now())
+    {
+    }
+
+    void show(std::size_t done, const std::string &current)
+    {
+        using namespace std::chrono_literals;
+        if (!enabled_ || std::chrono::steady_clock::now() - start_ < 1s)
+            return;
+        std::fprintf(stderr, "\r\033[K%zu/%zu %s", done, total_, current.c_str());
+        std::fflush(stderr);
+        shown_ = true;
+    }
+
+    void clear()
+    {
+        if (!shown_)
+            return;
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+        shown_ = false;
+    }
+
+private:
+    std::size_t total_;
+    bool enabled_;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point start_;
+};
+
+}  // namespace
+
+void runInParallel(const std::vector<std::string> &paths, unsigned jobs,
+                   const std::function<UnitOutcome(std::size_t)> &work,
+                   const std::function<void(std::size_t, UnitOutcome &)> &print)
+{
+    const std::size_t count = paths.size();
+    std::vector<std::optional<UnitOutcome>> outcomes(count);
+    std::atomic<std::size_t> next{0};
+    std::size_t finished = 0;
+    std::mutex mutex;
+    std::condition_variable ready;
+
+    const auto worker = [&] {
+        for (std::size_t index = next++; index < count; index = next++) {
+            UnitOutcome outcome = work(index);
+            const std::lock_guard lock(mutex);
+            outcomes[index] = std::move(outcome);
+            ++finished;
+            ready.notify_one();
+        }
+    };
+    const unsigned threadCount = unsigned(std::max<std::size_t>(1, std::min<std::size_t>(
+                                                                       jobs, count)));
+    std::vector<std::jthread> threads;
+    for (unsigned i = 0; i < threadCount; ++i)
+        threads.emplace_back(worker);
+
+    Progress progress(count);
+    std::size_t printed = 0;
+    while (printed < count) {
+        std::unique_lock lock(mutex);
+        ready.wait_for(lock, std::chrono::milliseconds(100),
+                       [&] { return outcomes[printed].has_value(); });
+        const std::size_t done = finished;
+        lock.unlock();
+        bool clearedForOutput = false;
+        for (;;) {
+            lock.lock();
+            if (printed == count || !outcomes[printed]) {
+                lock.unlock();
+                break;
+            }
+            UnitOutcome outcome = std::move(*outcomes[printed]);
+            outcomes[printed].reset();
+            lock.unlock();
+            if (!clearedForOutput && (!outcome.out.empty() || !outcome.err.empty())) {
+                progress.clear();
+                clearedForOutput = true;
+            }
+            print(printed, outcome);
+            ++printed;
+        }
+        if (printed < count)
+            progress.show(done, paths[printed]);
+    }
+    progress.clear();
+}
+
+}  // namespace cli

@@ -1,0 +1,43 @@
+#include "arguments.h"
+#include "commands.h"
+#include "editing_state.h"
+#include "unit_reader.h"
+#include "unit_steps.h"
+#include "year_field.h"
+
+namespace cli {
+
+UnitOutcome setFields(const std::string &path, const Arguments &arguments, int thisYear)
+{
+    return guarded(path, [&](UnitOutcome &outcome) {
+        quill::EditingState state;
+        state.UnitFileName = path;
+        quill::ReadUnit(state);
+        if (refuseShortHead(state, outcome))
+            return;
+
+        if (arguments.project)
+            state.edtProj = *arguments.project;
+        if (arguments.company)
+            state.edtComp = *arguments.company;
+        bool yearUnreadable = false;
+        if (arguments.extendYear) {
+            const int year = arguments.year ? *parseYear(*arguments.year) : thisYear;
+            if (const auto extended = extendedYearField(state.edtYear, year))
+                state.edtYear = *extended;
+            else
+                yearUnreadable = true;
+        } else if (arguments.year) {
+            state.edtYear = *arguments.year;
+        }
+
+        outcome.kind = saveThroughCore(state, arguments.dryRun, outcome);
+        if (yearUnreadable) {
+            outcome.kind = Outcome::Incomplete;
+            outcome.err += path + ":5: the year field \"" + state.edtYear + "\" is not a year "
+                           "or a range of years (YYYY or YYYY-YYYY): left as it is\n";
+        }
+    });
+}
+
+}  // namespace cli

@@ -1,0 +1,75 @@
+#include "arguments.h"
+#include "commands.h"
+#include "editing_state.h"
+#include "unit_reader.h"
+#include "unit_text_codec.h"
+
+#include <exception>
+
+namespace cli {
+
+namespace {
+
+void describe(const std::string &path, const quill::EditingState &state, UnitOutcome &outcome)
+{
+    std::string &out = outcome.out;
+    out += path + "\n";
+    out += "  project: " + state.edtProj + "\n";
+    out += "  year:    " + state.edtYear + "\n";
+    out += "  company: " + state.edtComp + "\n";
+    const auto lines = state.Memo1.splitLines();
+    out += lines.empty() ? "  change log: none\n" : "  change log:\n";
+    for (const std::string &line : lines)
+        out += "    " + line + "\n";
+}
+
+// JSON is UTF-8: the unit's bytes are decoded as the window decodes them, so that a
+// Windows-1252 unit shows its own characters.
+void describeJson(const std::string &path, const quill::EditingState &state,
+                  UnitOutcome &outcome)
+{
+    const auto lines = state.Memo1.splitLines();
+    std::vector<std::string_view> readBytes{state.Memo1.text()};
+    for (const std::string &line : state.HeaderLines.lines())
+        readBytes.emplace_back(line);
+    const UnitTextCodec codec = UnitTextCodec::forBytes(readBytes);
+    const auto text = [&codec](std::string_view bytes) {
+        return codec.decode(bytes).toStdString();
+    };
+    nlohmann::json changeLog = nlohmann::json::array();
+    for (const std::string &line : lines)
+        changeLog.push_back(text(line));
+    outcome.json = {{"path", path},
+                    {"project", text(state.edtProj)},
+                    {"year", text(state.edtYear)},
+                    {"company", text(state.edtComp)},
+                    {"encoding", codec.name().toStdString()},
+                    {"changelog", changeLog},
+                    {"error", nullptr}};
+}
+
+}  // namespace
+
+UnitOutcome showUnit(const std::string &path, const Arguments &arguments)
+{
+    UnitOutcome outcome;
+    try {
+        quill::EditingState state;
+        state.UnitFileName = path;
+        quill::ReadUnit(state);
+        if (arguments.json)
+            describeJson(path, state, outcome);
+        else
+            describe(path, state, outcome);
+    } catch (const std::exception &error) {
+        outcome = {};
+        outcome.kind = Outcome::Failed;
+        outcome.err = path + ": " + error.what() + "\n";
+        outcome.json = {{"path", path},          {"project", nullptr}, {"year", nullptr},
+                        {"company", nullptr},    {"encoding", nullptr}, {"changelog", nullptr},
+                        {"error", error.what()}};
+    }
+    return outcome;
+}
+
+}  // namespace cli

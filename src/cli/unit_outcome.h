@@ -1,0 +1,28 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <string>
+
+namespace cli {
+
+enum class Outcome {
+    Done,        // read or checked, nothing to say against it
+    Findings,    // check found something
+    Changed,     // written (or, in a dry run, would be)
+    Unchanged,   // nothing to write
+    Incomplete,  // saved, but without what was asked (an entry with no change log to go in)
+    Refused,     // the core would not save it as it stands
+    Failed,      // could not be read or written
+};
+
+// What one unit's run leaves for the output, which prints it in path order.
+struct UnitOutcome {
+    Outcome kind = Outcome::Done;
+    std::string out;  // for stdout
+    std::string err;  // for stderr
+    nlohmann::json json;
+};
+
+}  // namespace cli

@@ -1,0 +1,83 @@
+#include "unit_steps.h"
+
+#include "adopt.h"
+#include "editing_state.h"
+#include "file_bytes.h"
+#include "unified_diff.h"
+#include "unit_writer.h"
+
+namespace cli {
+
+std::optional<Finding> headProblem(const quill::UnitHead &head)
+{
+    const std::string adoptWhole = " (quillmark-cli adopt puts a whole block in front)";
+    if (head.linesRead == 0)
+        return Finding{1, "the unit is empty: no Copyright/ID block (quillmark-cli adopt puts "
+                          "one in front)"};
+    if (head.unitLine == 1)
+        return Finding{1, "no Copyright/ID block: the unit line is line 1 (quillmark-cli adopt "
+                          "puts one in front)"};
+    if (head.unitLine > 1) {
+        const std::string line = std::to_string(head.unitLine);
+        return Finding{head.unitLine, "the Copyright/ID block ends at line " + line
+                                          + ", before its copyright line (line 5): a save "
+                                            "would be refused"
+                                          + adoptWhole};
+    }
+    if (head.linesRead < 5) {
+        const std::string line = std::to_string(head.linesRead);
+        return Finding{head.linesRead, "the unit ends at line " + line
+                                           + ", before the copyright line (line 5) of its "
+                                             "Copyright/ID block: a save would be refused"
+                                           + adoptWhole};
+    }
+    return std::nullopt;
+}
+
+Finding refusal(long line, const std::string &text)
+{
+    std::string reason = text;
+    while (!reason.empty() && reason.back() == '.')
+        reason.pop_back();
+    return {line, "a save would be refused: " + reason
+                      + " (quillmark-cli adopt puts a block in front that a save can rebuild)"};
+}
+
+std::string findingLine(const std::string &path, const Finding &finding)
+{
+    return path + ":" + std::to_string(finding.line) + ": " + finding.message + "\n";
+}
+
+Outcome saveThroughCore(const quill::EditingState &state, bool dryRun, UnitOutcome &outcome)
+{
+    quill::EditingState previewState = state;
+    std::string after;
+    quill::saveUnitFile(previewState, &after);
+    const std::string before = quill::readFileBytes(state.UnitFileName);
+    if (after == before)
+        return Outcome::Unchanged;
+    if (dryRun) {
+        outcome.out += unifiedDiff(state.UnitFileName, before, after);
+        return Outcome::Changed;
+    }
+    // The real save starts from the state the preview started from.
+    quill::EditingState saveState = state;
+    quill::saveUnitFile(saveState);
+    return Outcome::Changed;
+}
+
+bool refuseShortHead(const quill::EditingState &state, UnitOutcome &outcome)
+{
+    const std::size_t headLines = state.HeaderLines.count();
+    if (headLines == 0 || headLines >= 5)
+        return false;
+    const auto problem = headProblem(quill::readUnitHead(state.UnitFileName));
+    outcome.kind = Outcome::Refused;
+    outcome.err += findingLine(state.UnitFileName,
+                               problem.value_or(Finding{long(headLines) + 1,
+                                                        "the Copyright/ID block is too short "
+                                                        "for a save"}));
+    return true;
+}
+
+}  // namespace cli

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "unit_outcome.h"
+
+#include <optional>
+#include <string>
+
+namespace quill {
+struct EditingState;
+struct UnitHead;
+}  // namespace quill
+
+namespace cli {
+
+struct Finding {
+    long line = 0;
+    std::string message;
+};
+
+// What keeps a unit's head from being saved or read as a block at all: no block (the unit line
+// is line 1), a block that ends before its copyright line, an empty unit. Each names adopt.
+std::optional<Finding> headProblem(const quill::UnitHead &head);
+
+// A core refusal to save as a finding: the line it names, its text and the way out.
+Finding refusal(long line, const std::string &text);
+
+// "path:line: message\n"
+std::string findingLine(const std::string &path, const Finding &finding);
+
+// Saves the unit read into `state` as Save Unit does, through the core's save: first as a
+// preview, so that a unit the save would leave byte for byte as it is, is not written, and a
+// dry run prints the diff instead of writing. Returns Changed or Unchanged; core failures are
+// thrown as the core throws them.
+Outcome saveThroughCore(const quill::EditingState &state, bool dryRun, UnitOutcome &outcome);
+
+// Refuses a unit whose head a save cannot rebuild (a block that ends before line 5), before
+// anything is changed; true when it did.
+bool refuseShortHead(const quill::EditingState &state, UnitOutcome &outcome);
+
+// Runs `work`, turning the core's failures into the unit's outcome: a refused code change is
+// Refused with the line it names, any other failure Failed with its text.
+template <typename Work>
+UnitOutcome guarded(const std::string &path, Work work);
+
+}  // namespace cli
+
+#include "unit_steps_impl.h"

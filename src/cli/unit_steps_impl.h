@@ -1,0 +1,25 @@
+#pragma once
+
+#include "quill_error.h"
+
+#include <exception>
+
+namespace cli {
+
+template <typename Work>
+UnitOutcome guarded(const std::string &path, Work work)
+{
+    UnitOutcome outcome;
+    try {
+        work(outcome);
+    } catch (const quill::CodeChangeError &error) {
+        outcome.kind = Outcome::Refused;
+        outcome.err += findingLine(path, refusal(error.line, error.what()));
+    } catch (const std::exception &error) {
+        outcome.kind = Outcome::Failed;
+        outcome.err += path + ": " + error.what() + "\n";
+    }
+    return outcome;
+}
+
+}  // namespace cli

@@ -1,0 +1,501 @@
+#!/usr/bin/env python3
+"""Runs the real quillmark-cli on small unit trees in a temporary folder and checks its exit
+codes, its output lines and the bytes of every file afterwards."""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from datetime import date
+
+CLI = None
+THIS_YEAR = date.today().year
+RULE = b"//" + b"*" * 78
+
+# A unit in the tool's form, as a save writes it.
+FULL = (b"//****\r\n//\r\n// Proj\r\n//\r\n// Copyright (c) 2019 Acme Ltd\r\n//\r\n"
+        b"// 1/1/2020 first\r\nunit A;\r\nend.\r\n")
+NO_BLOCK_LF = b"unit B;\nend.\n"
+SHORT_HEAD = b"// x\n//\nunit C;\n"
+BINARY = b"x\0y\n"
+# A program names no unit: all of it is block, and its lines 3 and 5 are code.
+PROGRAM = b"program P;\r\n\r\nuses SysUtils;\r\n\r\nbegin\r\n  WriteLn('hi');\r\nend.\r\n"
+
+
+def default_block(end, project=b"Project Name", year=None, company=b""):
+    year = str(THIS_YEAR).encode() if year is None else year
+    lines = [RULE, b"//", b"// " + project, b"//", b"// Copyright (c) " + year + b" " + company,
+             b"//", b"//", RULE]
+    return b"".join(line + end for line in lines)
+
+
+def default_block_as_read(end):
+    """The default block a read gives and a save writes: line 5 ends in its blank."""
+    return default_block(end)
+
+
+class CliTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="quillmark-cli-test-")
+        self.env = dict(os.environ, LC_ALL="C", LANG="C")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir)
+
+    def write(self, relative, data):
+        path = os.path.join(self.dir, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as file:
+            file.write(data)
+        return path
+
+    def read(self, relative):
+        with open(os.path.join(self.dir, relative), "rb") as file:
+            return file.read()
+
+    def tree(self):
+        """Every file under the folder with its bytes."""
+        files = {}
+        for root, _, names in os.walk(self.dir):
+            for name in names:
+                path = os.path.join(root, name)
+                with open(path, "rb") as file:
+                    files[os.path.relpath(path, self.dir)] = file.read()
+        return files
+
+    def run_cli(self, *arguments, env=None):
+        result = subprocess.run([CLI, *arguments], cwd=self.dir, capture_output=True,
+                                env=env or self.env)
+        return result.returncode, result.stdout.decode("utf-8", "replace"), \
+            result.stderr.decode("utf-8", "replace")
+
+    def small_tree(self):
+        self.write("src/a.pas", FULL)
+        self.write("src/sub/B.PAS", NO_BLOCK_LF)
+        self.write("src/c.pas", SHORT_HEAD)
+        self.write("src/bin.pas", BINARY)
+        self.write("src/.git/hidden.pas", NO_BLOCK_LF)
+        self.write("src/notes.txt", b"unit\n")
+        self.write("src/extra.pp", NO_BLOCK_LF)
+
+
+class Discovery(CliTest):
+    def test_folders_are_searched_in_sorted_order_skipping_hidden_folders(self):
+        self.small_tree()
+        code, out, err = self.run_cli("show", "src")
+        paths = [line for line in out.splitlines() if not line.startswith(" ")]
+        self.assertEqual(paths, ["src/a.pas", "src/c.pas", "src/sub/B.PAS"])
+        self.assertIn("src/bin.pas: This file holds NUL bytes: it is not a Pascal text unit\n",
+                      err)
+        self.assertTrue(err.endswith("4 units: 3 read, 1 failed\n"), err)
+        self.assertEqual(code, 1)
+
+    def test_extra_extensions(self):
+        self.small_tree()
+        code, out, _ = self.run_cli("show", "--ext", "PP,.lpr", "src")
+        self.assertIn("src/extra.pp\n", out)
+
+    def test_a_named_file_is_taken_whatever_its_name(self):
+        self.write("notes.txt", FULL)
+        code, out, err = self.run_cli("show", "notes.txt")
+        self.assertEqual(code, 0)
+        self.assertTrue(out.startswith("notes.txt\n  project: Proj\n"), out)
+        self.assertEqual(err, "1 unit: 1 read\n")
+
+
+class Show(CliTest):
+    def test_text(self):
+        self.write("a.pas", FULL)
+        self.write("b.pas", NO_BLOCK_LF)
+        code, out, err = self.run_cli("show", "a.pas", "b.pas")
+        self.assertEqual(code, 0)
+        self.assertEqual(out, "a.pas\n  project: Proj\n  year:    2019\n  company: Acme Ltd\n"
+                              "  change log:\n    //\n    // 1/1/2020 first\n"
+                              "b.pas\n  project: Project Name\n  year:    %d\n  company: \n"
+                              "  change log: none\n" % THIS_YEAR)
+        self.assertEqual(err, "2 units: 2 read\n")
+
+    def test_json_parses_and_carries_errors(self):
+        self.write("a.pas", FULL)
+        # Windows-1252 bytes come out as their characters.
+        self.write("w.pas", FULL.replace(b"Acme Ltd", b"Caf\xe9 GmbH"))
+        self.write("z.pas", BINARY)
+        code, out, _ = self.run_cli("show", "--json", ".")
+        self.assertEqual(code, 1)
+        units = json.loads(out)
+        self.assertEqual([unit["path"] for unit in units], ["./a.pas", "./w.pas", "./z.pas"])
+        self.assertEqual(units[0], {"path": "./a.pas", "project": "Proj", "year": "2019",
+                                    "company": "Acme Ltd", "encoding": "UTF-8",
+                                    "changelog": ["//", "// 1/1/2020 first"], "error": None})
+        self.assertEqual(units[1]["company"], "Caf\u00e9 GmbH")
+        self.assertEqual(units[1]["encoding"], "Windows-1252")
+        self.assertEqual(units[2]["error"],
+                         "This file holds NUL bytes: it is not a Pascal text unit")
+
+
+class Check(CliTest):
+    def test_findings_as_path_line_message(self):
+        self.small_tree()
+        self.write("src/empty.pas", b"")
+        self.write("src/three.pas", b"// a\n// b\n// c\n")
+        code, out, err = self.run_cli("check", "src", "src/none.pas")
+        self.assertEqual(code, 1)
+        expected = [
+            "src/bin.pas:1: cannot be read: This file holds NUL bytes: it is not a Pascal "
+            "text unit",
+            "src/c.pas:3: the Copyright/ID block ends at line 3, before its copyright line "
+            "(line 5): a save would be refused (quillmark-cli adopt puts a whole block in "
+            "front)",
+            "src/empty.pas:1: the unit is empty: no Copyright/ID block (quillmark-cli adopt "
+            "puts one in front)",
+            "src/none.pas:1: cannot be read: File not found",
+            "src/sub/B.PAS:1: no Copyright/ID block: the unit line is line 1 "
+            "(quillmark-cli adopt puts one in front)",
+            "src/three.pas:3: the unit ends at line 3, before the copyright line (line 5) of "
+            "its Copyright/ID block: a save would be refused (quillmark-cli adopt puts a "
+            "whole block in front)",
+        ]
+        self.assertEqual(out.splitlines(), expected)
+        self.assertEqual(err, "7 units: 1 in order, 4 with findings, 2 failed\n")
+
+    def test_a_unit_in_order_exits_zero(self):
+        self.write("a.pas", FULL)
+        self.assertEqual(self.run_cli("check", "a.pas"), (0, "", "1 unit: 1 in order\n"))
+
+    def test_year_and_company(self):
+        cases = [  # year field, --year, expected finding or None
+            (b"2019-2026", "2026", None),
+            (b"2019", "2019", None),
+            (b"2019", "2026", 'the year "2019" does not cover 2026 (quillmark-cli set '
+                              '--extend-year extends it)'),
+            (b"2018-2021", "2026", 'the year "2018-2021" does not cover 2026 '
+                                   '(quillmark-cli set --extend-year extends it)'),
+            (b"2021-2018", "2019", 'the year field "2021-2018" is not a year or a range of '
+                                   'years (YYYY or YYYY-YYYY)'),
+            (b"2019 2K Labs", "2019", 'the year field "2019 2K L" is not a year or a range '
+                                      'of years (YYYY or YYYY-YYYY)'),
+        ]
+        for field, year, finding in cases:
+            with self.subTest(field=field, year=year):
+                self.write("u.pas", FULL.replace(b"2019 Acme Ltd", field + b" Acme Ltd"))
+                code, out, _ = self.run_cli("check", "--year", year, "u.pas")
+                self.assertEqual(out, "" if finding is None else "u.pas:5: %s\n" % finding)
+                self.assertEqual(code, 0 if finding is None else 1)
+        self.write("u.pas", FULL)
+        code, out, _ = self.run_cli("check", "--company", "Other", "u.pas")
+        self.assertEqual(out, 'u.pas:5: the company is "Acme Ltd", not "Other" '
+                              '(quillmark-cli set --company changes it)\n')
+        self.assertEqual(self.run_cli("check", "--company", "Acme Ltd", "u.pas")[0], 0)
+
+    def test_json(self):
+        self.small_tree()
+        code, out, _ = self.run_cli("check", "--json", "--year", "2019", "src")
+        units = json.loads(out)
+        self.assertEqual(code, 1)
+        self.assertEqual(units[0], {"path": "src/a.pas", "findings": [], "error": None})
+        self.assertEqual(units[1]["error"],
+                         "This file holds NUL bytes: it is not a Pascal text unit")
+        self.assertEqual(units[2]["findings"][0]["line"], 3)
+
+    def test_lines_3_or_5_holding_code_are_named(self):
+        # The save guard refuses this unit: its line 3 is code a save would replace.
+        self.write("p.pas", PROGRAM)
+        code, out, _ = self.run_cli("check", "p.pas")
+        self.assertEqual(code, 1)
+        self.assertRegex(out, r"^p\.pas:3: a save would be refused: .* \(quillmark-cli adopt "
+                              r"puts a block in front that a save can rebuild\)\n$")
+
+
+class Entry(CliTest):
+    def test_entry_is_added_and_saved(self):
+        self.write("a.pas", FULL)
+        code, out, err = self.run_cli("entry", "--comment", "fixed it", "--date", "2026-03-07",
+                                      "a.pas")
+        self.assertEqual((code, out, err), (0, "", "1 unit: 1 changed\n"))
+        self.assertEqual(self.read("a.pas"), FULL.replace(
+            b"//\r\n// 1/1/2020", b"//\r\n// 7 Mar 2026 fixed it\r\n// 1/1/2020"))
+
+    def test_date_text_follows_the_locale_or_the_pattern(self):
+        cases = [  # locale, --date-format, date text
+            ("de_DE.UTF-8", None, b"07.03.26"),
+            ("en_US.UTF-8", None, b"3/7/26"),
+            # ar_EG's pattern carries U+200F around its separators; the entry does not.
+            ("ar_EG.UTF-8", None, b"7/3/2026"),
+            ("de_DE.UTF-8", "yyyy-mm-dd", b"2026-03-07"),
+            ("de_DE.UTF-8", "d/m/yyyy", b"7/3/2026"),
+            ("C", "dd mmm yyyy", b"07 Mar 2026"),
+        ]
+        for locale, pattern, text in cases:
+            with self.subTest(locale=locale, pattern=pattern):
+                self.write("a.pas", FULL)
+                arguments = ["entry", "--comment", "x", "--date", "2026-03-07", "a.pas"]
+                if pattern:
+                    arguments[1:1] = ["--date-format", pattern]
+                env = dict(self.env, LC_ALL=locale, LANG=locale)
+                self.assertEqual(self.run_cli(*arguments, env=env)[0], 0)
+                self.assertIn(b"//\r\n// " + text + b" x\r\n// 1/1/2020", self.read("a.pas"))
+
+    def test_names_the_unit_encoding_cannot_hold_fail_that_unit(self):
+        self.write("w.pas", FULL.replace(b"Acme Ltd", b"Caf\xe9"))
+        self.write("x.pas", FULL)
+        env = dict(self.env, LC_ALL="ru_RU.UTF-8")
+        code, _, err = self.run_cli("entry", "--comment", "x", "--date-format", "d mmmm yyyy",
+                                    "--date", "2026-03-07", ".", env=env)
+        self.assertEqual(code, 1)
+        # Sunday's name, the first the format carries, starts with a letter Windows-1252 lacks.
+        self.assertIn('./w.pas: The character "\u0432" cannot be saved in this unit\'s '
+                      'encoding (Windows-1252)\n', err)
+        self.assertEqual(self.read("w.pas"), FULL.replace(b"Acme Ltd", b"Caf\xe9"))
+        march = "\u043c\u0430\u0440\u0442\u0430"
+        self.assertIn(("// 7 %s 2026 x\r\n" % march).encode(), self.read("x.pas"))
+
+    def test_a_unit_without_a_change_log_gets_the_block_but_not_the_entry(self):
+        self.write("b.pas", NO_BLOCK_LF)
+        code, out, err = self.run_cli("entry", "--comment", "x", "b.pas")
+        self.assertEqual(code, 1)
+        self.assertEqual(err, "b.pas: the entry was not added: the unit has no change-log line "
+                              "to put it below; the save gives it the default block, which "
+                              "has one: run entry again\n1 unit: 1 without the entry\n")
+        self.assertEqual(self.read("b.pas"),
+                         default_block_as_read(b"\r\n") + b"unit B;\r\nend.\r\n")
+
+    def test_failures_name_the_unit_and_the_run_goes_on(self):
+        self.small_tree()
+        before = self.tree()
+        code, _, err = self.run_cli("entry", "--comment", "x", "src", "src/none.pas")
+        self.assertEqual(code, 1)
+        self.assertEqual(err.splitlines(), [
+            "src/bin.pas: This file holds NUL bytes: it is not a Pascal text unit",
+            "src/c.pas:3: the Copyright/ID block ends at line 3, before its copyright line "
+            "(line 5): a save would be refused (quillmark-cli adopt puts a whole block in "
+            "front)",
+            "src/none.pas: File not found",
+            "src/sub/B.PAS: the entry was not added: the unit has no change-log line to put it "
+            "below; the save gives it the default block, which has one: run entry again",
+            "5 units: 1 changed, 1 without the entry, 1 refused, 2 failed",
+        ])
+        after = self.tree()
+        self.assertNotEqual(after["src/a.pas"], before["src/a.pas"])
+        for unchanged in ["src/bin.pas", "src/c.pas"]:
+            self.assertEqual(after[unchanged], before[unchanged])
+
+
+class Set(CliTest):
+    def test_fields(self):
+        self.write("a.pas", FULL)
+        code, _, err = self.run_cli("set", "--project", "New", "--company", "Beta", "a.pas")
+        self.assertEqual((code, err), (0, "1 unit: 1 changed\n"))
+        self.assertEqual(self.read("a.pas"), FULL.replace(b"// Proj", b"// New")
+                         .replace(b"Acme Ltd", b"Beta"))
+        self.assertEqual(self.run_cli("set", "--company", "Beta", "a.pas")[2],
+                         "1 unit: 1 unchanged\n")
+
+    def test_extend_year(self):
+        cases = [  # field, --year or None, field afterwards, report
+            (b"2019", None, b"2019-%d" % THIS_YEAR, None),
+            (b"2018-2021", None, b"2018-%d" % THIS_YEAR, None),
+            (b"2019-%d" % THIS_YEAR, None, b"2019-%d" % THIS_YEAR, None),
+            (b"2018-2021", "2024", b"2018-2024", None),
+            (b"2019", "2019", b"2019", None),
+            (b"20x9", None, b"20x9", 'u.pas:5: the year field "20x9" is not a year or a range '
+                                     'of years (YYYY or YYYY-YYYY): left as it is\n'),
+        ]
+        for field, year, after, report in cases:
+            with self.subTest(field=field, year=year):
+                self.write("u.pas", FULL.replace(b"2019", field))
+                arguments = ["set", "--extend-year", "u.pas"]
+                if year:
+                    arguments[1:1] = ["--year", year]
+                code, _, err = self.run_cli(*arguments)
+                self.assertEqual(self.read("u.pas"), FULL.replace(b"2019", after))
+                if report:
+                    self.assertEqual(code, 1)
+                    self.assertTrue(err.startswith(report), err)
+                else:
+                    self.assertEqual(code, 0, err)
+
+    def test_the_window_settings_file_is_never_touched(self):
+        self.write("a.pas", FULL)
+        program_dir = os.path.dirname(os.path.abspath(CLI))
+        before = sorted(os.listdir(program_dir))
+        self.run_cli("set", "--company", "Beta", "a.pas")
+        self.assertEqual(sorted(os.listdir(program_dir)), before)
+
+
+class Adopt(CliTest):
+    def test_default_block_goes_in_front_in_the_units_line_ends(self):
+        cases = [  # name, unit, line end of the block, arguments
+            ("LF", b"{ header }\nunit A;\nend.\n", b"\n", []),
+            ("CR LF", b"unit A;\r\nend.", b"\r\n", []),
+            ("mixed", b"unit A;\r\nend.\n", b"\r\n", []),
+            ("lone CR kept", b"// a\rb\nunit A;\n", b"\n", []),
+        ]
+        for name, unit, end, arguments in cases:
+            with self.subTest(name):
+                self.write("u.pas", unit)
+                code, out, err = self.run_cli("adopt", "u.pas")
+                self.assertEqual((code, out, err), (0, "", "1 unit: 1 adopted\n"))
+                self.assertEqual(self.read("u.pas"), default_block(end) + unit)
+
+    def test_fields_and_byte_order_mark(self):
+        self.write("u.pas", b"\xef\xbb\xbfunit A;\nend.\n")
+        self.run_cli("adopt", "--project", "Tools", "--year", "2020-2026", "--company", "Acme",
+                     "u.pas")
+        self.assertEqual(self.read("u.pas"), b"\xef\xbb\xbf" + default_block(
+            b"\n", b"Tools", b"2020-2026", b"Acme") + b"unit A;\nend.\n")
+
+    def test_a_unit_in_the_tools_form_is_left_alone(self):
+        self.write("a.pas", FULL)
+        self.write("p.pas", PROGRAM)
+        code, out, err = self.run_cli("adopt", ".")
+        self.assertEqual(out, "./a.pas: already in the tool's form, left alone\n")
+        self.assertEqual(err, "2 units: 1 adopted, 1 already in the tool's form\n")
+        self.assertEqual(self.read("a.pas"), FULL)
+        self.assertEqual(self.read("p.pas"), default_block(b"\r\n") + PROGRAM)
+        # Adopted, the unit passes the check.
+        self.assertEqual(self.run_cli("check", "p.pas")[0], 0)
+
+    def test_a_block_that_would_end_early_is_refused(self):
+        self.write("u.pas", NO_BLOCK_LF)
+        code, _, err = self.run_cli("adopt", "--project", "Unit tests", "u.pas")
+        self.assertEqual(code, 1)
+        self.assertEqual(err, 'u.pas: The block would end at its line 3: "// Unit tests" '
+                              'mentions "unit"\n1 unit: 1 failed\n')
+        self.assertEqual(self.read("u.pas"), NO_BLOCK_LF)
+
+
+class DryRun(CliTest):
+    UNITS = {
+        "crlf.pas": FULL,
+        "lf.pas": FULL.replace(b"\r\n", b"\n"),
+        "no-final-break.pas": FULL[:-2],
+        "no-block.pas": NO_BLOCK_LF,
+        "bom.pas": b"\xef\xbb\xbf" + FULL,
+        "program.pas": PROGRAM,
+    }
+    RUNS = [
+        ["entry", "--comment", "dry", "--date", "2026-03-07"],
+        ["set", "--project", "Other", "--extend-year"],
+        ["adopt", "--company", "Acme"],
+    ]
+
+    def test_dry_run_writes_nothing_and_its_diff_gives_the_real_save(self):
+        for arguments in self.RUNS:
+            with self.subTest(arguments[0]):
+                for name, unit in self.UNITS.items():
+                    self.write("dry/" + name, unit)
+                    self.write("real/" + name, unit)
+                before = self.tree()
+                _, diff, _ = self.run_cli(*arguments, "--dry-run", "dry")
+                self.assertEqual(self.tree(), before)
+                self.assertIn("--- a/dry/", diff)
+                self.run_cli(*arguments, "real")
+                with open(os.path.join(self.dir, "changes.diff"), "w") as file:
+                    file.write(diff)
+                patched = subprocess.run(["patch", "-p1", "--binary", "-s", "-i",
+                                          "changes.diff"], cwd=self.dir, capture_output=True)
+                self.assertEqual(patched.returncode, 0, patched.stdout + patched.stderr)
+                for name in self.UNITS:
+                    self.assertEqual(self.read("dry/" + name), self.read("real/" + name), name)
+                shutil.rmtree(os.path.join(self.dir, "dry"))
+                shutil.rmtree(os.path.join(self.dir, "real"))
+
+    def test_diff_shows_a_changed_line_end(self):
+        self.write("lf.pas", b"//1\n//2\n// p\n//\n// Copyright (c) 2019 A\nunit U;\nend.")
+        _, diff, _ = self.run_cli("set", "--company", "A", "--dry-run", "lf.pas")
+        self.assertEqual(diff.splitlines()[2], "@@ -1,7 +1,7 @@ line ends LF to CR LF")
+        self.assertTrue(diff.endswith("+end.\r\n-end.\n\\ No newline at end of file\n")
+                        or "\\ No newline at end of file" in diff, diff)
+
+
+class Parallel(CliTest):
+    def test_one_job_and_eight_give_the_same_output(self):
+        for index in range(60):
+            unit = [FULL, NO_BLOCK_LF, SHORT_HEAD, BINARY, PROGRAM][index % 5]
+            self.write("t/%02d/u%02d.pas" % (index % 7, index), unit)
+        for arguments in (["check", "--year", "2026"], ["show"], ["show", "--json"],
+                          ["entry", "--comment", "c", "--date", "2026-01-02", "--dry-run"]):
+            with self.subTest(arguments[0]):
+                one = self.run_cli(*arguments, "-j", "1", "t")
+                eight = self.run_cli(*arguments, "-j", "8", "t")
+                self.assertEqual(one, eight)
+                self.assertTrue(one[1])
+
+
+class Usage(CliTest):
+    def test_usage_errors_exit_2_with_a_message_and_the_usage(self):
+        cases = [
+            (["check", "--bogus", "x"], "The following argument was not expected: --bogus"),
+            (["entry", "x"], "--comment is required"),
+            (["show"], "PATH is required"),
+            ([], "A subcommand is required"),
+            (["frobnicate", "x"], 'unknown subcommand "frobnicate"'),
+            (["entry", "--comment", "c", "--date", "2026-02-30", "x"],
+             '--date: "2026-02-30" is not a date (YYYY-MM-DD)'),
+            (["check", "--year", "26", "x"], '--year: "26" is not a year (YYYY)'),
+            (["set", "x"], "set: nothing to set: give --project, --year, --company or "
+                           "--extend-year"),
+            (["show", "-j", "0", "x"], None),
+        ]
+        for arguments, message in cases:
+            with self.subTest(arguments=arguments):
+                code, out, err = self.run_cli(*arguments)
+                self.assertEqual(code, 2)
+                self.assertEqual(out, "")
+                if message:
+                    self.assertTrue(err.startswith("quillmark-cli: " + message + "\nusage: "),
+                                    err)
+                self.assertIn("quillmark-cli adopt  [--project TEXT]", err)
+
+
+class ChangedSince(CliTest):
+    def git(self, *arguments):
+        subprocess.run(["git", *arguments], cwd=self.dir, check=True, capture_output=True,
+                       env=dict(self.env, GIT_AUTHOR_NAME="t", GIT_AUTHOR_EMAIL="t@t",
+                                GIT_COMMITTER_NAME="t", GIT_COMMITTER_EMAIL="t@t"))
+
+    def test_only_units_git_reports_changed(self):
+        for name in ["same", "committed", "staged", "unstaged"]:
+            self.write("src/%s.pas" % name, FULL)
+        self.write(".gitignore", b"ignored.pas\n")
+        self.git("init", "-q")
+        self.git("add", ".")
+        self.git("commit", "-qm", "start")
+        self.write("src/committed.pas", FULL + b"// more\n")
+        self.git("commit", "-qam", "later")
+        self.write("src/staged.pas", FULL + b"// more\n")
+        self.git("add", "src/staged.pas")
+        self.write("src/unstaged.pas", FULL + b"// more\n")
+        self.write("src/untracked.pas", FULL)
+        self.write("src/ignored.pas", FULL)
+        code, out, _ = self.run_cli("show", "--changed-since", "HEAD~1", "src")
+        paths = [line for line in out.splitlines() if not line.startswith(" ")]
+        self.assertEqual(paths, ["src/committed.pas", "src/staged.pas", "src/unstaged.pas",
+                                 "src/untracked.pas"])
+        # From a sub-folder, and a ref that is an option or no ref at all.
+        code, out, err = self.run_cli("show", "--changed-since", "HEAD", "src")
+        self.assertEqual([l for l in out.splitlines() if not l.startswith(" ")],
+                         ["src/staged.pas", "src/unstaged.pas", "src/untracked.pas"])
+        code, _, err = self.run_cli("show", "--changed-since", "nosuchref", "src")
+        self.assertEqual(code, 2)
+        self.assertTrue(err.startswith('quillmark-cli: --changed-since: git cannot compare '
+                                       'with "nosuchref": fatal: '), err)
+        code, _, err = self.run_cli("show", "--changed-since", "--output=x", "src")
+        self.assertEqual(code, 2)
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "x")))
+
+    def test_outside_a_work_tree(self):
+        self.write("a.pas", FULL)
+        env = dict(self.env, GIT_CEILING_DIRECTORIES=os.path.dirname(self.dir))
+        code, out, err = self.run_cli("show", "--changed-since", "HEAD", "a.pas", env=env)
+        self.assertEqual((code, out), (2, ""))
+        self.assertEqual(err, "quillmark-cli: --changed-since: the current folder is not in a "
+                              "git work tree\n")
+
+
+if __name__ == "__main__":
+    CLI = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=1)
