@@ -1,3 +1,4 @@
+#include "code_guard.h"
 #include "editing_state.h"
 #include "generated_unit.h"
 #include "unit_reader.h"
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -151,6 +153,70 @@ void openAndSave(benchmark::State &state)
     checkUnchanged(state, unit);
 }
 
+// A unit and what a save of it could write, kept for every case of the same size and kind.
+struct GuardPair {
+    std::string before;
+    std::string after;
+};
+
+std::string withLineEnds(const std::string &text, std::string_view lineEnd)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        if (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n')
+            continue;
+        if (text[pos] == '\n')
+            out.append(lineEnd);
+        else
+            out.push_back(text[pos]);
+    }
+    return out;
+}
+
+// The save's case: a new project line and one more change-log entry, the body copied as it was.
+GuardPair headChanged(std::size_t lineCount)
+{
+    GuardPair pair{quill::bench::generatedUnit(lineCount), {}};
+    pair.after = pair.before;
+    const std::string project = "// Generated Project";
+    pair.after.replace(pair.after.find(project), project.size(), "// Renamed Project");
+    const std::size_t logStart = pair.after.find("// 1/1/2024");
+    pair.after.insert(logStart, "// 12/31/2024 Checked the guard\r\n");
+    return pair;
+}
+
+// The worst case: every line end converted, so the texts share no tail and both are read whole.
+GuardPair lineEndsConverted(std::size_t lineCount)
+{
+    GuardPair pair{{}, quill::bench::generatedUnit(lineCount)};
+    pair.before = withLineEnds(pair.after, "\n");
+    return pair;
+}
+
+void checkCode(benchmark::State &state, GuardPair (*make)(std::size_t))
+{
+    const GuardPair pair = make(std::size_t(state.range(0)));
+    if (quill::findCodeChange(pair.before, pair.after)) {
+        state.SkipWithError("the guard found a change of code where there is none");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(quill::findCodeChange(pair.before, pair.after));
+    state.SetBytesProcessed(state.iterations() *
+                            std::int64_t(pair.before.size() + pair.after.size()));
+}
+
+void codeGuardHeadChanged(benchmark::State &state)
+{
+    checkCode(state, headChanged);
+}
+
+void codeGuardLineEndsConverted(benchmark::State &state)
+{
+    checkCode(state, lineEndsConverted);
+}
+
 void sizes(benchmark::internal::Benchmark *bench)
 {
     bench->ArgName("lines")->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
@@ -164,5 +230,7 @@ BENCHMARK(copyAndSync)->Apply(sizes);
 BENCHMARK(readUnit)->Apply(sizes);
 BENCHMARK(saveUnit)->Apply(sizes);
 BENCHMARK(openAndSave)->Apply(sizes);
+BENCHMARK(codeGuardHeadChanged)->Apply(sizes);
+BENCHMARK(codeGuardLineEndsConverted)->Apply(sizes);
 
 BENCHMARK_MAIN();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quill {
+
+// Where the code of two versions of a unit first differs.
+struct CodeChange {
+    long line;            // 1-based line number in the text named by `inSavedText`
+    bool inSavedText;     // true: a line of `after`; false: a line of `before`
+    std::string lineText; // that line, blanks trimmed, cut to at most 60 bytes with "..." added
+
+    bool operator==(const CodeChange &) const = default;
+};
+
+// Compares the code a Pascal compiler sees in two versions of a unit: the sequence of tokens,
+// with comments, blanks and line ends left out, read the way Delphi reads them (comments do not
+// nest). `before` is the unit as it was, `after` what a save would write. Of the first pair of
+// tokens that differ, the one on the earlier line is named (on the same line number, the one in
+// `after`, where the user's edit is); when one side has no token left, the other side's.
+// No value when `before` and `after` hold the same code.
+std::optional<CodeChange> findCodeChange(std::string_view before, std::string_view after);
+
+}  // namespace quill

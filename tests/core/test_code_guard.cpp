@@ -1,0 +1,214 @@
+#include "code_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace quill {
+
+void PrintTo(const CodeChange &change, std::ostream *out)
+{
+    *out << "line " << change.line << " of " << (change.inSavedText ? "after" : "before")
+         << ": \"" << change.lineText << "\"";
+}
+
+}  // namespace quill
+
+using namespace quill;
+
+namespace {
+
+struct Case {
+    const char *name;
+    std::string before;
+    std::string after;
+    std::optional<CodeChange> expected;
+};
+
+std::optional<CodeChange> inBefore(long line, std::string text)
+{
+    return CodeChange{line, false, std::move(text)};
+}
+
+std::optional<CodeChange> inAfter(long line, std::string text)
+{
+    return CodeChange{line, true, std::move(text)};
+}
+
+constexpr std::nullopt_t same = std::nullopt;
+
+void check(const Case &c)
+{
+    EXPECT_EQ(findCodeChange(c.before, c.after), c.expected) << c.name;
+}
+
+TEST(CodeGuard, CommentsAreNotCode)
+{
+    const Case cases[] = {
+        {"identical", "unit A;\r\n", "unit A;\r\n", same},
+        {"both empty", "", "", same},
+        {"only comments against nothing", "{ a }(* b *)// c\r\n", "", same},
+        {"brace comment added", "x := 1;", "x := 1; { note }", same},
+        {"paren comment removed", "a (* c *) b", "a b", same},
+        {"line comment changed", "x; // old\ny;", "x; // a new text\ny;", same},
+        {"comment in place of a blank", "a{c}b", "a b", same},
+        {"comment over several lines", "a{\n\n}b", "a\n\n\nb", same},
+        {"head of line comments replaced", "// A\n// B\nunit A;", "//***\n//\n// C\n//\nunit A;",
+         same},
+        {"brace inside a line comment", "x; // {\ny;", "x;\ny;", same},
+        {"paren opener inside a brace comment", "{ (* } x;", "x;", same},
+        {"closing paren of no comment after a brace comment", "{ (* } x; *)", "x; *)", same},
+        {"brace closer inside a paren comment", "(* } *)x", "x", same},
+        {"paren closer inside a brace comment", "{ *) }x", "x", same},
+        {"line comment opener inside a brace comment", "{ // }x", "x", same},
+        {"unclosed brace comment runs to the end", "x; { open\n y; z;", "x;", same},
+        {"unclosed paren comment runs to the end", "x; (* open\n y;", "x;", same},
+        {"paren star paren opens a comment", "x; (*) y;", "x;", same},
+        {"line comment at the very end", "x; // end", "x;", same},
+        {"string holding a brace opens no comment", "s := '{'; x;", "s := '{'; x; // c", same},
+    };
+    for (const auto &c : cases)
+        check(c);
+}
+
+TEST(CodeGuard, BlanksAndLineEndsAreNotCode)
+{
+    const Case cases[] = {
+        {"LF to CR LF", "unit A;\ninterface\n", "unit A;\r\ninterface\r\n", same},
+        {"CR LF to LF", "unit A;\r\ninterface\r\n", "unit A;\ninterface\n", same},
+        {"lone CR to CR LF", "unit A;\rinterface\r", "unit A;\r\ninterface\r\n", same},
+        {"line ends inside a directive", "{$IF A or\nB}", "{$IF A or\r\nB}", same},
+        {"line ends inside an unclosed string", "s := 'a\nb\n", "s := 'a\r\nb\r\n", same},
+        {"tabs, form feeds and NUL", "a b", std::string("a\t\f\0b", 5), same},
+        {"Ctrl-Z is a blank", "a\x1A" "b", "a b", same},
+        {"Ctrl-Z at the end", "end.\x1A", "end.", same},
+        {"byte-order mark added", "unit A;", "\xEF\xBB\xBFunit A;", same},
+        {"byte-order mark removed", "\xEF\xBB\xBFunit A;", "unit A;", same},
+        {"range written with blanks", "a[1..2]", "a[1 .. 2]", same},
+        {"symbols written with blanks", "a:=b+c;", "a := b + c ;", same},
+    };
+    for (const auto &c : cases)
+        check(c);
+}
+
+TEST(CodeGuard, ChangedCodeIsFound)
+{
+    const Case cases[] = {
+        {"directive changed", "{$mode objfpc}", "{$mode delphi}", inAfter(1, "{$mode delphi}")},
+        {"paren directive changed", "(*$H+*)", "(*$H-*)", inAfter(1, "(*$H-*)")},
+        {"directive made a comment",
+         "//\n//\n// P\n//\n{$mode objfpc}\nunit A;",
+         "//\n//\n// P\n//\n// {$mode objfpc}\nunit A;",
+         inBefore(5, "{$mode objfpc}")},
+        {"text typed into the change log without slashes",
+         "// head\n//\n// P\n//\n// (c)\n// 1/2/2024 a\n// 1/1/2024 b\nunit A;",
+         "// head\n//\n// P\n//\n// (c)\n// 1/2/2024 a\nblah\n// 1/1/2024 b\nunit A;",
+         inAfter(7, "blah")},
+        {"string content changed", "s := 'a b';", "s := 'a  b';", inAfter(1, "s := 'a  b';")},
+        {"escaped quote split in two strings", "s := 'it''s';", "s := 'it' 's';",
+         inAfter(1, "s := 'it' 's';")},
+        {"control character moved off its string", "s := 'a'#13#10;", "s := 'a' #13#10;",
+         inAfter(1, "s := 'a' #13#10;")},
+        {"control character written in hex", "c := #13;", "c := #$0D;", inAfter(1, "c := #$0D;")},
+        {"comment inside an unclosed string", "s := 'abc\n// x\ny", "s := 'abc\n// y\ny",
+         inAfter(1, "s := 'abc")},
+        {"letter case", "Begin", "begin", inAfter(1, "begin")},
+        {"assignment split by blanks", "a:=b", "a : = b", inAfter(1, "a : = b")},
+        {"not-equal split by a blank", "a <> b", "a < > b", inAfter(1, "a < > b")},
+        {"tokens glued by removing a comment", "a{c}b", "ab", inAfter(1, "ab")},
+        {"real number split by blanks", "x := 1.5;", "x := 1 . 5;", inAfter(1, "x := 1 . 5;")},
+        {"exponent split by blanks", "x := 1e+5;", "x := 1e + 5;", inAfter(1, "x := 1e + 5;")},
+        {"hex number split by a blank", "x := $FF;", "x := $ FF;", inAfter(1, "x := $ FF;")},
+        {"lone CR ends a line comment", "x; // c\ry := 1;", "x; // cy := 1;",
+         inBefore(2, "y := 1;")},
+        {"text after a Ctrl-Z dropped", "end.\r\n\x1A\r\nextra", "end.\r\n",
+         inBefore(3, "extra")},
+        {"everything dropped", "\n  unit A;  \n", "", inBefore(2, "unit A;")},
+        {"code added to nothing", "// c", "\n\n\tx := 1; ", inAfter(3, "x := 1;")},
+        {"byte-order mark inside the code", "unit A;", "unit \xEF\xBB\xBF" "A;",
+         inAfter(1, "unit \xEF\xBB\xBF" "A;")},
+        {"second byte-order mark", "\xEF\xBB\xBFunit A;", "\xEF\xBB\xBF\xEF\xBB\xBFunit A;",
+         inAfter(1, "\xEF\xBB\xBFunit A;")},
+        {"earlier line of the two is named", "a;\nb;\nc;", "a;\n\n\nc;", inBefore(2, "b;")},
+        {"same line number names the saved text", "a;\nb;", "a;\nx;", inAfter(2, "x;")},
+        {"line counted after a lone CR in a comment", "{\r}\rx", "{\r}\ry", inAfter(3, "y")},
+        {"line counted across CR LF in a directive", "{$I a\r\n}\r\nx", "{$I a\r\n}\r\ny",
+         inAfter(3, "y")},
+    };
+    for (const auto &c : cases)
+        check(c);
+}
+
+TEST(CodeGuard, LineTextIsTrimmedAndCut)
+{
+    const std::string longLine = "x := '" + std::string(70, 'a') + "';";
+    // An e-acute (two bytes in UTF-8) whose second byte would be the 61st.
+    const std::string accented = std::string(59, 'b') + "\xC3\xA9" + "cccc";
+    const std::string latin1 = std::string(59, 'b') + "\xE9\xE9" + "cccc";
+    const Case cases[] = {
+        {"blanks trimmed", "a;", "a;\n\t  b; \x1A \n", inAfter(2, "b;")},
+        {"60 bytes kept whole", "a;", "a;\n" + std::string(60, 'z'),
+         inAfter(2, std::string(60, 'z'))},
+        {"61 bytes cut", "a;", "a;\n" + std::string(61, 'z'),
+         inAfter(2, std::string(60, 'z') + "...")},
+        {"long line cut", "a;", "a;\n  " + longLine, inAfter(2, longLine.substr(0, 60) + "...")},
+        {"blanks before the cut trimmed", "a;", "a;\n" + std::string(58, 'z') + "    zz",
+         inAfter(2, std::string(58, 'z') + "...")},
+        {"control bytes before the cut trimmed", "a;",
+         "a;\n[" + std::string(59, '\x15') + "; rest", inAfter(2, "[...")},
+        {"UTF-8 character kept whole", "a;", "a;\n" + accented,
+         inAfter(2, std::string(59, 'b') + "...")},
+        {"8-bit bytes cut where they fall", "a;", "a;\n" + latin1,
+         inAfter(2, std::string(59, 'b') + "\xE9...")},
+    };
+    for (const auto &c : cases)
+        check(c);
+}
+
+// A body of ordinary lines with comments of every kind, large enough that a check reading it
+// token by token and one that compares it at once could be told apart in a benchmark.
+std::string body(int lines)
+{
+    std::string text = "unit A;\r\n";
+    for (int n = 0; n < lines; ++n) {
+        text += "  x := x + " + std::to_string(n) + "; // step\r\n";
+        text += "  { keep } s := 'it''s' + #13#10; (* done *)\r\n";
+    }
+    return text + "end.\r\n";
+}
+
+TEST(CodeGuard, SharedBodyAfterAChangedHead)
+{
+    const std::string shared = body(20'000);
+    const long bodyLine = 2 + 1 + 1 + 2 * 10'000;  // "x := x + 10000;" in `before`
+    std::string changedInBody = shared;
+    const std::string step = "x := x + 10000;";
+    changedInBody.replace(changedInBody.find(step), step.size(), "x := x + 10001;");
+
+    const Case cases[] = {
+        {"head comments changed", "// a\r\n// b\r\n" + shared,
+         "//***\r\n//\r\n// Project\r\n//\r\n" + shared, same},
+        {"head code changed", "// a\r\n{$H+}\r\n" + shared, "// a\r\n{$H-}\r\n" + shared,
+         inAfter(2, "{$H-}")},
+        {"head code removed", "// a\r\n{$H+}\r\n" + shared, "// a\r\n// {$H+}\r\n" + shared,
+         inBefore(2, "{$H+}")},
+        {"change in the body below a longer head", "//\r\n//\r\n" + shared,
+         "//\r\n//\r\n//\r\n//\r\n" + changedInBody, inBefore(bodyLine, step + " // step")},
+        {"change in the last line", "// a\r\n" + shared + "x", "// b\r\n" + shared + "y",
+         inAfter(2 + 2 * 20'000 + 2, "y")},
+        // The shared bytes begin right after a comment opener on one side only: the lexers
+        // stand at the same distance from the end, but not in the same state.
+        {"line comment opener before the shared part", "a// b\r\n" + shared,
+         "a   b\r\n" + shared, inAfter(1, "a   b")},
+        {"brace opener before the shared part", "a{ b } c\r\n" + shared,
+         "a  b } c\r\n" + shared, inAfter(1, "a  b } c")},
+        {"quote before the shared part", "a' b' c\r\n" + shared, "a  b' c\r\n" + shared,
+         inAfter(1, "a  b' c")},
+    };
+    for (const auto &c : cases)
+        check(c);
+}
+
+}  // namespace

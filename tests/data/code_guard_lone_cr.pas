@@ -1,0 +1,6 @@
+unit A;
+interface
+var x: Integer; // county: Integer;
+
+implementation
+end.
