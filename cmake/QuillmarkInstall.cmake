@@ -31,7 +31,10 @@ quillmark_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog.Debian
 list(APPEND QUILLMARK_COMPRESSED ${QUILLMARK_COMPRESSED_DIR}/changelog.Debian.gz)
 add_custom_target(quillmark_compressed ALL DEPENDS ${QUILLMARK_COMPRESSED})
 
+# Installed programs find their libraries where the system keeps them: no search path of their
+# own ($ORIGIN, which Qt's project setup adds, would load any library put beside them).
 if(TARGET Quillmark)
+    set_target_properties(Quillmark PROPERTIES INSTALL_RPATH "")
     install(TARGETS Quillmark RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${QUILLMARK_COMPRESSED_DIR}/Quillmark.1.gz
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -52,6 +55,7 @@ endif()
 # whole top-level directory has been read, when every target exists.
 function(quillmark_install_cli)
     if(TARGET quillmark-cli)
+        set_target_properties(quillmark-cli PROPERTIES INSTALL_RPATH "")
         install(TARGETS quillmark-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
         install(FILES ${QUILLMARK_COMPRESSED_DIR}/quillmark-cli.1.gz
                 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
