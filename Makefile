@@ -4,6 +4,7 @@ CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_BUILD_DIR ?= build-asan
 BENCH_BUILD_DIR ?= build-bench
 FUZZ_BUILD_DIR ?= build-fuzz
+PACKAGE_BUILD_DIR ?= build-package
 FUZZ_SECONDS ?= 60
 FUZZ_CORPUS ?= $(FUZZ_BUILD_DIR)/corpus
 FUZZ_FLAGS ?=
@@ -14,7 +15,7 @@ FUZZ_TMPDIR ?= $(shell test -w /dev/shm && echo /dev/shm || echo /tmp)
 # the system libraries leave anything that needs suppressing.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: run test test-plain test-sanitized bench fuzz screenshot deps-build deps-test \
+.PHONY: run test test-plain test-sanitized bench fuzz screenshot package deps-build deps-test \
 	deps-screenshot configure clean
 
 run: deps-build configure
@@ -61,6 +62,19 @@ screenshot: deps-screenshot configure
 	cmake --build $(BUILD_DIR)
 	bash scripts/screenshot.sh --enlarged
 
+# The Debian package, built for /usr with the hardening flags Debian's own builds use, into
+# $(PACKAGE_BUILD_DIR)/quillmark_<version>-1_<arch>.deb.
+package:
+	@bash scripts/install-deps.sh build package
+	CXXFLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS) \
+		$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)" \
+	LDFLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)" \
+	cmake -S . -B $(PACKAGE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_INSTALL_PREFIX=/usr -DQUILLMARK_BUILD_TESTS=OFF
+	cmake --build $(PACKAGE_BUILD_DIR)
+	cd $(PACKAGE_BUILD_DIR) && cpack
+	@ls $(PACKAGE_BUILD_DIR)/*.deb
+
 deps-build:
 	@bash scripts/install-deps.sh build
 
@@ -74,4 +88,5 @@ configure:
 	cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(BENCH_BUILD_DIR) $(FUZZ_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(BENCH_BUILD_DIR) $(FUZZ_BUILD_DIR) \
+		$(PACKAGE_BUILD_DIR)

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quillmark needs to build, test and run, skipping the ones present.
-# Usage: scripts/install-deps.sh [build|test|bench|fuzz|screenshot]...  (default: build test)
+# Usage: scripts/install-deps.sh [build|test|bench|fuzz|screenshot|package]...
+# (default: build test)
 set -euo pipefail
 
 build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
             libgl-dev fonts-dejavu-core libcli11-dev nlohmann-json3-dev)
-test_pkgs=(libgtest-dev libgmock-dev xvfb xauth python3 git patch)
+# The install and package tests check what `make package` builds and drive the installed window.
+package_pkgs=(dpkg-dev file desktop-file-utils appstream lintian man-db)
+test_pkgs=(libgtest-dev libgmock-dev xvfb xauth python3 git patch acl xdotool x11-utils
+           librsvg2-bin "${package_pkgs[@]}")
 bench_pkgs=(libbenchmark-dev time)
 fuzz_pkgs=(clang libclang-rt-14-dev)
 screenshot_pkgs=(xvfb xauth imagemagick x11-utils xdotool)
@@ -19,6 +23,7 @@ for group in "$@"; do
         bench) wanted+=("${build_pkgs[@]}" "${bench_pkgs[@]}") ;;
         fuzz) wanted+=("${fuzz_pkgs[@]}") ;;
         screenshot) wanted+=("${build_pkgs[@]}" "${screenshot_pkgs[@]}") ;;
+        package) wanted+=("${build_pkgs[@]}" "${package_pkgs[@]}") ;;
         *) echo "install-deps.sh: unknown group '$group'" >&2; exit 2 ;;
     esac
 done

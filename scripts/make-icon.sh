@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Draws the application icon (a quill over a written page) into src/resources/ at the sizes the
-# desktop asks for. Needs ImageMagick 6; run again after changing the drawing.
+# desktop asks for. Needs ImageMagick 6; run again after changing the drawing, and change the
+# hand-written src/resources/quillmark.svg (the scalable icon, same shapes) along with it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 convert=${CONVERT:-convert}
@@ -23,6 +24,6 @@ trap 'rm -f "$big"' EXIT
     -fill '#1d3557' -stroke none -draw 'circle 95,216 95,222' \
     "$big"
 
-for size in 16 32 48 256; do
+for size in 16 32 48 64 128 256; do
     "$convert" "$big" -resize "${size}x${size}" "PNG32:$out/quillmark-$size.png"
 done

@@ -4,7 +4,11 @@
 #include "ini_file.h"
 
 #include <algorithm>
-
+#include <cstdlib>
+#include <filesystem>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quill {
@@ -15,6 +19,41 @@ constexpr std::string_view settingsExtension = ".INI";
 constexpr std::string_view settingsSection = "Init";
 constexpr std::string_view companyKey = "Company";
 constexpr std::size_t longestCompany = 2047;
+constexpr std::string_view userSettingsFolder = "Quillmark";
+
+bool isAbsolute(const char *path)
+{
+    return path && path[0] == '/';
+}
+
+std::string homeFolder()
+{
+    if (const char *home = std::getenv("HOME"); isAbsolute(home))
+        return home;
+    if (const passwd *user = ::getpwuid(::getuid()); user && isAbsolute(user->pw_dir))
+        return user->pw_dir;
+    return {};
+}
+
+// Effective ids, as the write itself uses them (access() would ask for the real ones, which
+// differ in a set-user-ID program). Creating a file needs both write and search permission; a
+// read-only file system answers no as well, even to root.
+bool canCreateFilesIn(const std::filesystem::path &folder)
+{
+    const std::string name = folder.empty() ? std::string(".") : folder.string();
+    return ::faccessat(AT_FDCWD, name.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+void createMissingFolders(const std::filesystem::path &folder)
+{
+    // Folders that exist answer EEXIST (or EACCES above a folder one may not search); a folder
+    // that could not be made shows as the write's own refusal, which names the settings file.
+    std::filesystem::path partial;
+    for (const auto &part : folder) {
+        partial /= part;
+        ::mkdir(partial.c_str(), 0700);
+    }
+}
 
 // Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
 bool isValidUtf8(std::string_view text)
@@ -103,9 +142,38 @@ std::string runningExecutablePath()
     return path;
 }
 
+std::string userConfigFolder()
+{
+    if (const char *config = std::getenv("XDG_CONFIG_HOME"); isAbsolute(config))
+        return config;
+    const std::string home = homeFolder();
+    return home.empty() ? std::string() : home + "/.config";
+}
+
+std::string userSettingsPathFor(std::string_view executablePath)
+{
+    const std::string folder = userConfigFolder();
+    if (folder.empty())
+        return {};
+    const auto fileName = std::filesystem::path(settingsPathFor(executablePath)).filename();
+    return (std::filesystem::path(folder) / userSettingsFolder / fileName).string();
+}
+
+std::string settingsPathChosenFor(std::string_view executablePath)
+{
+    const std::string beside = settingsPathFor(executablePath);
+    std::error_code ignored;
+    const bool besideExists = std::filesystem::exists(std::filesystem::symlink_status(beside,
+                                                                                      ignored));
+    if (besideExists || canCreateFilesIn(std::filesystem::path(beside).parent_path()))
+        return beside;
+    const std::string user = userSettingsPathFor(executablePath);
+    return user.empty() ? beside : user;
+}
+
 std::string companySettingsPath()
 {
-    return settingsPathFor(runningExecutablePath());
+    return settingsPathChosenFor(runningExecutablePath());
 }
 
 void LoadCompany(EditingState &state, const std::string &settingsPath)
@@ -119,6 +187,7 @@ void LoadCompany(EditingState &state, const std::string &settingsPath)
 
 void SaveCompany(const EditingState &state, const std::string &settingsPath)
 {
+    createMissingFolders(std::filesystem::path(settingsPath).parent_path());
     writeIniValue(settingsPath, settingsSection, companyKey, state.edtComp);
 }
 

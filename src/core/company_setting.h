@@ -14,7 +14,21 @@ std::string settingsPathFor(std::string_view executablePath);
 // The running program's file, or "" when the system does not tell.
 std::string runningExecutablePath();
 
-// The settings file beside the running executable, looked up afresh on every call so that a
+// The user's configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else
+// $HOME/.config, HOME taken from the user database when the environment has no absolute one.
+// Empty when neither tells.
+std::string userConfigFolder();
+
+// The settings file in the user's configuration folder: "<folder>/Quillmark/" and the file name
+// settingsPathFor gives, or "" when there is no configuration folder.
+std::string userSettingsPathFor(std::string_view executablePath);
+
+// Where the program at `executablePath` keeps its settings: beside itself when that file exists
+// or its folder can be written (a build run from its folder, a copy in a folder of one's own);
+// otherwise, as for an installed program, in the user's configuration folder.
+std::string settingsPathChosenFor(std::string_view executablePath);
+
+// The settings file of the running executable, looked up afresh on every call so that a
 // renamed executable uses a file of its new name.
 std::string companySettingsPath();
 
@@ -22,8 +36,9 @@ std::string companySettingsPath();
 // a missing or unreadable file, section or key gives the empty text. Never fails.
 void LoadCompany(EditingState &state, const std::string &settingsPath);
 
-// Stores edtComp as the company, keeping everything else in the file. Fails with
-// "Unable to write to <settingsPath>" when the system refuses.
+// Stores edtComp as the company, keeping everything else in the file; missing folders on the
+// way are created, readable by the user alone. Fails with "Unable to write to <settingsPath>"
+// when the system refuses.
 void SaveCompany(const EditingState &state, const std::string &settingsPath);
 
 }  // namespace quill

@@ -13,7 +13,7 @@ QIcon applicationIcon()
 {
     registerResources();
     QIcon icon;
-    for (const int size : {16, 32, 48, 256})
+    for (const int size : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/quillmark-%1.png").arg(size), QSize(size, size));
     return icon;
 }
@@ -30,5 +30,7 @@ void setUpApplication()
 {
     // The name, not a display name: Qt would append a display name to every window title.
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
+    // Lets a desktop match the window with its menu entry, and so with the entry's icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.quillmark"));
     QApplication::setWindowIcon(applicationIcon());
 }

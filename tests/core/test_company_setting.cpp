@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quill;
 using quill::test::readBytes;
+using quill::test::runUnprivileged;
 using quill::test::TempDir;
 using quill::test::writeBytes;
 namespace fs = std::filesystem;
@@ -45,6 +50,112 @@ TEST(CompanySettingsPath, SitsBesideTheRunningExecutable)
     EXPECT_EQ(fs::path(executable).filename(), "test_company_setting");
     EXPECT_TRUE(fs::equivalent(executable, "/proc/self/exe"));
     EXPECT_EQ(companySettingsPath(), executable + ".INI");
+}
+
+// Sets or unsets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const std::optional<std::string> &value) : name_(name)
+    {
+        if (const char *old = std::getenv(name))
+            old_ = old;
+        set(value);
+    }
+    ~ScopedEnv() { set(old_); }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    void set(const std::optional<std::string> &value)
+    {
+        if (value)
+            ::setenv(name_, value->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+    const char *name_;
+    std::optional<std::string> old_;
+};
+
+std::string databaseHome()
+{
+    const passwd *user = ::getpwuid(::getuid());
+    return user ? user->pw_dir : "";
+}
+
+TEST(UserConfigFolder, FollowsXdgConfigHomeThenHome)
+{
+    const std::optional<std::string> unset;
+    const struct {
+        std::optional<std::string> xdgConfigHome;
+        std::optional<std::string> home;
+        std::string folder;  // "@db" stands for the user database's home folder
+    } cases[] = {
+        {"/x/conf", "/home/u", "/x/conf"},
+        {"/x/conf", unset, "/x/conf"},
+        {unset, "/home/u", "/home/u/.config"},
+        {"", "/home/u", "/home/u/.config"},
+        {"relative/conf", "/home/u", "/home/u/.config"},
+        {unset, unset, "@db/.config"},
+        {unset, "", "@db/.config"},
+        {unset, "relative/home", "@db/.config"},
+    };
+    for (const auto &c : cases) {
+        const ScopedEnv xdg("XDG_CONFIG_HOME", c.xdgConfigHome);
+        const ScopedEnv home("HOME", c.home);
+        std::string expected = c.folder;
+        if (expected.starts_with("@db"))
+            expected.replace(0, 3, databaseHome());
+        EXPECT_EQ(userConfigFolder(), expected)
+            << "XDG_CONFIG_HOME=" << c.xdgConfigHome.value_or("(unset)")
+            << " HOME=" << c.home.value_or("(unset)");
+    }
+}
+
+TEST(UserSettingsPathFor, TakesTheFileNameFromTheExecutable)
+{
+    const ScopedEnv xdg("XDG_CONFIG_HOME", "/x/conf");
+    EXPECT_EQ(userSettingsPathFor("/usr/bin/Quillmark"), "/x/conf/Quillmark/Quillmark.INI");
+    EXPECT_EQ(userSettingsPathFor("/opt/q/quill.bin"), "/x/conf/Quillmark/quill.INI");
+    EXPECT_EQ(userSettingsPathFor("/opt/my.tools/qm"), "/x/conf/Quillmark/qm.INI");
+}
+
+TEST(SettingsPathChosenFor, BesideTheProgramWhenUsableElseTheUsersConfiguration)
+{
+    enum class Folder { writable, unwritable };
+    const struct {
+        const char *name;
+        Folder programFolder;
+        bool settingsFileBeside;
+        const char *expected;  // "beside" or the path below the temporary folder
+    } cases[] = {
+        {"a build run from its folder", Folder::writable, false, "beside"},
+        {"a stored setting beside a build", Folder::writable, true, "beside"},
+        {"an installed program", Folder::unwritable, false, "config/Quillmark/Quillmark.INI"},
+        {"a stored setting beside an installed program", Folder::unwritable, true, "beside"},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        fs::create_directories(dir.file("bin"));
+        fs::create_directories(dir.file("config"));
+        const std::string program = dir.file("bin/Quillmark");
+        const std::string beside = dir.file("bin/Quillmark.INI");
+        writeBytes(program, "");
+        if (c.settingsFileBeside)
+            writeBytes(beside, "[Init]\nCompany=Stored\n");
+        // Folders the unprivileged helper may write; the program's folder as the case says
+        // (root's own 0755 folder is out of reach for it, and 0555 for anyone else).
+        fs::permissions(dir.file("config"), fs::perms(0777));
+        fs::permissions(dir.file("bin"),
+                        fs::perms(c.programFolder == Folder::writable ? 0777 : 0555));
+        const ScopedEnv xdg("XDG_CONFIG_HOME", dir.file("config"));
+
+        const std::string chosen = runUnprivileged([&] { return settingsPathChosenFor(program); });
+        const std::string expected =
+            std::string(c.expected) == "beside" ? beside : dir.file(c.expected);
+        EXPECT_EQ(chosen, expected) << c.name;
+    }
 }
 
 std::string loaded(const std::string &settingsPath)
@@ -140,17 +251,51 @@ TEST(SaveCompany, KeepsTheRestOfTheFile)
     EXPECT_EQ(readBytes(path), readBytes(quill::test::fixturePath("settings_mixed_saved.ini")));
 }
 
-TEST(SaveCompany, RefusalNamesTheSettingsFile)
+TEST(SaveCompany, CreatesMissingFoldersForTheUserAlone)
 {
     TempDir dir;
-    const std::string path = dir.file("no/such/folder/quillmark.INI");
+    const std::string path = dir.file("config/Quillmark/Quillmark.INI");
     EditingState state;
-    state.edtComp = "Acme";
-    try {
-        SaveCompany(state, path);
-        FAIL() << "a settings file was written into a missing folder";
-    } catch (const QuillError &error) {
-        EXPECT_EQ(std::string(error.what()), "Unable to write to " + path);
+    state.edtComp = "Acme Ltd";
+    const mode_t oldMask = ::umask(022);
+    SaveCompany(state, path);
+    ::umask(oldMask);
+    EXPECT_EQ(readBytes(path), "[Init]\nCompany=Acme Ltd\n");
+    for (const char *folder : {"config", "config/Quillmark"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(dir.file(folder).c_str(), &info), 0) << folder;
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << folder;
+    }
+}
+
+TEST(SaveCompany, RefusalNamesTheSettingsFile)
+{
+    const struct {
+        const char *name;
+        const char *settings;  // below the temporary folder
+    } cases[] = {
+        {"a file where a folder should be", "plain-file/Quillmark/quillmark.INI"},
+        {"a folder the user may not write", "locked/quillmark.INI"},
+        {"a folder below one the user may not write", "locked/Quillmark/quillmark.INI"},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        writeBytes(dir.file("plain-file"), "");
+        fs::create_directories(dir.file("locked"));
+        fs::permissions(dir.file("locked"), fs::perms(0555));
+        const std::string path = dir.file(c.settings);
+        const std::string message = runUnprivileged([&] {
+            EditingState state;
+            state.edtComp = "Acme";
+            try {
+                SaveCompany(state, path);
+            } catch (const QuillError &error) {
+                return std::string(error.what());
+            }
+            return std::string("written");
+        });
+        EXPECT_EQ(message, "Unable to write to " + path) << c.name;
+        EXPECT_FALSE(fs::exists(path)) << c.name;
     }
 }
 

@@ -420,7 +420,9 @@ TEST(SaveUnit, RefusedSettingsComeAfterTheUnitIsWritten)
 {
     TempDir dir;
     OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
-    const std::string settingsPath = dir.file("missing/quillmark.INI");
+    // A plain file where the settings folder should be: the save cannot create the folder.
+    writeBytes(dir.file("not-a-folder"), "");
+    const std::string settingsPath = dir.file("not-a-folder/quillmark.INI");
     EXPECT_EQ(saveFailure(unit.state, settingsPath), "Unable to write to " + settingsPath);
     EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath("full_block_saved.pas")));
     EXPECT_EQ(unit.state.statusText, savedStatus);

@@ -42,10 +42,12 @@ void TestUserDialogs::applicationIsTitledQuillmark()
 {
     QCOMPARE(QCoreApplication::applicationName(), QString("Quillmark"));
     QCOMPARE(messageCaption(), QString("Quillmark"));
+    QCOMPARE(QGuiApplication::desktopFileName(), QString("org.example.quillmark"));
     const QIcon icon = QApplication::windowIcon();
     QVERIFY(!icon.isNull());
     QCOMPARE(icon.availableSizes(),
-             QList<QSize>({QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(256, 256)}));
+             QList<QSize>({QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(64, 64),
+                           QSize(128, 128), QSize(256, 256)}));
 }
 
 void TestUserDialogs::openDialogOffersPascalUnitsOnly()
