@@ -13,8 +13,10 @@ void ReadUnit(EditingState &state)
     state.Memo1.clear();
     state.HeaderLines.clear();
     state.memoHoldsSavedUnit = false;
+    state.unitTarget.clear();
 
-    LineReader reader(state.UnitFileName);
+    const FileSnapshot file(state.UnitFileName);
+    LineReader reader(file.bytes());
     state.Memo1.reserve(savedUnitRoom(reader.sizeHint()));
     BraceConverter braces;
     std::string line;
@@ -52,12 +54,13 @@ void ReadUnit(EditingState &state)
             state.Memo1.append(converted);
     }
 
-    if (reader.sawNulByte()) {
+    if (!reader.looksLikeText()) {
         // Nothing of a binary file stays in the block, so no save can write it back.
         state.HeaderLines.clear();
         state.Memo1.clear();
-        refuseBinaryFile(reader);
+        refuseNonTextFile(reader);
     }
+    state.unitTarget = file.resolvedPath();
 }
 
 std::size_t savedUnitRoom(std::size_t fileSize)

@@ -41,9 +41,16 @@ void saveUnitFile(EditingState &state, std::string *preview)
 {
     takeBackChangeLog(state);
 
+    // The file the open settled on, never a link that took its place since; a save with no
+    // successful open before it settles the file now.
+    const bool settled = !state.unitTarget.empty();
+    const FileSnapshot before(settled ? state.unitTarget : state.UnitFileName,
+                              settled ? Links::refuse : Links::follow);
+    const std::string &target = settled ? state.unitTarget : before.resolvedPath();
+
     bool startedWithByteOrderMark = false;
     {
-        LineReader reader(state.UnitFileName);
+        LineReader reader(before.bytes());
         startedWithByteOrderMark = reader.startedWithByteOrderMark();
         bool rebuilt = false;
         bool bodyReached = false;
@@ -56,7 +63,7 @@ void saveUnitFile(EditingState &state, std::string *preview)
             if (bodyReached)
                 state.Memo1.append(line);
         }
-        refuseBinaryFile(reader);
+        refuseNonTextFile(reader);
     }
 
     const std::string_view mark = startedWithByteOrderMark ? byteOrderMark : std::string_view();
@@ -64,7 +71,7 @@ void saveUnitFile(EditingState &state, std::string *preview)
         preview->assign(mark);
         preview->append(state.Memo1.text());
     } else {
-        replaceFileContents(state.UnitFileName, {mark, state.Memo1.text()});
+        replaceFileContents(target, {mark, state.Memo1.text()}, &before);
     }
     // The editor shows the saved unit as a read finds it: a mark that only now starts the file
     // (it stood behind a dropped CR) is no longer part of its first line.
