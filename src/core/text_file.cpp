@@ -662,6 +662,9 @@ void replaceFileContents(const std::string &path, std::initializer_list<std::str
         throwStreamWriteError();
 
     if (inPlace) {
+        // Looked at again: flushing the new file took time another program may have used.
+        if (::fstat(existing.get(), &old) != 0 || !isUnchanged(old, before->status()))
+            throwChangedMeanwhile(path);
         overwriteInPlace(existing.get(), parts, before->bytes());
         return;
     }
