@@ -14,6 +14,7 @@
 #include <fstream>
 #include <linux/openat2.h>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -143,9 +144,12 @@ std::string resolvedPathOf(int fd, const struct stat &status, const std::string 
     char link[PATH_MAX];
     const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
     const ssize_t length = ::readlink(procPath.c_str(), link, sizeof link);
-    if (length > 0 && std::size_t(length) < sizeof link
-        && isTheFile(std::string(link, std::size_t(length))))
-        return std::string(link, std::size_t(length));
+    if (length > 0 && std::size_t(length) < sizeof link && link[0] == '/') {
+        // The kernel marks a file removed meanwhile so; only then is the name worth a look.
+        const std::string found(link, std::size_t(length));
+        if (!found.ends_with(" (deleted)") || isTheFile(found))
+            return found;
+    }
     const std::string real = realPathOf(given);
     if (!real.empty())
         return real;
@@ -171,6 +175,32 @@ void appendWithoutCr(std::string &line, const char *bytes, std::size_t length)
 
 }  // namespace
 
+void FileSnapshot::Release::operator()(char *bytes) const
+{
+    if (mappedLength > 0)
+        ::munmap(bytes, mappedLength);
+    else
+        delete[] bytes;
+}
+
+// A large file is read into memory asked for huge pages: every fresh 4 KiB page costs a fault
+// on its first touch, which made reading a large unit whole take twice as long as reading it
+// through a small buffer. Where the system gives no huge pages this is plain memory.
+FileSnapshot::Memory FileSnapshot::allocate(std::size_t capacity)
+{
+    constexpr std::size_t hugePage = 2 * 1024 * 1024;
+    if (capacity >= hugePage) {
+        const std::size_t length = (capacity + hugePage - 1) / hugePage * hugePage;
+        void *bytes = ::mmap(nullptr, length, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (bytes != MAP_FAILED) {
+            ::madvise(bytes, length, MADV_HUGEPAGE);
+            return Memory(static_cast<char *>(bytes), Release{length});
+        }
+    }
+    return Memory(new char[capacity], Release{0});
+}
+
 FileSnapshot::FileSnapshot(const std::string &path, Links links)
 {
     refuseByName(path, links);
@@ -185,10 +215,10 @@ FileSnapshot::FileSnapshot(const std::string &path, Links links)
     // One byte more than the file's size, so that the read that finds the end needs no second
     // buffer; a file that grew meanwhile is read to its new end all the same.
     std::size_t capacity = std::size_t(status_.st_size) + 1;
-    data_ = std::make_unique_for_overwrite<char[]>(capacity);
+    data_ = allocate(capacity);
     for (;;) {
         if (size_ == capacity) {
-            auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+            Memory larger = allocate(capacity * 2);
             std::memcpy(larger.get(), data_.get(), size_);
             data_ = std::move(larger);
             capacity *= 2;

@@ -39,7 +39,15 @@ public:
     const std::string &resolvedPath() const { return resolvedPath_; }
 
 private:
-    std::unique_ptr<char[]> data_;
+    // Frees the bytes; large files get memory of their own from the system (see the .cpp).
+    struct Release {
+        std::size_t mappedLength;
+        void operator()(char *bytes) const;
+    };
+    using Memory = std::unique_ptr<char[], Release>;
+    static Memory allocate(std::size_t capacity);
+
+    Memory data_;
     std::size_t size_ = 0;
     struct stat status_ {};
     std::string resolvedPath_;
