@@ -241,7 +241,7 @@ void checkSaves(quill::EditingState &state, const Lines &input, const std::strin
     const std::size_t headSize = afterRead.HeaderLines.count();
     const bool marked = std::string_view(original).starts_with(byteOrderMark);
     if (input.empty()) {
-        // Nothing was read (an empty file, or Ctrl-Z first), so the save writes the editor,
+        // Nothing was read (an empty file, or a lone Ctrl-Z), so the save writes the editor,
         // which is empty too: bytes after an end-of-file mark are not part of the unit.
         require(firstFailure.empty(), "a unit without lines saves");
         requireEqual(firstSaved, marked ? std::string(byteOrderMark) : std::string(),
@@ -286,9 +286,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string readFailure = failureOf([&] { quill::ReadUnit(state); });
     if (!readFailure.empty()) {
         // Only a binary file is refused; nothing of it may be saved back.
-        require(readFailure == "This file holds NUL bytes: it is not a Pascal text unit",
-                "a read fails only for a binary file");
-        require(std::memchr(data, 0, size) != nullptr, "a refused file holds a NUL byte");
+        const std::string_view bytes(reinterpret_cast<const char *>(data), size);
+        const std::size_t start = bytes.starts_with(byteOrderMark) ? byteOrderMark.size() : 0;
+        if (readFailure == "This file starts with a Ctrl-Z byte: it is not a Pascal text unit") {
+            require(size > start + 1 && bytes[start] == '\x1a',
+                    "a file refused for its Ctrl-Z starts with one and goes on after it");
+        } else {
+            require(readFailure == "This file holds NUL bytes: it is not a Pascal text unit",
+                    "a read fails only for a binary file");
+            require(std::memchr(data, 0, size) != nullptr, "a refused file holds a NUL byte");
+        }
         const std::string original = readFile(unitPath);
         const std::string saveFailure = failureOf(
             [&] { quill::SaveUnit(state, scratchFolder().file("fuzz.INI")); });

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The slow fault runs: a unit of several hundred megabytes, a binary file opened by mistake, a
-# disk that fills up halfway through a save (a small tmpfs, when this user may mount one), and
-# the real window through faults between open and save, a binary file and a large unit. The
-# quick fault runs are GoogleTest cases in tests/core/test_fault_runs.cpp.
+# named pipe and a file that starts with Ctrl-Z opened as units, a disk that fills up halfway
+# through a save (a small tmpfs, when this user may mount one), and the real window through
+# faults between open and save, a binary file and a large unit. The quick fault runs are
+# GoogleTest cases in tests/core/test_fault_runs.cpp.
 # Usage: scripts/fault-runs.sh [BUILD_DIR]     (default: build; configured by `make test`)
 # Environment: LARGE_LINES (default 6500000, about 300 MB), WINDOW_LINES (default the same).
 # Exits non-zero when a unit was cut or lost or a check failed.
@@ -92,6 +93,24 @@ first_nul=$(head -n "$((unit_line - 1))" /bin/ls | tail -n +6 | grep -a -n -m1 -
 echo "  size before $(stat -c %s /bin/ls), after $(stat -c %s "$work/ls.pas");" \
      "the first line that mentions \"unit\" is line $unit_line, the first change-log line" \
      "with a NUL byte is change-log line ${first_nul:-none}"
+
+echo
+echo "== Files that are no text unit (core): a named pipe, a video that starts with Ctrl-Z"
+mkfifo "$work/Foo.pas"
+timeout 10 "$session" "$work/Foo.pas" "$work/q.INI" >"$work/pipe.out" || true
+sed 's/^/  /' "$work/pipe.out"
+not_regular='This is not a regular file (a pipe, a device or a socket): it is not a Pascal text unit'
+check "the named pipe is refused at once, without waiting for a writer" \
+    grep -qxF "failed: $not_regular" "$work/pipe.out"
+{ printf '\032\105\337\243'; head -c 200000 /dev/urandom; } >"$work/video.pas"
+cp "$work/video.pas" "$work/video.orig"
+"$session" "$work/video.pas" "$work/q.INI" >"$work/video.out" || true
+sed 's/^/  /' "$work/video.out"
+check "the file that starts with Ctrl-Z is refused" \
+    grep -qx 'failed: This file starts with a Ctrl-Z byte: it is not a Pascal text unit' \
+    "$work/video.out"
+check "the file that starts with Ctrl-Z is as it was" cmp "$work/video.orig" "$work/video.pas"
+rm -f "$work/Foo.pas" "$work/video.pas" "$work/video.orig"
 
 echo
 echo "== The disk fills up halfway through a save (a 2 MiB tmpfs)"

@@ -5,8 +5,14 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
+    // A file size limit must end a save with "Stream write error" and the unit whole, not end
+    // the program halfway through writing it.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     // Only Qt's own options (-platform, -geometry, ...) are taken from the command line.
     QApplication application(argc, argv);
     setUpApplication();

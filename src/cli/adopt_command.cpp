@@ -1,7 +1,6 @@
 #include "adopt.h"
 #include "arguments.h"
 #include "commands.h"
-#include "file_bytes.h"
 #include "unified_diff.h"
 #include "unit_steps.h"
 

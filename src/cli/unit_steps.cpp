@@ -2,7 +2,6 @@
 
 #include "adopt.h"
 #include "editing_state.h"
-#include "file_bytes.h"
 #include "unified_diff.h"
 #include "unit_writer.h"
 

@@ -1,7 +1,7 @@
 #include "adopt.h"
 
 #include "block_format.h"
-#include "file_bytes.h"
+#include "code_guard.h"
 #include "quill_error.h"
 #include "text_file.h"
 
@@ -39,21 +39,31 @@ std::vector<std::string> adoptedBlock(const AdoptFields &fields)
 
 }  // namespace
 
-UnitHead readUnitHead(const std::string &path)
+namespace {
+
+UnitHead headOf(std::string_view bytes)
 {
     UnitHead head;
-    LineReader reader(path);
+    LineReader reader(bytes);
     std::string line;
     while (head.linesRead < 5 && reader.next(line)) {
         ++head.linesRead;
         if (head.linesRead == 5)
             head.line5 = line;
-        if (isUnitLine(line)) {
+        if (isUnitLineAt(line, head.linesRead)) {
             head.unitLine = head.linesRead;
             break;
         }
     }
     return head;
+}
+
+}  // namespace
+
+UnitHead readUnitHead(const std::string &path)
+{
+    const FileSnapshot file(path);
+    return headOf(file.bytes());
 }
 
 bool isToolsOwnHead(const UnitHead &head)
@@ -63,19 +73,19 @@ bool isToolsOwnHead(const UnitHead &head)
 
 bool adoptUnit(const std::string &path, const AdoptFields &fields, std::string *preview)
 {
+    const FileSnapshot file(path);
+    const std::string_view unit = file.bytes();
     {
         // The whole unit is read once by the reader's rules, so that a binary file is refused
         // here as everywhere else.
-        LineReader reader(path);
+        LineReader reader(unit);
         reader.skipToEnd();
-        refuseBinaryFile(reader);
+        refuseNonTextFile(reader);
     }
-    if (isToolsOwnHead(readUnitHead(path)))
+    if (isToolsOwnHead(headOf(unit)))
         return false;
 
     const std::vector<std::string> block = adoptedBlock(fields);
-    const std::string bytes = readFileBytes(path);
-    const std::string_view unit = bytes;
     const bool marked = unit.starts_with(byteOrderMark);
     const std::string_view lineEnd = lineEndOf(unit);
 
@@ -86,14 +96,29 @@ bool adoptUnit(const std::string &path, const AdoptFields &fields, std::string *
     }
     const std::string_view mark = marked ? byteOrderMark : std::string_view();
     const std::string_view rest = marked ? unit.substr(byteOrderMark.size()) : unit;
+    std::string adopted = blockText;
+    adopted.append(rest);
+    // Line comments in front of the first line hide no code; checked all the same, as every
+    // write of a unit is.
+    if (const auto change = findCodeChange(unit, adopted)) {
+        throw CodeChangeError("Adopting would change the code on line "
+                                  + std::to_string(change->line) + " (" + change->lineText
+                                  + "): nothing was written.",
+                              change->line);
+    }
     if (preview) {
         preview->assign(mark);
-        preview->append(blockText);
-        preview->append(rest);
+        preview->append(adopted);
     } else {
-        replaceFileContents(path, {mark, std::string_view(blockText), rest});
+        replaceFileContents(file.resolvedPath(), {mark, std::string_view(adopted)}, &file);
     }
     return true;
+}
+
+std::string readFileBytes(const std::string &path)
+{
+    const FileSnapshot file(path);
+    return std::string(file.bytes());
 }
 
 }  // namespace quill

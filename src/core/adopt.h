@@ -33,4 +33,8 @@ struct AdoptFields {
 // Line comments put in front of the first line cannot change the code a compiler sees.
 bool adoptUnit(const std::string &path, const AdoptFields &fields, std::string *preview = nullptr);
 
+// Every byte of the file at `path` as it stands, opened as a unit is (no pipe or device); open
+// and read failures throw QuillError with the input/output text a read of a unit gives.
+std::string readFileBytes(const std::string &path);
+
 }  // namespace quill

@@ -37,6 +37,11 @@ struct EditingState {
     LineBuffer Memo1;
     std::string statusText;
 
+    // The file UnitFileName led to when the unit was opened (absolute, no symbolic links), set
+    // by a successful ReadUnit: the save reads and writes that file and no other, whatever
+    // link takes the place of it or of a folder on its way; empty when no read succeeded.
+    std::string unitTarget;
+
     // True once a save has rebuilt Memo1 as the whole unit (head, change log and body): the
     // next entry or save takes the change log back out of it first.
     bool memoHoldsSavedUnit = false;

@@ -20,12 +20,14 @@ struct UnitRead {
     std::optional<std::string> year;
     std::optional<std::string> company;
     BlockFingerprint block;
+    std::string target;
 };
 
 UnitRead readUnitFile(const std::string &path)
 {
     UnitRead read;
-    LineReader reader(path);
+    const FileSnapshot file(path);
+    LineReader reader(file.bytes());
     read.changeLog.reserve(savedUnitRoom(reader.sizeHint()));
     BraceConverter braces;
     std::string line;
@@ -64,7 +66,8 @@ UnitRead readUnitFile(const std::string &path)
             read.changeLog.append(converted);
     }
     // A binary file is refused before anything of it reaches the editing state.
-    refuseBinaryFile(reader);
+    refuseNonTextFile(reader);
+    read.target = file.resolvedPath();
     return read;
 }
 
@@ -79,6 +82,7 @@ void openUnit(EditingState &state, const std::string &path)
     state.Memo1 = std::move(read.changeLog);
     state.memoHoldsSavedUnit = false;
     state.blockOnDisk = read.block;
+    state.unitTarget = std::move(read.target);
     if (read.project)
         state.edtProj = std::move(*read.project);
     if (read.year)

@@ -1,6 +1,7 @@
 #include "unit_writer.h"
 
 #include "block_format.h"
+#include "code_guard.h"
 #include "company_setting.h"
 #include "editing_state.h"
 #include "quill_error.h"
@@ -42,10 +43,70 @@ LineBuffer rebuiltBlock(EditingState &state, std::size_t fileSize)
                      + " was changed by another program since it was opened. Open it again.");
 }
 
-// The block of the file as a read of it finds it now.
-BlockFingerprint blockFingerprintOf(const std::string &path)
+// A unit whose lines all end in a lone LF keeps LF; CR LF, mixed ends or none at all give CR LF.
+bool endsLinesWithLfAlone(std::string_view bytes)
 {
-    LineReader reader(path);
+    return bytes.find('\n') != std::string_view::npos
+           && bytes.find("\r\n") == std::string_view::npos;
+}
+
+std::string withLfLineEnds(std::string_view text)
+{
+    std::string converted;
+    converted.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto crLf = text.find("\r\n", pos);
+        const auto end = crLf == std::string_view::npos ? text.size() : crLf;
+        converted.append(text.substr(pos, end - pos));
+        if (crLf == std::string_view::npos)
+            break;
+        converted.push_back('\n');
+        pos = crLf + 2;
+    }
+    return converted;
+}
+
+bool holdsCtrlZOrLoneCr(std::string_view bytes)
+{
+    if (bytes.find('\x1A') != std::string_view::npos)
+        return true;
+    for (auto cr = bytes.find('\r'); cr != std::string_view::npos; cr = bytes.find('\r', cr + 1)) {
+        if (cr + 1 == bytes.size() || bytes[cr + 1] != '\n')
+            return true;
+    }
+    return false;
+}
+
+// Nothing is written that would change the code a compiler sees: the message names the first
+// line where it would change and what the user can do about it.
+void refuseCodeChange(std::string_view before, std::string_view after)
+{
+    const std::optional<CodeChange> change = findCodeChange(before, after);
+    if (!change)
+        return;
+    const std::string where = std::to_string(change->line) + " (" + change->lineText + ")";
+    if (holdsCtrlZOrLoneCr(before)) {
+        throw CodeChangeError("Saving would change the code on line " + where
+                                  + ": nothing was written. The unit holds a Ctrl-Z byte or a"
+                                    " lone carriage return, which a save drops; remove it first.",
+                              change->line);
+    }
+    if (change->inSavedText) {
+        throw CodeChangeError("Saving would turn line " + where
+                                  + " of the Copyright/ID block into code: nothing was written."
+                                    " Make every line of the block a // comment.",
+                              change->line);
+    }
+    throw CodeChangeError("Saving would change the code on line " + where
+                              + ": nothing was written. Give the unit a Copyright/ID block of"
+                                " five comment lines first.",
+                          change->line);
+}
+
+// The block of the saved bytes as the next read of them finds it.
+BlockFingerprint blockFingerprintOf(std::string_view bytes)
+{
+    LineReader reader(bytes);
     BlockFingerprint block;
     long lineNumber = 0;
     for (std::string line; reader.next(line);) {
@@ -70,10 +131,17 @@ void saveUnitFile(EditingState &state, std::string *preview)
     takeBackChangeLog(state);
     takeFieldsAsOneLine(state);
 
+    // The file the open settled on, never a link that took its place since; a save with no
+    // successful open before it settles the file now.
+    const bool settled = !state.unitTarget.empty();
+    const FileSnapshot before(settled ? state.unitTarget : state.UnitFileName,
+                              settled ? Links::refuse : Links::follow);
+    const std::string &target = settled ? state.unitTarget : before.resolvedPath();
+
     bool startedWithByteOrderMark = false;
     std::optional<LineBuffer> rebuilt;
     {
-        LineReader reader(state.UnitFileName);
+        LineReader reader(before.bytes());
         startedWithByteOrderMark = reader.startedWithByteOrderMark();
         BlockFingerprint blockOnDisk;
         bool bodyReached = false;
@@ -87,20 +155,29 @@ void saveUnitFile(EditingState &state, std::string *preview)
             else
                 blockOnDisk.add(line);
         }
-        refuseBinaryFile(reader);
+        refuseNonTextFile(reader);
         if (blockOnDisk != state.blockOnDisk)
             refuseChangedBlock(state);
     }
 
     // An empty file has no line to rebuild the block in front of: it gets the editor's text.
     const LineBuffer &saved = rebuilt ? *rebuilt : state.Memo1;
-    const std::string_view mark = startedWithByteOrderMark ? byteOrderMark : std::string_view();
+    std::string lfText;
+    if (endsLinesWithLfAlone(before.bytes()))
+        lfText = withLfLineEnds(saved.text());
+    const std::string_view text = lfText.empty() ? std::string_view(saved.text()) : lfText;
+    // The checks see exactly the bytes to be written: a mark leads them only when it is there.
+    std::string markedText;
+    if (startedWithByteOrderMark)
+        markedText = std::string(byteOrderMark).append(text);
+    const std::string_view written = startedWithByteOrderMark ? markedText : text;
+    refuseCodeChange(before.bytes(), written);
+
     if (preview) {
-        preview->assign(mark);
-        preview->append(saved.text());
+        preview->assign(written);
     } else {
-        replaceFileContents(state.UnitFileName, {mark, saved.text()});
-        state.blockOnDisk = blockFingerprintOf(state.UnitFileName);
+        replaceFileContents(target, written, &before);
+        state.blockOnDisk = blockFingerprintOf(written);
     }
     if (rebuilt)
         state.Memo1 = std::move(*rebuilt);

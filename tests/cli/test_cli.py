@@ -260,7 +260,7 @@ class Entry(CliTest):
                               "to put it below; the save gives it the default block, which "
                               "has one: run entry again\n1 unit: 1 without the entry\n")
         self.assertEqual(self.read("b.pas"),
-                         default_block_as_read(b"\r\n") + b"unit B;\r\nend.\r\n")
+                         default_block_as_read(b"\n") + NO_BLOCK_LF)
 
     def test_failures_name_the_unit_and_the_run_goes_on(self):
         self.small_tree()
@@ -404,7 +404,8 @@ class DryRun(CliTest):
                 shutil.rmtree(os.path.join(self.dir, "real"))
 
     def test_diff_shows_a_changed_line_end(self):
-        self.write("lf.pas", b"//1\n//2\n// p\n//\n// Copyright (c) 2019 A\nunit U;\nend.")
+        # Mixed line ends are saved as CR LF; a unit in LF alone would keep LF.
+        self.write("lf.pas", b"//1\r\n//2\n// p\n//\n// Copyright (c) 2019 A\nunit U;\nend.")
         _, diff, _ = self.run_cli("set", "--company", "A", "--dry-run", "lf.pas")
         self.assertEqual(diff.splitlines()[2], "@@ -1,7 +1,7 @@ line ends LF to CR LF")
         self.assertTrue(diff.endswith("+end.\r\n-end.\n\\ No newline at end of file\n")

@@ -29,6 +29,7 @@ namespace {
 
 constexpr const char *savedStatus = "Saving your Copyright/ID block comment";
 constexpr uid_t nobody = 65534;
+const std::string decoyBytes = "another user's file\n";
 
 // A unit and a settings folder that the saving user owns, as on a user's own disk. When the
 // tests run as root the saves run as "nobody" (root passes every permission check), so that
@@ -64,6 +65,13 @@ struct Workspace {
 std::string describeUnit(const Workspace &work)
 {
     std::error_code error;
+    const fs::file_status kind = fs::symlink_status(work.unit, error);
+    if (fs::is_symlink(kind)) {
+        return std::string("a symbolic link to ")
+               + (readBytes(work.unit) == decoyBytes ? "a file as it was" : "a changed file");
+    }
+    if (fs::is_fifo(kind))
+        return "a pipe";
     if (!fs::exists(work.unit, error))
         return "missing";
     if (fs::is_directory(work.unit, error))
@@ -75,6 +83,8 @@ std::string describeUnit(const Workspace &work)
         return "as it was";
     if (bytes == work.saved)
         return "saved";
+    if (bytes == "\x1a" + work.original)
+        return "as it was, behind a Ctrl-Z";
     return "changed into something else (" + std::to_string(bytes.size()) + " bytes)";
 }
 
@@ -158,6 +168,43 @@ const FaultCase faultCases[] = {
          writeBytes(w.unit, w.original);
      },
      [](const Workspace &) { return std::string("I/O error 21"); }, "a folder"},
+    {"unit replaced by a pipe",
+     [](const Workspace &w) {
+         fs::remove(w.unit);
+         if (mkfifo(w.unit.c_str(), 0644) != 0)
+             throw std::runtime_error("mkfifo failed");
+     },
+     [](const Workspace &w) {
+         fs::remove(w.unit);
+         writeBytes(w.unit, w.original);
+     },
+     [](const Workspace &) {
+         return std::string("This is not a regular file (a pipe, a device or a socket): "
+                            "it is not a Pascal text unit");
+     },
+     "a pipe"},
+    {"unit given a leading Ctrl-Z",
+     [](const Workspace &w) { writeBytes(w.unit, "\x1a" + w.original); },
+     [](const Workspace &w) { writeBytes(w.unit, w.original); },
+     [](const Workspace &) {
+         return std::string("This file starts with a Ctrl-Z byte: it is not a Pascal text unit");
+     },
+     "as it was, behind a Ctrl-Z"},
+    {"unit replaced by a symbolic link",
+     [](const Workspace &w) {
+         writeBytes(w.settings + "/decoy.pas", decoyBytes);
+         fs::remove(w.unit);
+         fs::create_symlink(w.settings + "/decoy.pas", w.unit);
+     },
+     [](const Workspace &w) {
+         fs::remove(w.unit);
+         writeBytes(w.unit, w.original);
+     },
+     [](const Workspace &w) {
+         return w.unit + " was replaced by a symbolic link since it was opened: nothing was "
+                         "written. Open it again.";
+     },
+     "a symbolic link to a file as it was"},
     {"unit made read-only",
      [](const Workspace &w) { chmodOrThrow(w.unit, 0444); },
      [](const Workspace &w) { chmodOrThrow(w.unit, 0644); },

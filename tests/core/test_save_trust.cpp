@@ -173,8 +173,9 @@ TEST(EditsElsewhere, AChangedBlockOnDiskIsNeverWrittenOver)
             EXPECT_EQ(failure, "") << c.name;
             const std::string saved = readBytes(path);
             EXPECT_NE(saved.find("// 05/06/2024 mine"), std::string::npos) << c.name;
-            if (edited.find("procedure P;") != std::string::npos)
+            if (edited.find("procedure P;") != std::string::npos) {
                 EXPECT_NE(saved.find("procedure P;"), std::string::npos) << c.name;
+            }
         }
     }
 }

@@ -4,21 +4,61 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
-#include <future>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
-#include <thread>
+#include <sys/un.h>
 #include <unistd.h>
 
+using quill::FileSnapshot;
 using quill::LineReader;
+using quill::Links;
 using quill::QuillError;
 using quill::test::TempDir;
 using Lines = std::vector<std::string>;
+namespace fs = std::filesystem;
 
 namespace {
+
+const std::string notRegular =
+    "This is not a regular file (a pipe, a device or a socket): it is not a Pascal text unit";
+const std::string startsWithCtrlZ =
+    "This file starts with a Ctrl-Z byte: it is not a Pascal text unit";
+const std::string holdsNulBytes = "This file holds NUL bytes: it is not a Pascal text unit";
+
+std::string replacedByLink(const std::string &path)
+{
+    return path + " was replaced by a symbolic link since it was opened: nothing was written. "
+                  "Open it again.";
+}
+
+std::string changedMeanwhile(const std::string &path)
+{
+    return path + " was changed by another program during the save: nothing was written. "
+                  "Save it again.";
+}
+
+template <typename Action>
+std::string failureOf(Action action)
+{
+    try {
+        action();
+        return "";
+    } catch (const QuillError &error) {
+        return error.what();
+    }
+}
+
+Lines linesOf(std::string_view bytes)
+{
+    LineReader reader(bytes);
+    Lines lines;
+    for (std::string line; reader.next(line);)
+        lines.push_back(line);
+    return lines;
+}
 
 Lines readAllLines(const std::string &path)
 {
@@ -68,7 +108,58 @@ TEST(LineReader, ByteCases)
     for (const auto &c : cases) {
         const std::string path = dir.file("case.pas");
         quill::test::writeBytes(path, c.bytes);
-        EXPECT_EQ(readAllLines(path), c.lines) << c.name;
+        EXPECT_EQ(readAllLines(path), c.lines) << c.name << ", from the file";
+        EXPECT_EQ(linesOf(c.bytes), c.lines) << c.name << ", from memory";
+    }
+}
+
+// The position before each call of next(), the last one after the input ended.
+TEST(LineReader, OffsetIsWhereTheNextLineStarts)
+{
+    const struct {
+        const char *name;
+        std::string bytes;
+        std::vector<std::size_t> offsets;
+    } cases[] = {
+        {"CR LF, LF and no break", "a\r\nbc\nd", {0, 3, 6, 7}},
+        {"a byte-order mark comes before line one", "\xEF\xBB\xBF" "a\r\nb\r\n", {3, 6, 9}},
+        {"a lone CR stays inside its line", "a\rb\r\nc\r\n", {0, 5, 8}},
+        {"the rest of a line after a Ctrl-Z is skipped", "ab\x1a" "cd\r\nef", {0, 7, 9}},
+        {"an end-of-file Ctrl-Z is where the input ends", "a\r\n\x1a rest", {0, 3}},
+        {"empty", "", {0}},
+    };
+    for (const auto &c : cases) {
+        LineReader reader{std::string_view(c.bytes)};
+        std::vector<std::size_t> offsets{reader.offset()};
+        for (std::string line; reader.next(line);)
+            offsets.push_back(reader.offset());
+        EXPECT_EQ(offsets, c.offsets) << c.name;
+    }
+}
+
+// Files a text editor never writes: refused at the read, with the reason; the rest read.
+TEST(RefuseNonTextFile, NulBytesAndALeadingCtrlZWithBytesBehindIt)
+{
+    const struct {
+        const char *fixture;
+        std::string failure;
+    } cases[] = {
+        {"ctrl_z_first_then_bytes.pas", startsWithCtrlZ},
+        {"bom_ctrl_z_first_then_bytes.pas", startsWithCtrlZ},
+        {"binary_with_nul_bytes.pas", holdsNulBytes},
+        {"ctrl_z_alone.pas", ""},
+        {"ctrl_z_ends_input.pas", ""},
+        {"full_block.pas", ""},
+        {"empty.pas", ""},
+    };
+    for (const auto &c : cases) {
+        LineReader reader(quill::test::fixturePath(c.fixture));
+        reader.skipToEnd();
+        EXPECT_EQ(failureOf([&] { quill::refuseNonTextFile(reader); }), c.failure) << c.fixture;
+    }
+    for (const std::string_view bytes : {"\xEF\xBB\xBF\x1a", "\x1a", "a\r\n\x1a" "b"}) {
+        const LineReader reader(bytes);
+        EXPECT_TRUE(reader.looksLikeText()) << bytes;
     }
 }
 
@@ -121,43 +212,19 @@ TEST(LineReader, LongLinesAcrossManyBuffers)
     EXPECT_EQ(readAllLines(dir.file("long.pas")), (Lines{longLine, longLine, "end"}));
 }
 
-// Feeds `bytes` through a named pipe whose writer stays open until the reader is done, reads the
-// first line and skips the rest. A skip that misses the end mark waits for more input forever;
-// one that stops at a mark inside a line leaves the writer stuck on a full pipe. Either way the
-// alarm ends the test as a failure instead of letting it hang.
+// Reads the first line, skips the rest and tells where the reader stopped. A skip that misses
+// the end mark runs on to the end of the input; one that stops at a mark inside a line stops
+// too early. Both show in the position.
 std::string firstLineThenSkip(const std::string &bytes)
 {
-    TempDir dir;
-    const std::string path = dir.file("unit.pipe");
-    if (mkfifo(path.c_str(), 0600) != 0)
-        throw std::runtime_error("mkfifo failed");
-    std::promise<void> readerDone;
-    std::thread writer([&, done = readerDone.get_future()] {
-        const int fd = ::open(path.c_str(), O_WRONLY);
-        for (std::string_view rest = bytes; fd >= 0 && !rest.empty();) {
-            const ssize_t written = ::write(fd, rest.data(), rest.size());
-            if (written <= 0)
-                break;
-            rest.remove_prefix(std::size_t(written));
-        }
-        done.wait();
-        ::close(fd);
-    });
-
-    alarm(20);
+    LineReader reader{std::string_view(bytes)};
     std::string first;
-    {
-        LineReader reader(path);
-        reader.next(first);
-        reader.skipToEnd();
-        std::string after;
-        if (reader.next(after))
-            first += " and then " + after;
-    }
-    readerDone.set_value();
-    writer.join();
-    alarm(0);
-    return first;
+    reader.next(first);
+    reader.skipToEnd();
+    std::string after;
+    if (reader.next(after))
+        first += " and then " + after;
+    return first + " | stopped at " + std::to_string(reader.offset());
 }
 
 TEST(LineReader, SkipToEndStopsAtTheEndMarkOnly)
@@ -176,11 +243,14 @@ TEST(LineReader, SkipToEndStopsAtTheEndMarkOnly)
         {"mark right after the first line", "unit a;\r\n\x1a after the mark"},
         {"marks inside lines are passed", "unit a;\r\nbo\x1a" "dy\r\n" + manyLines
                                               + "x\r\x1a y\n\x1a after the mark"},
-        {"a line longer than the buffer", "unit a;\r\n" + std::string(200'000, 'x')
-                                              + "\n\x1a after the mark"},
+        {"a line longer than the old read buffer", "unit a;\r\n" + std::string(200'000, 'x')
+                                                       + "\n\x1a after the mark"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(firstLineThenSkip(c.bytes), "unit a;") << c.name;
+    for (const auto &c : cases) {
+        const std::size_t mark = c.bytes.rfind("\x1a after the mark");
+        EXPECT_EQ(firstLineThenSkip(c.bytes), "unit a; | stopped at " + std::to_string(mark))
+            << c.name;
+    }
 }
 
 TEST(LineReader, SizeHintIsTheSizeOfARegularFile)
@@ -226,6 +296,140 @@ TEST(LineReader, TooManyOpenFiles)
     const std::string failure = readFailure(dir.file("file.pas"));
     setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_EQ(failure, "Too many open files");
+}
+
+// A unix socket bound at `path`; closed (the name stays) when the test ends.
+struct BoundSocket {
+    explicit BoundSocket(const std::string &path) : fd(socket(AF_UNIX, SOCK_STREAM, 0))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            throw std::runtime_error("cannot bind a socket at " + path);
+    }
+    ~BoundSocket() { close(fd); }
+    int fd;
+};
+
+// Whatever stands at the path, the open returns at once: a pipe with no writer blocked a plain
+// open for ever, /dev/zero filled memory. The alarm turns a hang into a failure.
+TEST(FileSnapshot, RefusesWhatIsNotARegularFileAtOnce)
+{
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("Foo.pas").c_str(), 0644), 0);
+    fs::create_symlink("Foo.pas", dir.file("link_to_pipe.pas"));
+    const BoundSocket socket(dir.file("socket.pas"));
+    fs::create_directory(dir.file("folder.pas"));
+    quill::test::writeBytes(dir.file("unit.pas"), "unit a;\r\n");
+    fs::create_symlink("unit.pas", dir.file("link.pas"));
+
+    const struct {
+        std::string path;
+        Links links;
+        std::string failure;
+    } cases[] = {
+        {dir.file("Foo.pas"), Links::follow, notRegular},
+        {dir.file("Foo.pas"), Links::refuse, notRegular},
+        {dir.file("link_to_pipe.pas"), Links::follow, notRegular},
+        {"/dev/null", Links::follow, notRegular},
+        {"/dev/zero", Links::follow, notRegular},
+        {dir.file("socket.pas"), Links::follow, notRegular},
+        {dir.file("folder.pas"), Links::follow, "I/O error 21"},
+        {dir.file("folder.pas"), Links::refuse, "I/O error 21"},
+        {dir.file("link.pas"), Links::refuse, replacedByLink(dir.file("link.pas"))},
+        {dir.file("link.pas"), Links::follow, ""},
+        {dir.file("unit.pas"), Links::refuse, ""},
+    };
+    for (const auto &c : cases) {
+        alarm(10);
+        EXPECT_EQ(failureOf([&] { FileSnapshot snapshot(c.path, c.links); }), c.failure)
+            << c.path;
+        alarm(0);
+    }
+    EXPECT_EQ(readFailure(dir.file("Foo.pas")), notRegular);
+}
+
+// A folder on the way to a settled path that became a symbolic link counts as a link too.
+TEST(FileSnapshot, SettledPathRefusesALinkedFolderOnTheWay)
+{
+    TempDir dir;
+    fs::create_directory(dir.file("units"));
+    fs::create_directory(dir.file("elsewhere"));
+    quill::test::writeBytes(dir.file("elsewhere/unit.pas"), "unit other;\r\n");
+    fs::create_symlink("elsewhere", dir.file("linked"));
+    const std::string path = dir.file("linked/unit.pas");
+    EXPECT_EQ(failureOf([&] { FileSnapshot snapshot(path, Links::refuse); }),
+              replacedByLink(path));
+    EXPECT_EQ(FileSnapshot(path).bytes(), "unit other;\r\n");
+}
+
+TEST(FileSnapshot, KeepsTheBytesTheStatusAndTheResolvedPath)
+{
+    TempDir dir;
+    fs::create_directory(dir.file("real"));
+    const std::string bytes = std::string("unit a;\r\n\0\x1a\xff", 12) + std::string(100'000, 'x');
+    quill::test::writeBytes(dir.file("real/unit.pas"), bytes);
+    fs::create_symlink("real", dir.file("folder_link"));
+    fs::create_symlink("folder_link/unit.pas", dir.file("unit_link.pas"));
+
+    const FileSnapshot snapshot(dir.file("unit_link.pas"));
+    EXPECT_EQ(snapshot.bytes(), bytes);
+    EXPECT_EQ(snapshot.status().st_size, off_t(bytes.size()));
+    struct stat real {};
+    ASSERT_EQ(stat(dir.file("real/unit.pas").c_str(), &real), 0);
+    EXPECT_EQ(snapshot.status().st_ino, real.st_ino);
+    EXPECT_EQ(snapshot.resolvedPath(), fs::canonical(dir.file("real/unit.pas")).string());
+    EXPECT_EQ(FileSnapshot(dir.file("real/../real/unit.pas")).resolvedPath(),
+              snapshot.resolvedPath());
+}
+
+// With the snapshot the bytes were made from, a file that is no longer the one read is left to
+// whoever changed it.
+TEST(ReplaceFileContents, RefusesAFileThatIsNoLongerTheOneRead)
+{
+    const std::string otherProgram = "unit b; // another program's text\r\n";
+    const struct {
+        const char *name;
+        void (*change)(const std::string &path, const std::string &bytes);
+        bool failsAsLink;
+    } cases[] = {
+        {"written to", [](const std::string &p, const std::string &b) {
+             quill::test::writeBytes(p, b);
+         }, false},
+        {"replaced by a renamed file", [](const std::string &p, const std::string &b) {
+             quill::test::writeBytes(p + ".new", b);
+             fs::rename(p + ".new", p);
+         }, false},
+        {"replaced by a symbolic link", [](const std::string &p, const std::string &b) {
+             quill::test::writeBytes(p + ".decoy", b);
+             fs::remove(p);
+             fs::create_symlink(p + ".decoy", p);
+         }, true},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        const std::string path = dir.file("unit.pas");
+        quill::test::writeBytes(path, "unit a;\r\n");
+        const FileSnapshot before(path, Links::refuse);
+        c.change(path, otherProgram);
+        EXPECT_EQ(failureOf([&] { quill::replaceFileContents(path, "new\r\n", &before); }),
+                  c.failsAsLink ? replacedByLink(path) : changedMeanwhile(path))
+            << c.name;
+        EXPECT_EQ(quill::test::readBytes(path), otherProgram) << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+                  c.failsAsLink ? 2 : 1)
+            << c.name;
+    }
+
+    TempDir dir;
+    const std::string path = dir.file("unit.pas");
+    quill::test::writeBytes(path, "unit a;\r\n");
+    const FileSnapshot before(path, Links::refuse);
+    fs::remove(path);
+    EXPECT_EQ(failureOf([&] { quill::replaceFileContents(path, "new\r\n", &before); }),
+              changedMeanwhile(path));
+    EXPECT_FALSE(fs::exists(path));
 }
 
 TEST(IoErrorText, MapsErrnoToTheUsersTexts)

@@ -107,7 +107,19 @@ struct SaveCase {
 
 class SaveUnitResults : public testing::TestWithParam<SaveCase> {};
 
-TEST_P(SaveUnitResults, WriteHeadChangeLogAndBodyWithCrLf)
+// The editor's text has CR LF between its lines whatever the unit's own line ends are.
+std::string withCrLf(const std::string &text)
+{
+    std::string converted;
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        if (text[pos] == '\n' && (pos == 0 || text[pos - 1] != '\r'))
+            converted += '\r';
+        converted += text[pos];
+    }
+    return converted;
+}
+
+TEST_P(SaveUnitResults, WriteHeadChangeLogAndBodyInTheUnitsLineEnds)
 {
     const SaveCase &c = GetParam();
     TempDir dir;
@@ -119,7 +131,7 @@ TEST_P(SaveUnitResults, WriteHeadChangeLogAndBodyWithCrLf)
 
     const std::string expected = readBytes(fixturePath(c.expected));
     EXPECT_EQ(readBytes(unit.path), (c.byteOrderMark ? byteOrderMark : "") + expected);
-    EXPECT_EQ(unit.state.Memo1.text(), expected);
+    EXPECT_EQ(unit.state.Memo1.text(), withCrLf(expected));
     EXPECT_EQ(unit.state.statusText, savedStatus);
     EXPECT_EQ(storedCompany(unit.settingsPath), unit.state.edtComp);
     EXPECT_EQ(folderEntries(dir.path()), (Lines{"quillmark.INI", "unit.pas"}));
@@ -132,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveCase{"full_block_saved.pas", "full_block_saved.pas", false, nullptr},
                     SaveCase{"unit_on_line_1_saved.pas", "unit_on_line_1_saved.pas", false,
                              nullptr},
-                    SaveCase{"full_block_lf.pas", "full_block_saved.pas", false, nullptr},
+                    // a unit whose lines end in LF alone keeps LF
+                    SaveCase{"full_block_lf.pas", "full_block_lf_saved.pas", false, nullptr},
                     SaveCase{"full_block_no_final_break.pas", "full_block_saved.pas", false,
                              nullptr},
                     SaveCase{"brace_block.pas", "brace_block_saved.pas", false, nullptr},
@@ -162,18 +175,16 @@ TEST(SaveUnit, ByteOrderMarkStandsOnlyAtTheStart)
     }
 }
 
-// A mark behind a lone CR reaches line 1 itself; once saved it starts the file, and saving
-// again must not put a second one in front of it.
-TEST(SaveUnit, ByteOrderMarkInTheFirstLineIsNotDoubled)
+// A mark behind a lone CR would reach line 1 itself, since a read drops the CR: the mark and the
+// code around it would change, so the save is refused and the unit stays as it was.
+TEST(SaveUnit, ByteOrderMarkBehindALoneCrIsRefused)
 {
     TempDir dir;
     OpenedUnit unit = openCopy(dir.path(), "bom_after_lone_cr.pas");
-    SaveUnit(unit.state, unit.settingsPath);
-    const std::string saved = readBytes(unit.path);
-    EXPECT_TRUE(saved.starts_with(byteOrderMark + "\r\n//\r\n// Marked\r\n"));
-    EXPECT_EQ(occurrences(saved, byteOrderMark), 1u);
-    SaveUnit(unit.state, unit.settingsPath);
-    EXPECT_EQ(readBytes(unit.path), saved);
+    EXPECT_EQ(saveFailure(unit.state, unit.settingsPath),
+              "Saving would change the code on line 2 (\xEF\xBB\xBF): nothing was written. The unit"
+              " holds a Ctrl-Z byte or a lone carriage return, which a save drops; remove it first.");
+    EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath("bom_after_lone_cr.pas")));
 }
 
 // The first mark is the file's; a second one right behind it is a byte of line 1 and stays.
@@ -213,13 +224,13 @@ TEST(SaveUnit, EmptyUnitFileReceivesTheEditorsTextUnchanged)
 {
     TempDir dir;
     OpenedUnit unit = openCopy(dir.path(), "empty.pas");
-    unit.state.Memo1.setText("typed\r\nno break");
+    unit.state.Memo1.setText("// typed\r\n// no break");
     unit.state.edtComp = "Empty Co";
 
     SaveUnit(unit.state, unit.settingsPath);
 
-    EXPECT_EQ(readBytes(unit.path), "typed\r\nno break");
-    EXPECT_EQ(unit.state.Memo1.text(), "typed\r\nno break");
+    EXPECT_EQ(readBytes(unit.path), "// typed\r\n// no break");
+    EXPECT_EQ(unit.state.Memo1.text(), "// typed\r\n// no break");
     EXPECT_EQ(unit.state.HeaderLines.count(), 0u);
     EXPECT_EQ(unit.state.statusText, savedStatus);
     EXPECT_EQ(storedCompany(unit.settingsPath), "Empty Co");
@@ -454,7 +465,7 @@ INSTANTIATE_TEST_SUITE_P(Units, SecondSave,
                          testing::Values("full_block.pas", "unit_on_line_1.pas",
                                          "brace_block.pas", "no_unit_line.pas",
                                          "bom_full_block.pas", "changelog_mentions_units.pas",
-                                         "bom_after_lone_cr.pas", "bom_twice.pas"),
+                                         "bom_twice.pas"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              const std::string name = info.param;
                              return name.substr(0, name.find('.'));
@@ -497,14 +508,16 @@ TEST(SecondSave, KeepsWhatTheUserEditedInTheSavedBlock)
     std::string text = unit.state.Memo1.text();
     const std::string entry = "// 12/01/2024 Second entry";
     text.replace(text.find(entry), entry.size(), "// 12/01/2024 Second entry, reworded");
-    text.replace(0, 2, "{}");  // line 1 is free: whatever it holds is written again
+    // Line 1 is free: whatever comment it holds is written again.
+    const std::string rule = "//" + std::string(78, '*');
+    text.replace(0, rule.size(), "{ rule }");
     unit.state.Memo1.setText(text);
 
     SaveUnit(unit.state, unit.settingsPath);
 
     std::string expected = readBytes(fixturePath("full_block_saved.pas"));
     expected.replace(expected.find(entry), entry.size(), "// 12/01/2024 Second entry, reworded");
-    expected.replace(0, 2, "{}");
+    expected.replace(0, rule.size(), "{ rule }");
     EXPECT_EQ(readBytes(unit.path), expected);
 }
 

@@ -1,0 +1,2 @@
+﻿unit hidden;
+end.

@@ -1,0 +1,2 @@
+Eß£“B‚ˆmatroskaB‡unit video;
+end.
