@@ -8,6 +8,7 @@
 #include "text_file.h"
 #include "unit_reader.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace quill {
@@ -103,6 +104,21 @@ void refuseCodeChange(std::string_view before, std::string_view after)
                           change->line);
 }
 
+// A Ctrl-Z at the start of a line ends the input for every later read, and inside a line it
+// drops the rest of the line: one typed or pasted into the block is refused, before a second
+// save could cut the unit there. A read never hands one out itself.
+void refuseCtrlZInBlock(std::string_view block)
+{
+    const auto ctrlZ = block.find('\x1A');
+    if (ctrlZ == std::string_view::npos)
+        return;
+    const long line = long(std::count(block.begin(), block.begin() + long(ctrlZ), '\n')) + 1;
+    throw CodeChangeError("Saving would put a Ctrl-Z byte on line " + std::to_string(line)
+                              + ", where the next read would end the unit: nothing was written."
+                                " Remove it first.",
+                          line);
+}
+
 // The block of the saved bytes as the next read of them finds it.
 BlockFingerprint blockFingerprintOf(std::string_view bytes)
 {
@@ -140,6 +156,7 @@ void saveUnitFile(EditingState &state, std::string *preview)
 
     bool startedWithByteOrderMark = false;
     std::optional<LineBuffer> rebuilt;
+    std::size_t blockSize = 0;
     {
         LineReader reader(before.bytes());
         startedWithByteOrderMark = reader.startedWithByteOrderMark();
@@ -149,7 +166,10 @@ void saveUnitFile(EditingState &state, std::string *preview)
         for (std::string line; reader.next(line);) {
             if (!rebuilt)
                 rebuilt = rebuiltBlock(state, reader.sizeHint());
-            bodyReached = bodyReached || isUnitLineAt(line, ++lineNumber);
+            if (!bodyReached && isUnitLineAt(line, ++lineNumber)) {
+                bodyReached = true;
+                blockSize = rebuilt->text().size();
+            }
             if (bodyReached)
                 rebuilt->append(line);
             else
@@ -162,6 +182,8 @@ void saveUnitFile(EditingState &state, std::string *preview)
 
     // An empty file has no line to rebuild the block in front of: it gets the editor's text.
     const LineBuffer &saved = rebuilt ? *rebuilt : state.Memo1;
+    const bool hasBody = rebuilt && blockSize > 0;
+    refuseCtrlZInBlock(std::string_view(saved.text()).substr(0, hasBody ? blockSize : std::string::npos));
     std::string lfText;
     if (endsLinesWithLfAlone(before.bytes()))
         lfText = withLfLineEnds(saved.text());

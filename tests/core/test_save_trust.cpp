@@ -198,3 +198,129 @@ TEST(EditsElsewhere, ASecondSaveComparesWithWhatTheFirstWrote)
 }
 
 }  // namespace
+
+namespace {
+
+// The rule line and an empty comment line, the free lines of a head.
+const std::string free1 = rule + "\r\n//\r\n";
+
+struct GuardCase {
+    const char *name;
+    std::string unit;
+    void (*edit)(EditingState &);
+    std::string failure;
+};
+
+const GuardCase guardCases[] = {
+    {"line 5 holds a directive",
+     free1 + "// Demo\r\n//\r\n{$mode objfpc}\r\n//\r\nunit Demo;\r\nend.\r\n", nullptr,
+     "Saving would change the code on line 5 ({$mode objfpc}): nothing was written. Give the"
+     " unit a Copyright/ID block of five comment lines first."},
+    {"line 3 opens a comment that the rebuilt line would drop",
+     free1 + "{ Demo\r\n  a comment over lines\r\n  Copyright 2019 }\r\n//\r\nunit Demo;\r\n",
+     nullptr,
+     "Saving would turn line 4 (a comment over lines) of the Copyright/ID block into code:"
+     " nothing was written. Make every line of the block a // comment."},
+    {"a program without a unit line",
+     "program Demo;\r\n\r\nbegin\r\n  WriteLn('Hi');\r\nend.\r\n", nullptr,
+     "Saving would change the code on line 3 (begin): nothing was written. Give the unit a"
+     " Copyright/ID block of five comment lines first."},
+    {"a Ctrl-Z cuts a body line",
+     free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\nunit Demo;\r\nconst X = 1;\x1A Y = 2;\r\n",
+     nullptr,
+     "Saving would change the code on line 7 (const X = 1;\x1A Y = 2;): nothing was written."
+     " The unit holds a Ctrl-Z byte or a lone carriage return, which a save drops; remove it"
+     " first."},
+    {"a lone CR ends a line comment in the body",
+     free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\nunit Demo;\r\nvar X: Integer; // n\r"
+             "Y: Integer;\r\n",
+     nullptr,
+     "Saving would change the code on line 8 (Y: Integer;): nothing was written. The unit"
+     " holds a Ctrl-Z byte or a lone carriage return, which a save drops; remove it first."},
+    {"code typed into the change log",
+     fullBlock,
+     [](EditingState &state) { state.Memo1.insert(1, "Halt;"); },
+     "Saving would turn line 7 (Halt;) of the Copyright/ID block into code: nothing was"
+     " written. Make every line of the block a // comment."},
+    {"a Ctrl-Z typed at the start of a change-log line",
+     fullBlock,
+     [](EditingState &state) { state.Memo1.insert(1, "\x1A// gone"); },
+     "Saving would put a Ctrl-Z byte on line 7, where the next read would end the unit:"
+     " nothing was written. Remove it first."},
+    {"a Ctrl-Z pasted into the company",
+     fullBlock,
+     [](EditingState &state) { state.edtComp = "Acme\x1ALtd"; },
+     "Saving would put a Ctrl-Z byte on line 5, where the next read would end the unit:"
+     " nothing was written. Remove it first."},
+};
+
+TEST(CodeGuard, ASaveThatWouldChangeTheCodeWritesNothing)
+{
+    for (const GuardCase &c : guardCases) {
+        TempDir dir;
+        const std::string path = dir.file("Demo.pas");
+        writeBytes(path, c.unit);
+        EditingState state = opened(path);
+        if (c.edit)
+            c.edit(state);
+        const std::string changeLog = state.Memo1.text();
+
+        try {
+            saveUnitFile(state);
+            ADD_FAILURE() << c.name << ": saved";
+        } catch (const CodeChangeError &error) {
+            EXPECT_EQ(error.what(), c.failure) << c.name;
+        }
+        EXPECT_EQ(readBytes(path), c.unit) << c.name;
+        EXPECT_EQ(state.Memo1.text(), changeLog) << c.name << ": the editor keeps the change log";
+    }
+}
+
+TEST(CodeGuard, APreviewIsRefusedAlikeAndCarriesTheLine)
+{
+    TempDir dir;
+    const std::string path = dir.file("Demo.pas");
+    writeBytes(path, guardCases[0].unit);
+    EditingState state = opened(path);
+    std::string preview = "untouched";
+    try {
+        saveUnitFile(state, &preview);
+        FAIL() << "previewed";
+    } catch (const CodeChangeError &error) {
+        EXPECT_EQ(error.line, 5);
+    }
+    EXPECT_EQ(preview, "untouched");
+}
+
+TEST(LineEnds, AUnitKeepsItsLineEnds)
+{
+    const struct {
+        const char *name;
+        std::string unit;
+        std::string saved;
+    } cases[] = {
+        {"LF alone", "//a\n//\n// P\n//\n// Copyright (c) 2024 A\nunit U;\nend.\n",
+         "//a\n//\n// P\n//\n// Copyright (c) 2024 B\nunit U;\nend.\n"},
+        {"LF alone, no break at the end", "//a\n//\n// P\n//\n// Copyright (c) 2024 A\nunit U;",
+         "//a\n//\n// P\n//\n// Copyright (c) 2024 B\nunit U;\n"},
+        {"CR LF", "//a\r\n//\r\n// P\r\n//\r\n// Copyright (c) 2024 A\r\nunit U;\r\n",
+         "//a\r\n//\r\n// P\r\n//\r\n// Copyright (c) 2024 B\r\nunit U;\r\n"},
+        {"mixed", "//a\r\n//\n// P\n//\n// Copyright (c) 2024 A\nunit U;\n",
+         "//a\r\n//\r\n// P\r\n//\r\n// Copyright (c) 2024 B\r\nunit U;\r\n"},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        const std::string path = dir.file("U.pas");
+        writeBytes(path, c.unit);
+        EditingState state = opened(path);
+        state.edtComp = "B";
+        ASSERT_EQ(saveFailure(state), "") << c.name;
+        EXPECT_EQ(readBytes(path), c.saved) << c.name;
+        // The editor keeps CR LF between lines, and a second save writes the same bytes.
+        EXPECT_EQ(state.Memo1.text().find("\n//\n"), std::string::npos) << c.name;
+        ASSERT_EQ(saveFailure(state), "") << c.name;
+        EXPECT_EQ(readBytes(path), c.saved) << c.name;
+    }
+}
+
+}  // namespace
