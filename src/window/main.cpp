@@ -6,6 +6,7 @@
 #include "command_guard.h"
 #include "company_setting.h"
 #include "locale_date_format.h"
+#include "memo_layout.h"
 #include "quill_error.h"
 #include "ui_main.h"
 #include "unit_reader.h"
@@ -21,6 +22,7 @@
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTextDocument>
 
 #include <limits>
 
@@ -53,12 +55,28 @@ QRect grownBy(const QRect &design, QSize growth)
                                          std::max(design.height() + growth.height(), 0)));
 }
 
+// The editor shows lines separated by "\n" where the core has CR LF; done in place, since the
+// text may be a whole saved unit of hundreds of megabytes.
+void dropCarriageReturnsBeforeLineFeeds(QString &text)
+{
+    QChar *begin = text.data();
+    QChar *const end = begin + text.size();
+    QChar *out = begin;
+    for (const QChar *in = begin; in != end; ++in) {
+        if (*in == u'\r' && in + 1 != end && in[1] == u'\n')
+            continue;
+        *out++ = *in;
+    }
+    text.truncate(out - begin);
+}
+
 }  // namespace
 
 TForm1::TForm1(UserDialogs &dialogs, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), dialogs(dialogs)
 {
     ui->setupUi(this);
+    MemoDocumentLayout::install(ui->Memo1);
     setFont(formFont(formFontPixels));
     ui->Label1->setFont(formFont(titleFontPixels));
     // Labels grow to their text where the desktop's font needs more room than designed.
@@ -241,8 +259,17 @@ void TForm1::takeWidgets(Taking taking)
         state.edtComp = shownComp.bytes;
     if (takeText(ui->edtComm->text(), shownComm, taking))
         state.edtComm = shownComm.bytes;
-    if (takeText(memoTextFromDisplay(ui->Memo1->document()->toRawText()), shownMemo, taking))
-        state.Memo1.setText(shownMemo.bytes);
+    // The editor's text is taken only when the user changed it since it was shown: a copy and
+    // a re-encoding of a whole saved unit on every command would cost more than the command.
+    QTextDocument *memoDocument = ui->Memo1->document();
+    if (memoDocument->isModified()) {
+        ShownText taken{shownMemoBytes, std::nullopt};
+        if (takeText(memoTextFromDisplay(memoDocument->toRawText()), taken, taking)) {
+            shownMemoBytes = std::move(taken.bytes);
+            state.Memo1.setText(shownMemoBytes);
+            memoDocument->setModified(false);
+        }
+    }
     state.DateTimePicker1 = toCalendarDate(ui->DateTimePicker1->date());
 }
 
@@ -268,7 +295,7 @@ void TForm1::showState()
     showText(ui->edtYear, shownYear, state.edtYear, codec);
     showText(ui->edtComp, shownComp, state.edtComp, codec);
     showText(ui->edtComm, shownComm, state.edtComm, codec);
-    if (state.Memo1.text() != shownMemo.bytes)
+    if (state.Memo1.text() != shownMemoBytes)
         showMemo();
     ui->DateTimePicker1->setDate(toQDate(state.DateTimePicker1));
     statusPanel->setText(codec.decode(state.statusText));
@@ -285,8 +312,11 @@ void TForm1::showText(QLineEdit *edit, ShownText &shown, const std::string &byte
 
 void TForm1::showMemo()
 {
-    ui->Memo1->setPlainText(memoTextForDisplay(codec.decode(state.Memo1.text())));
-    shownMemo = {state.Memo1.text(), memoTextFromDisplay(ui->Memo1->document()->toRawText())};
+    QString text = codec.decode(state.Memo1.text());
+    dropCarriageReturnsBeforeLineFeeds(text);
+    ui->Memo1->setPlainText(text);
+    ui->Memo1->document()->setModified(false);
+    shownMemoBytes = state.Memo1.text();
 }
 
 void TForm1::adoptEncodingOfReadUnit(const quill::EditingState &before)

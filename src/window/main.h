@@ -95,7 +95,9 @@ private:
     ShownText shownYear;
     ShownText shownComp;
     ShownText shownComm;
-    ShownText shownMemo;
+    // The bytes the change-log editor shows; its document's modified flag tells whether the
+    // user has changed them since.
+    std::string shownMemoBytes;
     QString lastChosenUnit;
 
     QRect memoDesign;
