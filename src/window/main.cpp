@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTextDocument>
@@ -32,6 +33,10 @@ namespace {
 // and edtComm keep their distance to its right and bottom edges when the window is resized.
 constexpr QSize designedClientArea{701, 578};
 constexpr QPoint designedPosition{418, 172};
+// The window's outer size as designed, frame and title bar included.
+constexpr QSize designedFrameSize{717, 656};
+// The change-log editor keeps at least this many lines on screen when the window shrinks.
+constexpr int memoMinimumLines = 4;
 constexpr int statusBarHeight = 19;
 constexpr int formFontPixels = 11;
 constexpr int titleFontPixels = 24;
@@ -93,11 +98,9 @@ TForm1::TForm1(UserDialogs &dialogs, QWidget *parent)
     memoDesign = ui->Memo1->geometry();
     pickerDesign = ui->DateTimePicker1->geometry();
     commentDesign = ui->edtComm->geometry();
-    move(designedPosition);
-    resize(designedClientArea.width(),
-           ui->MainMenu1->sizeHint().height() + designedClientArea.height() + statusBarHeight);
-
     applyLocale();
+    placeOnScreen();
+
     connectHandlers();
     FormCreate();
     ui->edtProj->setFocus();
@@ -181,6 +184,50 @@ void TForm1::applyLocale()
     // A long short format (month names) widens the picker into the free room on its right.
     picker->resize(std::max(pickerDesign.width(), picker->sizeHint().width()),
                    pickerDesign.height());
+    setMinimumSize(smallestReachableSize());
+}
+
+QSize TForm1::smallestReachableSize() const
+{
+    // Every control keeps its place; only Memo1 and edtComm shrink with the window, so the
+    // window must hold the fixed controls whole and some lines of the editor.
+    int right = 0;
+    for (const QWidget *control : ui->centralwidget->findChildren<QWidget *>(
+             QString(), Qt::FindDirectChildrenOnly)) {
+        if (control != ui->Memo1 && control != ui->edtComm)
+            right = std::max(right, control->geometry().right() + 1);
+    }
+    const int margin = designedClientArea.width() - (memoDesign.x() + memoDesign.width());
+    const int bottomMargin = designedClientArea.height() - (memoDesign.y() + memoDesign.height());
+    const int memoHeight = ui->Memo1->fontMetrics().lineSpacing() * memoMinimumLines
+                           + 2 * ui->Memo1->frameWidth();
+    const int centralHeight = memoDesign.y() + memoHeight + bottomMargin;
+    return QSize(right + margin,
+                 ui->MainMenu1->sizeHint().height() + centralHeight + statusBarHeight);
+}
+
+void TForm1::placeOnScreen()
+{
+    const QSize designedSize(designedClientArea.width(), ui->MainMenu1->sizeHint().height()
+                                                             + designedClientArea.height()
+                                                             + statusBarHeight);
+    // The frame is known only once the window is shown; the design's own frame stands in.
+    const QSize frame = designedFrameSize - designedSize;
+    const QScreen *screen = this->screen();
+    if (!screen) {
+        move(designedPosition);
+        resize(designedSize);
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    const QSize size = designedSize.boundedTo(available.size() - frame).expandedTo(minimumSize());
+    const QSize outer = size + frame;
+    const int x = std::max(available.left(),
+                           std::min(designedPosition.x(), available.right() + 1 - outer.width()));
+    const int y = std::max(available.top(), std::min(designedPosition.y(),
+                                                     available.bottom() + 1 - outer.height()));
+    resize(size);
+    move(x, y);
 }
 
 void TForm1::btnOpenClick()
