@@ -10,6 +10,7 @@
 //                                        (default: the largest unit of the Free Pascal sources)
 //   bench_save_click empty-lines COUNT   a unit whose change log is COUNT empty lines
 //   bench_save_click long-line BYTES     a unit whose change log is one line of BYTES bytes
+//   bench_save_click long-word BYTES     the same, one word without a blank in it
 //   bench_save_click as-is UNIT          UNIT opened and saved in place, given an entry first
 // The head goes in front of a real unit because a unit like cp936.pas has its unit line on its
 // line 2, and a unit like that cannot be saved.
@@ -84,14 +85,16 @@ bool writeUnit(const QString &path, const QList<QByteArray> &parts)
     return out.flush();
 }
 
-// Ordinary words, so that the line wraps at word boundaries as a long comment does.
-QByteArray longLine(qsizetype bytes)
+// Ordinary words, so that the line wraps at word boundaries as a long comment does, or one
+// word that can only be broken anywhere.
+QByteArray longLine(qsizetype bytes, bool words)
 {
-    static const QByteArray words = "Reworked the parser for nested comments and directives; ";
+    const QByteArray piece = words ? "Reworked the parser for nested comments and directives; "
+                                   : "x";
     QByteArray line = "// ";
     line.reserve(bytes + 2);
     while (line.size() < bytes)
-        line += words;
+        line += piece;
     line.truncate(bytes);
     return line + "\r\n";
 }
@@ -135,9 +138,9 @@ int main(int argc, char **argv)
         const QByteArray emptyLines = QByteArray("\r\n").repeated(argument.toLongLong());
         written = written && writeUnit(unit, {head, emptyLines, body});
         typing = true;
-    } else if (mode == "long-line") {
-        written = written && writeUnit(unit, {head, "//\r\n", longLine(argument.toLongLong()),
-                                              body});
+    } else if (mode == "long-line" || mode == "long-word") {
+        const QByteArray line = longLine(argument.toLongLong(), mode == "long-line");
+        written = written && writeUnit(unit, {head, "//\r\n", line, body});
         typing = true;
     } else if (mode == "as-is") {
         unit = argument;

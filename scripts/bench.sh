@@ -67,10 +67,23 @@ if [ -x "$bin/bench_save_click" ]; then
     window_case fpc
     window_case empty empty-lines 5000000
     window_case long long-line 1000000
+    window_case word long-word 1000000
     # Several minutes and gigabytes: only when asked for.
     if [ "${QUILLMARK_BENCH_LARGE:-0}" = 1 ]; then
-        echo "Saving a unit of 6,500,000 lines in the window ..." >&2
-        "$bin/peak_memory_driver" generate 6500000 "$work/large.pas"
+        echo "Saving a unit of 6,500,000 lines (439 MB) in the window ..." >&2
+        # The unit of the slow fault runs (scripts/fault-runs.sh): 439 MB, a change log of a
+        # tenth of the lines and a body of 67-byte lines.
+        awk -v lines=6500000 'BEGIN {
+            rule = "//" sprintf("%78s", ""); gsub(/ /, "*", rule)
+            printf "%s\r\n//\r\n// Fault Run Project\r\n//\r\n", rule
+            printf "// Copyright (c) 2019-2024 Acme Ltd\r\n"
+            for (n = 5; n < lines / 10; ++n)
+                printf "// %d/%d/2024 Fixed the rounding of totals in the yearly report\r\n",
+                       n % 12 + 1, n % 28 + 1
+            printf "unit FaultRun;\r\n"
+            for (n = int(lines / 10) + 1; n < lines; ++n)
+                printf "    Items[I].Total := Items[I].Price * Items[I].Quantity * Factor;\r\n"
+        }' >"$work/large.pas"
         QT_QPA_PLATFORM=offscreen /usr/bin/time -v -o "$work/time.txt" \
             "$bin/bench_save_click" as-is "$work/large.pas" 2>>"$build/bench-window.log" \
             | sed "s/^/large./" >>"$work/window.txt"
@@ -130,8 +143,11 @@ awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" -v resaveMs="$
         windowRow("long", "openClickMs", "window: open, a 1 MB line")
         windowRow("long", "saveClickMs", "window: save, a 1 MB line")
         windowRow("long", "typeMs", "window: keystroke, a 1 MB line")
-        windowRow("large", "openClickMs", "window: open, 6.5M lines")
-        windowRow("large", "saveClickMs", "window: save, 6.5M lines")
+        windowRow("word", "openClickMs", "window: open, a 1 MB word")
+        windowRow("word", "saveClickMs", "window: save, a 1 MB word")
+        windowRow("word", "typeMs", "window: keystroke, a 1 MB word")
+        windowRow("large", "openClickMs", "window: open, 439 MB unit")
+        windowRow("large", "saveClickMs", "window: save, 439 MB unit")
         if ("large.peakKb" in shown)
             printf "%-34s %10s %10s %14s %22s\n", "  ... peak memory of the window", "-", "-",
                    "-", sprintf("%.2f (%.0f MB)", shown["large.peakKb"] * 1024 / shown["large.bytes"],
@@ -140,9 +156,9 @@ awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" -v resaveMs="$
     function windowRow(name, key, label) {
         if (!((name "." key) in shown))
             return
-        ms = shown[name "." key]
+        value = shown[name "." key]
         bytes = shown[name ".bytes"]
-        printf "%-34s %10.1f %10s %14s %22s\n", label, ms,
-               key == "typeMs" ? "-" : sprintf("%.1f", bytes / 1e3 / ms), "-", "-"
+        printf "%-34s %10.1f %10s %14s %22s\n", label, value,
+               key == "typeMs" ? "-" : sprintf("%.1f", bytes / 1e3 / value), "-", "-"
     }
 ' "$work/core.csv"
