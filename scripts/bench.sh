@@ -148,10 +148,12 @@ awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" -v resaveMs="$
         windowRow("word", "typeMs", "window: keystroke, a 1 MB word")
         windowRow("large", "openClickMs", "window: open, 439 MB unit")
         windowRow("large", "saveClickMs", "window: save, 439 MB unit")
-        if ("large.peakKb" in shown)
+        if ("large.peakKb" in shown) {
+            peakKb = shown["large.peakKb"]
             printf "%-34s %10s %10s %14s %22s\n", "  ... peak memory of the window", "-", "-",
-                   "-", sprintf("%.2f (%.0f MB)", shown["large.peakKb"] * 1024 / shown["large.bytes"],
-                                shown["large.peakKb"] / 1024)
+                   "-", sprintf("%.2f (%.0f MB)", peakKb * 1024 / shown["large.bytes"],
+                                peakKb / 1024)
+        }
     }
     function windowRow(name, key, label) {
         if (!((name "." key) in shown))

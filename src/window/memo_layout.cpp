@@ -121,7 +121,8 @@ void MemoDocumentLayout::documentChanged(int from, int charsRemoved, int charsAd
     // paragraph only makes it forget the layouts, and the paragraph is laid out here when it
     // is next drawn or measured.
     const QTextBlock block = document()->findBlock(from);
-    const QTextBlock last = document()->findBlock(std::max(0, from + charsRemoved + charsAdded - 1));
+    const int changeEnd = std::max(0, from + charsRemoved + charsAdded - 1);
+    const QTextBlock last = document()->findBlock(changeEnd);
     if (block.isValid() && block == last && holdsLongRun(block)) {
         const int pastBlock = block.position() + block.length() + 1;
         charsAdded = std::max(charsAdded, pastBlock - from - charsRemoved);

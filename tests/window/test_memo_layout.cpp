@@ -79,7 +79,8 @@ void TestMemoLayout::sameLinesAsQt_data()
         << repeated("Parser reworked, ", 200) + run + repeated(" and more words", 100);
     QTest::newRow("two long runs with a blank between") << run + " " + run + "\nend";
     QTest::newRow("run of digits and dashes") << repeated("2024-", 3000);
-    QTest::newRow("ideographs, a break between each") << repeated(QString::fromUtf16(u"中文"), 3000);
+    QTest::newRow("ideographs, a break between each")
+        << repeated(QString::fromUtf16(u"中文"), 3000);
     QTest::newRow("combining accents in the run")
         << repeated(QString::fromUtf16(u"e\u0301"), 6000);
     QTest::newRow("ordinary lines") << repeated("// 3/7/25 Fixed the parser\n", 50);
