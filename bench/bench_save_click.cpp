@@ -1,12 +1,19 @@
-// Times "Save Unit" in the real window: from the click on btnSave until the status bar shows
-// that the unit was saved, on a copy of a large real unit. The copy gets a Copyright/ID head in
-// front, as a unit has once the tool has been used on it: the unit line of the default unit
-// stands on its line 2, and a unit like that cannot be saved. Prints key=value lines:
-//   saveClickMs   the click handler done and the status text set
+// Times the commands in the real window, from the click until the handler is done, on units
+// that weigh on the change-log editor. Each case prints key=value lines:
+//   openClickMs   "Open Unit" clicked until the form shows the unit
+//   typeMs        the slowest of ten keystrokes into the editor, each with the editor repainted
+//   saveClickMs   "Save Unit" clicked until the status bar shows that the unit was saved
 //   shownMs       the same plus the window updated on screen (pending events and a repaint)
-//   openClickMs   "Open Unit" on the same copy, for comparison
 //   bytes         the unit's size
-// Usage: bench_save_click [UNIT]   (default: the largest unit of the Free Pascal sources)
+// Usage:
+//   bench_save_click [UNIT]              a copy of UNIT with a Copyright/ID head in front
+//                                        (default: the largest unit of the Free Pascal sources)
+//   bench_save_click empty-lines COUNT   a unit whose change log is COUNT empty lines
+//   bench_save_click long-line BYTES     a unit whose change log is one line of BYTES bytes
+//   bench_save_click long-word BYTES     the same, one word without a blank in it
+//   bench_save_click as-is UNIT          UNIT opened and saved in place, given an entry first
+// The head goes in front of a real unit because a unit like cp936.pas has its unit line on its
+// line 2, and a unit like that cannot be saved.
 
 #include "AboutUnit.h"
 #include "application_setup.h"
@@ -17,19 +24,27 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 constexpr const char *defaultUnit =
     "/usr/share/fpcsrc/3.2.2/packages/rtl-unicode/src/inc/cp936.pas";
 const QString savedStatus = QStringLiteral("Saving your Copyright/ID block comment");
+const QString entryStatus = QStringLiteral("Creating your comment!");
+const QByteArray head = "//" + QByteArray(78, '*') + "\r\n//\r\n// Benchmark\r\n//\r\n"
+                        "// Copyright (c) 2026 Acme Ltd\r\n";
+const QByteArray body = "unit Bench;\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n";
 
-// Picks the copied unit in the open dialog and keeps any message the window would show.
+// Picks the unit in the open dialog and keeps any message the window would show.
 class AnsweringDialogs final : public UserDialogs {
 public:
     explicit AnsweringDialogs(QString unit) : unit_(std::move(unit)) {}
@@ -58,6 +73,53 @@ double elapsedMs(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+bool writeUnit(const QString &path, const QList<QByteArray> &parts)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    for (const QByteArray &part : parts) {
+        if (out.write(part) != part.size())
+            return false;
+    }
+    return out.flush();
+}
+
+// Ordinary words, so that the line wraps at word boundaries as a long comment does, or one
+// word that can only be broken anywhere.
+QByteArray longLine(qsizetype bytes, bool words)
+{
+    const QByteArray piece = words ? "Reworked the parser for nested comments and directives; "
+                                   : "x";
+    QByteArray line = "// ";
+    line.reserve(bytes + 2);
+    while (line.size() < bytes)
+        line += piece;
+    line.truncate(bytes);
+    return line + "\r\n";
+}
+
+// Ten keystrokes into the middle of the editor's text; the slowest, with its repaint.
+double slowestKeystrokeMs(QPlainTextEdit *memo)
+{
+    QTextCursor cursor = memo->textCursor();
+    cursor.setPosition(memo->document()->characterCount() / 2);
+    memo->setTextCursor(cursor);
+    memo->setFocus();
+    QCoreApplication::processEvents();
+    double slowest = 0;
+    QElapsedTimer timer;
+    for (int key = 0; key < 10; ++key) {
+        timer.start();
+        QTest::keyClick(memo, char('a' + key));
+        memo->viewport()->repaint();
+        slowest = std::max(slowest, elapsedMs(timer));
+    }
+    for (int key = 0; key < 10; ++key)
+        QTest::keyClick(memo, Qt::Key_Backspace);
+    return slowest;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -65,19 +127,32 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     setUpApplication();
 
-    const QString source = QString::fromLocal8Bit(argc > 1 ? argv[1] : defaultUnit);
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString argument = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     QTemporaryDir folder;
-    const QString unit = folder.filePath(QStringLiteral("unit.pas"));
-    QFile in(source);
-    QFile out(unit);
-    const QByteArray head = "//" + QByteArray(78, '*') + "\r\n//\r\n// Benchmark\r\n//\r\n"
-                            "// Copyright (c) 2026 Acme Ltd\r\n";
-    if (!folder.isValid() || !in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)
-        || out.write(head + in.readAll()) < 0 || !out.flush()) {
-        std::fprintf(stderr, "cannot copy %s to a temporary folder\n", qPrintable(source));
+    QString unit = folder.filePath(QStringLiteral("unit.pas"));
+    bool written = folder.isValid();
+    bool typing = false;
+    bool entry = false;
+    if (mode == "empty-lines") {
+        const QByteArray emptyLines = QByteArray("\r\n").repeated(argument.toLongLong());
+        written = written && writeUnit(unit, {head, emptyLines, body});
+        typing = true;
+    } else if (mode == "long-line" || mode == "long-word") {
+        const QByteArray line = longLine(argument.toLongLong(), mode == "long-line");
+        written = written && writeUnit(unit, {head, "//\r\n", line, body});
+        typing = true;
+    } else if (mode == "as-is") {
+        unit = argument;
+        entry = true;
+    } else {
+        QFile in(mode.isEmpty() ? QString::fromLatin1(defaultUnit) : mode);
+        written = written && in.open(QIODevice::ReadOnly) && writeUnit(unit, {head, in.readAll()});
+    }
+    if (!written) {
+        std::fprintf(stderr, "cannot write the unit into %s\n", qPrintable(folder.path()));
         return 1;
     }
-    out.close();
 
     AnsweringDialogs dialogs(unit);
     TForm1 Form1(dialogs);
@@ -87,12 +162,22 @@ int main(int argc, char **argv)
     if (!QTest::qWaitForWindowExposed(&Form1))
         std::fprintf(stderr, "the window was not shown; timing it anyway\n");
 
+    const auto *status = control<QLabel>(Form1, "statusPanel");
+    auto *memo = control<QPlainTextEdit>(Form1, "Memo1");
     QElapsedTimer timer;
     timer.start();
     QTest::mouseClick(control<QPushButton>(Form1, "btnOpen"), Qt::LeftButton);
     const double openMs = elapsedMs(timer);
+    Form1.repaint();
 
-    const auto *status = control<QLabel>(Form1, "statusPanel");
+    const double typeMs = typing ? slowestKeystrokeMs(memo) : 0;
+    bool entered = true;
+    if (entry) {
+        QTest::keyClicks(control<QLineEdit>(Form1, "edtComm"), "Benchmark entry");
+        QTest::mouseClick(control<QPushButton>(Form1, "btnAddComm"), Qt::LeftButton);
+        entered = status->text() == entryStatus;
+    }
+
     timer.start();
     QTest::mouseClick(control<QPushButton>(Form1, "btnSave"), Qt::LeftButton);
     const double saveMs = elapsedMs(timer);
@@ -101,12 +186,15 @@ int main(int argc, char **argv)
     Form1.repaint();
     const double shownMs = elapsedMs(timer);
 
-    if (!saved || !dialogs.messages.isEmpty()) {
+    if (!entered || !saved || !dialogs.messages.isEmpty()) {
         std::fprintf(stderr, "the save did not go through: status \"%s\", messages: %s\n",
                      qPrintable(status->text()), qPrintable(dialogs.messages.join(" / ")));
         return 1;
     }
-    std::printf("saveClickMs=%.1f\nshownMs=%.1f\nopenClickMs=%.1f\nbytes=%lld\n", saveMs,
-                shownMs, openMs, static_cast<long long>(QFile(unit).size()));
+    std::printf("openClickMs=%.1f\n", openMs);
+    if (typing)
+        std::printf("typeMs=%.1f\n", typeMs);
+    std::printf("saveClickMs=%.1f\nshownMs=%.1f\nbytes=%lld\n", saveMs, shownMs,
+                static_cast<long long>(QFile(unit).size()));
     return 0;
 }

@@ -2,8 +2,12 @@
 # Runs the benchmarks of a Release build folder and prints one table: each case's speed, its
 # time as a multiple of a plain read()/write() copy of the same file, and for read plus save the
 # core's peak memory (peak resident size of the driver less that of the idle driver) as a
-# multiple of the file's size.
+# multiple of the file's size. Then whole processes side by side (open and save of a
+# 1,000,000-line unit against dd of its bytes flushed to disk, medians of five turns each) and
+# the window's commands on heavy units (bench/bench_save_click).
 # Usage: scripts/bench.sh BUILD_DIR
+# With QUILLMARK_BENCH_LARGE=1 it also saves a 6,500,000-line unit (about 440 MB) in the window
+# and reports its peak memory; that takes minutes and gigabytes.
 set -euo pipefail
 
 build=${1:?usage: scripts/bench.sh BUILD_DIR}
@@ -30,14 +34,67 @@ for lines in 1000 100000 1000000; do
     echo "$lines $size $used_kb $idle_kb" >>"$work/memory.txt"
 done
 
-if [ -x "$bin/bench_save_click" ]; then
-    echo "Timing the window's save ..." >&2
-    QT_QPA_PLATFORM=offscreen "$bin/bench_save_click" >"$work/window.txt" \
-        2>"$build/bench-window.log"
-fi
-touch "$work/window.txt"
+# Median wall time in ms of a command run five times, taken in turn with the other commands
+# of the same comparison by the caller.
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" '
+echo "Comparing whole processes: open and save against a copy flushed to disk ..." >&2
+"$bin/peak_memory_driver" generate 1000000 "$work/whole.pas"
+for run in 1 2 3 4 5; do
+    start=$(now_ms)
+    "$build/tools/quillmark_resave" "$work/whole.INI" "$work/whole.pas" >/dev/null
+    echo $(( $(now_ms) - start )) >>"$work/resave.txt"
+    start=$(now_ms)
+    dd if="$work/whole.pas" of="$work/whole.copy" bs=1M conv=fsync status=none
+    echo $(( $(now_ms) - start )) >>"$work/dd.txt"
+done
+whole_size=$(stat -c %s "$work/whole.pas")
+resave_ms=$(median <"$work/resave.txt")
+dd_ms=$(median <"$work/dd.txt")
+rm -f "$work/whole.pas" "$work/whole.copy"
+
+: >"$work/window.txt"
+if [ -x "$bin/bench_save_click" ]; then
+    echo "Timing the window (log: $build/bench-window.log) ..." >&2
+    : >"$build/bench-window.log"
+    window_case() {
+        local name=$1
+        shift
+        QT_QPA_PLATFORM=offscreen "$bin/bench_save_click" "$@" 2>>"$build/bench-window.log" \
+            | sed "s/^/$name./" >>"$work/window.txt"
+    }
+    window_case fpc
+    window_case empty empty-lines 5000000
+    window_case long long-line 1000000
+    window_case word long-word 1000000
+    # Several minutes and gigabytes: only when asked for.
+    if [ "${QUILLMARK_BENCH_LARGE:-0}" = 1 ]; then
+        echo "Saving a unit of 6,500,000 lines (439 MB) in the window ..." >&2
+        # The unit of the slow fault runs (scripts/fault-runs.sh): 439 MB, a change log of a
+        # tenth of the lines and a body of 67-byte lines.
+        awk -v lines=6500000 'BEGIN {
+            rule = "//" sprintf("%78s", ""); gsub(/ /, "*", rule)
+            printf "%s\r\n//\r\n// Fault Run Project\r\n//\r\n", rule
+            printf "// Copyright (c) 2019-2024 Acme Ltd\r\n"
+            for (n = 5; n < lines / 10; ++n)
+                printf "// %d/%d/2024 Fixed the rounding of totals in the yearly report\r\n",
+                       n % 12 + 1, n % 28 + 1
+            printf "unit FaultRun;\r\n"
+            for (n = int(lines / 10) + 1; n < lines; ++n)
+                printf "    Items[I].Total := Items[I].Price * Items[I].Quantity * Factor;\r\n"
+        }' >"$work/large.pas"
+        QT_QPA_PLATFORM=offscreen /usr/bin/time -v -o "$work/time.txt" \
+            "$bin/bench_save_click" as-is "$work/large.pas" 2>>"$build/bench-window.log" \
+            | sed "s/^/large./" >>"$work/window.txt"
+        large_kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+        echo "large.peakKb=$large_kb" >>"$work/window.txt"
+        rm -f "$work/large.pas"
+    fi
+fi
+
+awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" -v resaveMs="$resave_ms" \
+    -v ddMs="$dd_ms" -v wholeSize="$whole_size" '
     function mb(bytesPerSecond) { return bytesPerSecond / 1e6 }
     BEGIN {
         while ((getline row < memory) > 0) {
@@ -70,17 +127,41 @@ awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" '
             printf "%-34s %10.3f %10.1f %14s %22s\n", part[1] " " part[2] " lines", ms[key],
                    mb(speed[key]), ratio, mem
         }
+        printf "%-34s %10d %10.1f %14s %22s\n", "whole process: quillmark_resave", resaveMs,
+               wholeSize / 1e3 / resaveMs, sprintf("%.2f (dd)", resaveMs / ddMs), "-"
+        printf "%-34s %10d %10.1f %14s %22s\n", "whole process: dd conv=fsync", ddMs,
+               wholeSize / 1e3 / ddMs, "1.00 (dd)", "-"
         while ((getline row < window) > 0) {
             split(row, kv, "=")
             shown[kv[1]] = kv[2]
         }
-        if ("saveClickMs" in shown) {
-            label = sprintf("window: Save Unit, %.1f MB unit", shown["bytes"] / 1e6)
-            printf "%-34s %10.1f %10.1f %14s %22s\n", label, shown["saveClickMs"],
-                   shown["bytes"] / 1e3 / shown["saveClickMs"], "-", "-"
-            printf "%-34s %10.1f %10.1f %14s %22s\n", "  ... and drawn on screen",
-                   shown["shownMs"], shown["bytes"] / 1e3 / shown["shownMs"], "-", "-"
+        windowRow("fpc", "saveClickMs", "window: Save Unit, FPC cp936.pas")
+        windowRow("fpc", "shownMs", "  ... and drawn on screen")
+        windowRow("empty", "openClickMs", "window: open, 5M empty lines")
+        windowRow("empty", "saveClickMs", "window: save, 5M empty lines")
+        windowRow("empty", "typeMs", "window: keystroke, 5M empty lines")
+        windowRow("long", "openClickMs", "window: open, a 1 MB line")
+        windowRow("long", "saveClickMs", "window: save, a 1 MB line")
+        windowRow("long", "typeMs", "window: keystroke, a 1 MB line")
+        windowRow("word", "openClickMs", "window: open, a 1 MB word")
+        windowRow("word", "saveClickMs", "window: save, a 1 MB word")
+        windowRow("word", "typeMs", "window: keystroke, a 1 MB word")
+        windowRow("large", "openClickMs", "window: open, 439 MB unit")
+        windowRow("large", "saveClickMs", "window: save, 439 MB unit")
+        if ("large.peakKb" in shown) {
+            peakKb = shown["large.peakKb"]
+            printf "%-34s %10s %10s %14s %22s\n", "  ... peak memory of the window", "-", "-",
+                   "-", sprintf("%.2f (%.0f MB)", peakKb * 1024 / shown["large.bytes"],
+                                peakKb / 1024)
         }
+    }
+    function windowRow(name, key, label) {
+        if (!((name "." key) in shown))
+            return
+        value = shown[name "." key]
+        bytes = shown[name ".bytes"]
+        printf "%-34s %10.1f %10s %14s %22s\n", label, value,
+               key == "typeMs" ? "-" : sprintf("%.1f", bytes / 1e3 / value), "-", "-"
     }
 ' "$work/core.csv"
 

@@ -4,7 +4,6 @@
 #include "ui_AboutUnit.h"
 
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QScreen>
 
 namespace {
@@ -59,14 +58,4 @@ void TAboutBox::setVisible(bool visible)
         }
     }
     QDialog::setVisible(visible);
-}
-
-void TAboutBox::keyPressEvent(QKeyEvent *event)
-{
-    // Escape does not close the box; only OK, Enter and the close box do.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -35,9 +35,6 @@ public:
     QLabel *const Email;
     QPushButton *const OKButton;
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     bool placed = false;
 };

@@ -6,6 +6,7 @@
 #include "command_guard.h"
 #include "company_setting.h"
 #include "locale_date_format.h"
+#include "memo_layout.h"
 #include "quill_error.h"
 #include "ui_main.h"
 #include "unit_reader.h"
@@ -19,8 +20,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTextDocument>
 
 #include <limits>
 
@@ -30,6 +33,10 @@ namespace {
 // and edtComm keep their distance to its right and bottom edges when the window is resized.
 constexpr QSize designedClientArea{701, 578};
 constexpr QPoint designedPosition{418, 172};
+// The window's outer size as designed, frame and title bar included.
+constexpr QSize designedFrameSize{717, 656};
+// The change-log editor keeps at least this many lines on screen when the window shrinks.
+constexpr int memoMinimumLines = 4;
 constexpr int statusBarHeight = 19;
 constexpr int formFontPixels = 11;
 constexpr int titleFontPixels = 24;
@@ -53,12 +60,28 @@ QRect grownBy(const QRect &design, QSize growth)
                                          std::max(design.height() + growth.height(), 0)));
 }
 
+// The editor shows lines separated by "\n" where the core has CR LF; done in place, since the
+// text may be a whole saved unit of hundreds of megabytes.
+void dropCarriageReturnsBeforeLineFeeds(QString &text)
+{
+    QChar *begin = text.data();
+    QChar *const end = begin + text.size();
+    QChar *out = begin;
+    for (const QChar *in = begin; in != end; ++in) {
+        if (*in == u'\r' && in + 1 != end && in[1] == u'\n')
+            continue;
+        *out++ = *in;
+    }
+    text.truncate(out - begin);
+}
+
 }  // namespace
 
 TForm1::TForm1(UserDialogs &dialogs, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), dialogs(dialogs)
 {
     ui->setupUi(this);
+    MemoDocumentLayout::install(ui->Memo1);
     setFont(formFont(formFontPixels));
     ui->Label1->setFont(formFont(titleFontPixels));
     // Labels grow to their text where the desktop's font needs more room than designed.
@@ -75,11 +98,9 @@ TForm1::TForm1(UserDialogs &dialogs, QWidget *parent)
     memoDesign = ui->Memo1->geometry();
     pickerDesign = ui->DateTimePicker1->geometry();
     commentDesign = ui->edtComm->geometry();
-    move(designedPosition);
-    resize(designedClientArea.width(),
-           ui->MainMenu1->sizeHint().height() + designedClientArea.height() + statusBarHeight);
-
     applyLocale();
+    placeOnScreen();
+
     connectHandlers();
     FormCreate();
     ui->edtProj->setFocus();
@@ -163,6 +184,50 @@ void TForm1::applyLocale()
     // A long short format (month names) widens the picker into the free room on its right.
     picker->resize(std::max(pickerDesign.width(), picker->sizeHint().width()),
                    pickerDesign.height());
+    setMinimumSize(smallestReachableSize());
+}
+
+QSize TForm1::smallestReachableSize() const
+{
+    // Every control keeps its place; only Memo1 and edtComm shrink with the window, so the
+    // window must hold the fixed controls whole and some lines of the editor.
+    int right = 0;
+    for (const QWidget *control : ui->centralwidget->findChildren<QWidget *>(
+             QString(), Qt::FindDirectChildrenOnly)) {
+        if (control != ui->Memo1 && control != ui->edtComm)
+            right = std::max(right, control->geometry().right() + 1);
+    }
+    const int margin = designedClientArea.width() - (memoDesign.x() + memoDesign.width());
+    const int bottomMargin = designedClientArea.height() - (memoDesign.y() + memoDesign.height());
+    const int memoHeight = ui->Memo1->fontMetrics().lineSpacing() * memoMinimumLines
+                           + 2 * ui->Memo1->frameWidth();
+    const int centralHeight = memoDesign.y() + memoHeight + bottomMargin;
+    return QSize(right + margin,
+                 ui->MainMenu1->sizeHint().height() + centralHeight + statusBarHeight);
+}
+
+void TForm1::placeOnScreen()
+{
+    const QSize designedSize(designedClientArea.width(), ui->MainMenu1->sizeHint().height()
+                                                             + designedClientArea.height()
+                                                             + statusBarHeight);
+    // The frame is known only once the window is shown; the design's own frame stands in.
+    const QSize frame = designedFrameSize - designedSize;
+    const QScreen *screen = this->screen();
+    if (!screen) {
+        move(designedPosition);
+        resize(designedSize);
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    const QSize size = designedSize.boundedTo(available.size() - frame).expandedTo(minimumSize());
+    const QSize outer = size + frame;
+    const int x = std::max(available.left(),
+                           std::min(designedPosition.x(), available.right() + 1 - outer.width()));
+    const int y = std::max(available.top(), std::min(designedPosition.y(),
+                                                     available.bottom() + 1 - outer.height()));
+    resize(size);
+    move(x, y);
 }
 
 void TForm1::btnOpenClick()
@@ -241,8 +306,17 @@ void TForm1::takeWidgets(Taking taking)
         state.edtComp = shownComp.bytes;
     if (takeText(ui->edtComm->text(), shownComm, taking))
         state.edtComm = shownComm.bytes;
-    if (takeText(memoTextFromDisplay(ui->Memo1->document()->toRawText()), shownMemo, taking))
-        state.Memo1.setText(shownMemo.bytes);
+    // The editor's text is taken only when the user changed it since it was shown: a copy and
+    // a re-encoding of a whole saved unit on every command would cost more than the command.
+    QTextDocument *memoDocument = ui->Memo1->document();
+    if (memoDocument->isModified()) {
+        ShownText taken{shownMemoBytes, std::nullopt};
+        if (takeText(memoTextFromDisplay(memoDocument->toRawText()), taken, taking)) {
+            shownMemoBytes = std::move(taken.bytes);
+            state.Memo1.setText(shownMemoBytes);
+            memoDocument->setModified(false);
+        }
+    }
     state.DateTimePicker1 = toCalendarDate(ui->DateTimePicker1->date());
 }
 
@@ -268,7 +342,7 @@ void TForm1::showState()
     showText(ui->edtYear, shownYear, state.edtYear, codec);
     showText(ui->edtComp, shownComp, state.edtComp, codec);
     showText(ui->edtComm, shownComm, state.edtComm, codec);
-    if (state.Memo1.text() != shownMemo.bytes)
+    if (state.Memo1.text() != shownMemoBytes)
         showMemo();
     ui->DateTimePicker1->setDate(toQDate(state.DateTimePicker1));
     statusPanel->setText(codec.decode(state.statusText));
@@ -285,8 +359,11 @@ void TForm1::showText(QLineEdit *edit, ShownText &shown, const std::string &byte
 
 void TForm1::showMemo()
 {
-    ui->Memo1->setPlainText(memoTextForDisplay(codec.decode(state.Memo1.text())));
-    shownMemo = {state.Memo1.text(), memoTextFromDisplay(ui->Memo1->document()->toRawText())};
+    QString text = codec.decode(state.Memo1.text());
+    dropCarriageReturnsBeforeLineFeeds(text);
+    ui->Memo1->setPlainText(text);
+    ui->Memo1->document()->setModified(false);
+    shownMemoBytes = state.Memo1.text();
 }
 
 void TForm1::adoptEncodingOfReadUnit(const quill::EditingState &before)

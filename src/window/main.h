@@ -68,6 +68,11 @@ private:
 
     void connectHandlers();
     void applyLocale();
+    // The smallest window that still shows every control whole and some lines of the editor.
+    QSize smallestReachableSize() const;
+    // The designed place and size where they fit the screen's free area; else moved and
+    // shrunk into it.
+    void placeOnScreen();
 
     // Copies the widgets into the state, runs the core operation and shows the state again,
     // also when the operation stops half way; a failure goes to the error report.
@@ -95,7 +100,9 @@ private:
     ShownText shownYear;
     ShownText shownComp;
     ShownText shownComm;
-    ShownText shownMemo;
+    // The bytes the change-log editor shows; its document's modified flag tells whether the
+    // user has changed them since.
+    std::string shownMemoBytes;
     QString lastChosenUnit;
 
     QRect memoDesign;

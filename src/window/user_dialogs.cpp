@@ -1,7 +1,10 @@
 #include "user_dialogs.h"
 
 #include <QFileDialog>
+#include <QApplication>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QSpacerItem>
 #include <QMessageBox>
 
 std::optional<QString> QtUserDialogs::chooseUnitFile(QWidget *parent, const QString &preset)
@@ -22,13 +25,33 @@ void QtUserDialogs::showInformation(QWidget *, const QString &text)
     // No parent: the message stands centred on the screen, not on the window.
     QMessageBox box(QMessageBox::NoIcon, messageCaption(), text, QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
+    keepCaptionWhole(box);
     box.exec();
 }
 
 void QtUserDialogs::showError(QWidget *parent, const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, messageCaption(), text, QMessageBox::Ok, parent);
+    keepCaptionWhole(box);
     box.exec();
+}
+
+int captionRoom(const QString &caption)
+{
+    return QFontMetrics(QApplication::font("QWorkspaceTitleBar")).horizontalAdvance(caption)
+           + titleBarControlsWidth;
+}
+
+void keepCaptionWhole(QMessageBox &box)
+{
+    // A short message makes a narrow box, and the window manager cuts the caption to fit the
+    // title bar. QMessageBox sizes itself from its layout, so the room goes into the layout.
+    auto *layout = qobject_cast<QGridLayout *>(box.layout());
+    if (!layout)
+        return;
+    layout->addItem(new QSpacerItem(captionRoom(box.windowTitle()), 0, QSizePolicy::Minimum,
+                                    QSizePolicy::Fixed),
+                    layout->rowCount(), 0, 1, layout->columnCount());
 }
 
 QString messageCaption()

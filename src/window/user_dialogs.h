@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class QMessageBox;
 class QWidget;
 
 // The dialogs a command waits on. The program shows the real ones; a test puts in its own
@@ -27,3 +28,13 @@ public:
 
 // The caption of every message box: the application's title.
 QString messageCaption();
+
+// Room a title bar leaves beside its caption for the icon and the close, maximise and minimise
+// buttons of the common window managers.
+inline constexpr int titleBarControlsWidth = 160;
+
+// The width a message box needs for its caption to show whole in its title bar.
+int captionRoom(const QString &caption);
+
+// Widens the box, where its text would leave it narrower, to show its whole caption.
+void keepCaptionWhole(QMessageBox &box);

@@ -19,7 +19,9 @@ private slots:
     void initTestCase();
     void startsHidden();
     void aboutShowsTheProductModally();
-    void escapeDoesNotCloseButEnterDoes();
+    void escapeAndEnterClose_data();
+    void escapeAndEnterClose();
+    void controlsHaveAccessibleNames();
     void closeBoxCloses();
     void laterShowingsKeepTheirPlace();
 
@@ -100,19 +102,38 @@ void TestAboutBox::aboutShowsTheProductModally()
     QVERIFY(windows.dialogs.messages.isEmpty());
 }
 
-void TestAboutBox::escapeDoesNotCloseButEnterDoes()
+void TestAboutBox::escapeAndEnterClose_data()
 {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(QDialog::Rejected);
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(QDialog::Accepted);
+}
+
+void TestAboutBox::escapeAndEnterClose()
+{
+    QFETCH(int, key);
+    QFETCH(int, result);
     StartedWindows windows;
-    bool stayedOpen = false;
+    bool closedByKey = false;
     answerModal<TAboutBox>([&](TAboutBox *box) {
-        QTest::keyClick(box, Qt::Key_Escape);
-        stayedOpen = box->isVisible();
-        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key(key));
+        closedByKey = !box->isVisible();
+        if (!closedByKey)
+            box->OKButton->click();
     });
     chooseAbout(*windows.Form1);
-    QVERIFY(stayedOpen);
-    QVERIFY(!windows.AboutBox->isVisible());
-    QCOMPARE(windows.AboutBox->result(), int(QDialog::Accepted));
+    QVERIFY(closedByKey);
+    QCOMPARE(windows.AboutBox->result(), result);
+}
+
+void TestAboutBox::controlsHaveAccessibleNames()
+{
+    StartedWindows windows;
+    const TAboutBox &box = *windows.AboutBox;
+    QCOMPARE(box.Panel1->accessibleName(), QString("About Quillmark"));
+    QCOMPARE(box.ProgramIcon->accessibleName(), QString("Program icon"));
+    QCOMPARE(box.OKButton->accessibleName(), QString("OK"));
 }
 
 void TestAboutBox::closeBoxCloses()

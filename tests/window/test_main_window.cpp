@@ -51,6 +51,9 @@ private slots:
     void formIsLaidOutAsDesigned();
     void menuHasExitAndAboutOnly();
     void tabOrderStartsInProjectName();
+    void labelsAreBuddiesOfTheirFields();
+    void controlsHaveAccessibleNames_data();
+    void controlsHaveAccessibleNames();
     void memoWrapsOnScreenOnly();
     void startUpShowsTheStoredCompany();
     void startUpWithoutSettingsLeavesCompanyEmpty();
@@ -215,6 +218,47 @@ void TestMainWindow::tabOrderStartsInProjectName()
     }
     QCOMPARE(order, expected);
     QVERIFY(control<QPlainTextEdit>(form, "Memo1")->tabChangesFocus());
+}
+
+void TestMainWindow::labelsAreBuddiesOfTheirFields()
+{
+    StartedWindows windows;
+    QStringList pairs;
+    for (const char *label : {"Label2", "Label3", "Label4", "Label5"}) {
+        const QWidget *buddy = control<QLabel>(*windows.Form1, label)->buddy();
+        pairs.append(QString(label) + u'=' + (buddy ? buddy->objectName() : QString()));
+    }
+    QCOMPARE(pairs, QStringList({"Label2=edtProj", "Label3=edtYear", "Label4=edtComp",
+                                 "Label5=edtComm"}));
+}
+
+void TestMainWindow::controlsHaveAccessibleNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("accessibleName");
+    const QList<std::pair<const char *, const char *>> names{
+        {"btnOpen", "Open Unit"},
+        {"btnSave", "Save Unit"},
+        {"edtProj", "Project Name"},
+        {"edtYear", "Year"},
+        {"edtComp", "Company"},
+        {"edtComm", "Change Log Comment line"},
+        {"btnAddComm", "Add Comment"},
+        {"DateTimePicker1", "Date of the entry"},
+        {"Memo1", "Change log"},
+        {"StatusBar1", "Status"},
+        {"MainMenu1", "Main menu"},
+    };
+    for (const auto &[name, accessibleName] : names)
+        QTest::newRow(name) << name << accessibleName;
+}
+
+void TestMainWindow::controlsHaveAccessibleNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, accessibleName);
+    StartedWindows windows;
+    QCOMPARE(control<QWidget>(*windows.Form1, qPrintable(name))->accessibleName(), accessibleName);
 }
 
 void TestMainWindow::memoWrapsOnScreenOnly()

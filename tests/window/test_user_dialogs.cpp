@@ -97,6 +97,7 @@ void TestUserDialogs::informationHasNoIconAndOneOkButton()
         QCOMPARE(box->windowTitle(), QString("Quillmark"));
         QCOMPARE(box->text(), QString("Open file was cancelled"));
         QCOMPARE(box->icon(), QMessageBox::NoIcon);
+        QVERIFY(box->width() >= captionRoom(box->windowTitle()));
         QCOMPARE(box->buttons().size(), 1);
         QCOMPARE(box->standardButton(box->buttons().constFirst()), QMessageBox::Ok);
         QTest::keyClick(box, Qt::Key(key));
@@ -114,6 +115,7 @@ void TestUserDialogs::errorIsCriticalWithOneOkButton()
         QCOMPARE(box->windowTitle(), QString("Quillmark"));
         QCOMPARE(box->text(), QString("File not found."));
         QCOMPARE(box->icon(), QMessageBox::Critical);
+        QVERIFY(box->width() >= captionRoom(box->windowTitle()));
         QCOMPARE(box->buttons().size(), 1);
         QCOMPARE(box->standardButton(box->buttons().constFirst()), QMessageBox::Ok);
         QVERIFY(box->isModal());
