@@ -32,7 +32,7 @@ void addCommonOptions(CLI::App &command, Arguments &arguments)
         ->delimiter(',');
     command.add_option("--changed-since", arguments.changedSince,
                        "Only units git reports changed since REF (committed, staged or not)");
-    command.add_option("-j,--jobs", arguments.jobs, "Units processed at once (default: cores)")
+    command.add_option("-j,--jobs", arguments.jobs, "Units processed at once (default: the cores; four a core when writing)")
         ->check(CLI::PositiveNumber);
 }
 

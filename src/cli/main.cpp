@@ -54,6 +54,17 @@ bool failed(Outcome kind)
            || kind == Outcome::Failed;
 }
 
+// A unit that is written spends most of its time waiting for the disk to confirm the flush
+// of its new bytes: four units a core keep every core busy meanwhile. Reading is all CPU work.
+unsigned defaultJobs(const Arguments &arguments)
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const bool writes = !arguments.dryRun && (arguments.subcommand == Subcommand::Entry
+                                              || arguments.subcommand == Subcommand::Set
+                                              || arguments.subcommand == Subcommand::Adopt);
+    return writes ? 4 * cores : cores;
+}
+
 int run(const Arguments &arguments)
 {
     std::vector<FoundUnit> units = findUnits(arguments.paths, arguments.extraExtensions);
@@ -70,8 +81,7 @@ int run(const Arguments &arguments)
     for (const FoundUnit &unit : units)
         paths.push_back(unit.path);
 
-    const unsigned jobs =
-        arguments.jobs > 0 ? arguments.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned jobs = arguments.jobs > 0 ? arguments.jobs : defaultJobs(arguments);
     const bool json = arguments.json;
     nlohmann::json document = nlohmann::json::array();
     Tally tally;
