@@ -32,7 +32,8 @@ def body(lines):
     return lines[number - 1:] if number else []
 
 
-GUARD_REFUSAL = re.compile(r"^Saving would change the code on line (\d+) ")
+GUARD_REFUSAL = re.compile(
+    r"^Saving would (?:change the code on line|turn line|put a Ctrl-Z byte on line) (\d+)")
 
 
 def unit_line_number(lines):
@@ -52,6 +53,8 @@ def guard_reason(text: str, original: bytes) -> str:
     """Why the save was refused for changing the code, told from the unit's own bytes."""
     line = int(GUARD_REFUSAL.match(text).group(1))
     lines = lines_as_read(original)
+    if text.startswith("Saving would turn line"):
+        return "a comment opened in the head runs on below it: the rebuilt head leaves it code"
     if unit_line_number(lines) == 0:
         return "no unit line (a program or an include file): the save would rewrite it all"
     if b"\x1a" in original:
