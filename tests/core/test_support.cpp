@@ -51,11 +51,14 @@ void writeBytes(const std::string &path, const std::string &bytes)
         throw std::runtime_error("cannot write " + path);
 }
 
-std::string runUnprivileged(const std::function<std::string()> &action)
+std::string replacedByLink(const std::string &path)
 {
-    if (geteuid() != 0)
-        return action();
+    return path + " was replaced by a symbolic link since it was opened: nothing was written. "
+                  "Open it again.";
+}
 
+std::string runInChild(const std::function<std::string()> &action)
+{
     int channel[2];
     if (pipe(channel) != 0)
         throw std::runtime_error("pipe failed");
@@ -63,17 +66,12 @@ std::string runUnprivileged(const std::function<std::string()> &action)
     if (child == 0) {
         close(channel[0]);
         std::string result;
-        constexpr uid_t nobody = 65534;
-        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
-            result = "could not drop privileges";
-        else {
-            try {
-                result = action();
-            } catch (const std::exception &error) {
-                result = error.what();
-            }
+        try {
+            result = action();
+        } catch (const std::exception &error) {
+            result = error.what();
         }
-        ssize_t written = write(channel[1], result.data(), result.size());
+        const ssize_t written = write(channel[1], result.data(), result.size());
         _exit(written == ssize_t(result.size()) ? 0 : 1);
     }
     close(channel[1]);
@@ -85,6 +83,18 @@ std::string runUnprivileged(const std::function<std::string()> &action)
     int status = 0;
     waitpid(child, &status, 0);
     return result;
+}
+
+std::string runUnprivileged(const std::function<std::string()> &action)
+{
+    if (geteuid() != 0)
+        return action();
+    return runInChild([&action] {
+        constexpr uid_t nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+            return std::string("could not drop privileges");
+        return action();
+    });
 }
 
 }  // namespace quill::test

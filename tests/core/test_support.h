@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quill_error.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +28,25 @@ std::string fixturePath(const std::string &name);
 
 std::string readBytes(const std::string &path);
 void writeBytes(const std::string &path, const std::string &bytes);
+
+// The text of the QuillError `action` throws, or "" when it succeeds.
+template <typename Action>
+std::string failureOf(Action action)
+{
+    try {
+        action();
+        return "";
+    } catch (const QuillError &error) {
+        return error.what();
+    }
+}
+
+// The refusal of a save whose unit became a symbolic link after it was opened.
+std::string replacedByLink(const std::string &path);
+
+// Runs `action` in a child process, so that limits and filters set there stay there, and
+// returns the text it gives back (the text of a failure it throws).
+std::string runInChild(const std::function<std::string()> &action);
 
 // Runs `action` as an unprivileged user when the tests run as root (root passes every
 // permission check) and returns the text it gives back; runs it directly otherwise.

@@ -16,6 +16,8 @@ using quill::FileSnapshot;
 using quill::LineReader;
 using quill::Links;
 using quill::QuillError;
+using quill::test::failureOf;
+using quill::test::replacedByLink;
 using quill::test::TempDir;
 using Lines = std::vector<std::string>;
 namespace fs = std::filesystem;
@@ -28,27 +30,10 @@ const std::string startsWithCtrlZ =
     "This file starts with a Ctrl-Z byte: it is not a Pascal text unit";
 const std::string holdsNulBytes = "This file holds NUL bytes: it is not a Pascal text unit";
 
-std::string replacedByLink(const std::string &path)
-{
-    return path + " was replaced by a symbolic link since it was opened: nothing was written. "
-                  "Open it again.";
-}
-
 std::string changedMeanwhile(const std::string &path)
 {
     return path + " was changed by another program during the save: nothing was written. "
                   "Save it again.";
-}
-
-template <typename Action>
-std::string failureOf(Action action)
-{
-    try {
-        action();
-        return "";
-    } catch (const QuillError &error) {
-        return error.what();
-    }
 }
 
 Lines linesOf(std::string_view bytes)

@@ -32,6 +32,9 @@
 using namespace quill;
 using quill::test::fixturePath;
 using quill::test::readBytes;
+using quill::test::failureOf;
+using quill::test::replacedByLink;
+using quill::test::runInChild;
 using quill::test::TempDir;
 using quill::test::writeBytes;
 namespace fs = std::filesystem;
@@ -42,53 +45,6 @@ const std::string notRegular =
     "This is not a regular file (a pipe, a device or a socket): it is not a Pascal text unit";
 const std::string startsWithCtrlZ =
     "This file starts with a Ctrl-Z byte: it is not a Pascal text unit";
-
-std::string replacedByLink(const std::string &path)
-{
-    return path + " was replaced by a symbolic link since it was opened: nothing was written. "
-                  "Open it again.";
-}
-
-template <typename Action>
-std::string failureOf(Action action)
-{
-    try {
-        action();
-        return "";
-    } catch (const QuillError &error) {
-        return error.what();
-    }
-}
-
-// Runs `action` in a child process, so that limits and filters set there stay there, and
-// returns the text it gives back (the text of a failure it throws).
-std::string runInChild(const std::function<std::string()> &action)
-{
-    int channel[2];
-    if (pipe(channel) != 0)
-        throw std::runtime_error("pipe failed");
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        std::string result;
-        try {
-            result = action();
-        } catch (const std::exception &error) {
-            result = error.what();
-        }
-        const ssize_t written = write(channel[1], result.data(), result.size());
-        _exit(written == ssize_t(result.size()) ? 0 : 1);
-    }
-    close(channel[1]);
-    std::string result;
-    char buffer[4096];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, std::size_t(got));
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return result;
-}
 
 ino_t inodeOf(const std::string &path)
 {
