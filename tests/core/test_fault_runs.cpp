@@ -30,6 +30,14 @@ namespace {
 constexpr const char *savedStatus = "Saving your Copyright/ID block comment";
 constexpr uid_t nobody = 65534;
 const std::string decoyBytes = "another user's file\n";
+const std::string entryElsewhere = "// 01/03/2025 added by another program\r\n";
+
+// The unit as it stands after another program put an entry into its change log.
+std::string withEntryElsewhere(const std::string &unit)
+{
+    std::string edited = unit;
+    return edited.insert(edited.find("// 12/01/2024"), entryElsewhere);
+}
 
 // A unit and a settings folder that the saving user owns, as on a user's own disk. When the
 // tests run as root the saves run as "nobody" (root passes every permission check), so that
@@ -85,6 +93,8 @@ std::string describeUnit(const Workspace &work)
         return "saved";
     if (bytes == "\x1a" + work.original)
         return "as it was, behind a Ctrl-Z";
+    if (bytes == withEntryElsewhere(work.original))
+        return "as the other program left it";
     return "changed into something else (" + std::to_string(bytes.size()) + " bytes)";
 }
 
@@ -205,6 +215,14 @@ const FaultCase faultCases[] = {
                          "written. Open it again.";
      },
      "a symbolic link to a file as it was"},
+    {"an entry added to the block by another program",
+     [](const Workspace &w) { writeBytes(w.unit, withEntryElsewhere(w.original)); },
+     [](const Workspace &w) { writeBytes(w.unit, w.original); },
+     [](const Workspace &w) {
+         return "The Copyright/ID block of " + w.unit
+                + " was changed by another program since it was opened. Open it again.";
+     },
+     "as the other program left it"},
     {"unit made read-only",
      [](const Workspace &w) { chmodOrThrow(w.unit, 0444); },
      [](const Workspace &w) { chmodOrThrow(w.unit, 0644); },
