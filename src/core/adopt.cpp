@@ -15,31 +15,14 @@ namespace {
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view copyrightStart = "// Copyright (c) ";
 
-std::string_view lineEndOf(std::string_view bytes)
-{
-    const bool hasLf = bytes.find('\n') != std::string_view::npos;
-    return hasLf && bytes.find("\r\n") == std::string_view::npos ? "\n" : "\r\n";
-}
-
 std::vector<std::string> adoptedBlock(const AdoptFields &fields)
 {
-    const std::string year = fields.year.empty() ? currentYearText() : fields.year;
-    std::vector<std::string> block = defaultBlock(fields.project, year);
-    block[4] = copyrightLine(year, fields.company);
-    // A block line that mentions "unit" would become the unit line, and the block would end
-    // before its copyright line: the unit would be no nearer the tool's form.
-    for (std::size_t index = 0; index < block.size(); ++index) {
-        if (isUnitLine(block[index])) {
-            throw QuillError("The block would end at its line " + std::to_string(index + 1)
-                             + ": \"" + block[index] + "\" mentions \"unit\"");
-        }
-    }
+    // Each field is one line of the block, whatever line breaks it was given with.
+    const std::string year = fields.year.empty() ? currentYearText() : asOneLine(fields.year);
+    std::vector<std::string> block = defaultBlock(asOneLine(fields.project), year);
+    block[4] = copyrightLine(year, asOneLine(fields.company));
     return block;
 }
-
-}  // namespace
-
-namespace {
 
 UnitHead headOf(std::string_view bytes)
 {
@@ -87,7 +70,7 @@ bool adoptUnit(const std::string &path, const AdoptFields &fields, std::string *
 
     const std::vector<std::string> block = adoptedBlock(fields);
     const bool marked = unit.starts_with(byteOrderMark);
-    const std::string_view lineEnd = lineEndOf(unit);
+    const std::string_view lineEnd = endsLinesWithLfAlone(unit) ? "\n" : "\r\n";
 
     std::string blockText;
     for (const std::string &line : block) {

@@ -703,4 +703,10 @@ void replaceFileContents(const std::string &path, std::initializer_list<std::str
     syncFolder(folder.get());
 }
 
+bool endsLinesWithLfAlone(std::string_view bytes)
+{
+    return bytes.find('\n') != std::string_view::npos
+           && bytes.find("\r\n") == std::string_view::npos;
+}
+
 }  // namespace quill

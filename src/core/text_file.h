@@ -120,6 +120,10 @@ private:
 // - "This file starts with a Ctrl-Z byte: it is not a Pascal text unit".
 void refuseNonTextFile(const LineReader &reader);
 
+// Whether every line break in `bytes` is a lone LF (and there is one): such a unit is written
+// with LF; CR LF, mixed line ends or none at all give CR LF.
+bool endsLinesWithLfAlone(std::string_view bytes);
+
 // Gives the file at `path` exactly the bytes of `parts`, one after the other, without ever
 // leaving it cut. The new bytes go to a new file in the same folder and are flushed to disk.
 // Then, as a rule, that file gets the old file's permission bits, owner, group and extended

@@ -44,13 +44,6 @@ LineBuffer rebuiltBlock(EditingState &state, std::size_t fileSize)
                      + " was changed by another program since it was opened. Open it again.");
 }
 
-// A unit whose lines all end in a lone LF keeps LF; CR LF, mixed ends or none at all give CR LF.
-bool endsLinesWithLfAlone(std::string_view bytes)
-{
-    return bytes.find('\n') != std::string_view::npos
-           && bytes.find("\r\n") == std::string_view::npos;
-}
-
 std::string withLfLineEnds(std::string_view text)
 {
     std::string converted;

@@ -358,13 +358,18 @@ class Adopt(CliTest):
         # Adopted, the unit passes the check.
         self.assertEqual(self.run_cli("check", "p.pas")[0], 0)
 
-    def test_a_block_that_would_end_early_is_refused(self):
+    def test_any_project_and_company_can_be_given(self):
+        # The tool's own project and copyright lines never end the block, and a line break in
+        # a field stays on its line.
         self.write("u.pas", NO_BLOCK_LF)
-        code, _, err = self.run_cli("adopt", "--project", "Unit tests", "u.pas")
-        self.assertEqual(code, 1)
-        self.assertEqual(err, 'u.pas: The block would end at its line 3: "// Unit tests" '
-                              'mentions "unit"\n1 unit: 1 failed\n')
-        self.assertEqual(self.read("u.pas"), NO_BLOCK_LF)
+        code, _, err = self.run_cli("adopt", "--project", "Unit tests", "--company",
+                                    "United\nLtd", "u.pas")
+        self.assertEqual((code, err), (0, "1 unit: 1 adopted\n"))
+        self.assertEqual(self.read("u.pas"), default_block(
+            b"\n", b"Unit tests", str(THIS_YEAR).encode(), b"United Ltd") + NO_BLOCK_LF)
+        code, out, _ = self.run_cli("show", "--json", "u.pas")
+        self.assertEqual((json.loads(out)[0]["project"], json.loads(out)[0]["company"]),
+                         ("Unit tests", "United Ltd"))
 
 
 class DryRun(CliTest):
