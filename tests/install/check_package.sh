@@ -29,7 +29,11 @@ for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
 done
 
 dpkg-deb --contents "$deb" | tee "$out/contents" | awk '{print $1, $6}'
-for path in ./usr/bin/Quillmark ./usr/share/applications/org.example.quillmark.desktop \
+# Both programs, when the build has the command line.
+programs=()
+[ -e "$build/bin/quillmark-cli" ] &&
+    programs=(./usr/bin/quillmark-cli ./usr/share/man/man1/quillmark-cli.1.gz)
+for path in "${programs[@]}" ./usr/bin/Quillmark ./usr/share/applications/org.example.quillmark.desktop \
             ./usr/share/metainfo/org.example.quillmark.metainfo.xml \
             ./usr/share/icons/hicolor/48x48/apps/quillmark.png \
             ./usr/share/icons/hicolor/scalable/apps/quillmark.svg \
