@@ -66,9 +66,9 @@ DateSettings::DateSettings(std::chrono::year_month_day date,
         return formatOrError([&] {
             if (!pattern)
                 return shortDateFormatFor(locale, codec);
+            // The default separator is "/" itself, so a "/" in the pattern stays a slash.
             quill::ShortDateFormat format;
             format.pattern = *pattern;
-            format.separator = "/";
             if (patternUsesNames(*pattern))
                 fillDayAndMonthNames(format, locale, codec);
             return format;
