@@ -54,8 +54,8 @@ constexpr std::ptrdiff_t memoAtOnceLines = 100'000;
 // A piece of the change log handed to the editor in one call: whole lines, at most this many
 // of them, or the first line break past this many bytes. The event loop runs between slices
 // of pieces; a slice stops adding pieces once it has taken this long.
-constexpr int memoPieceLines = 1000;
-constexpr std::size_t memoPieceBytes = 64 * 1024;
+constexpr int memoPieceLines = 250;
+constexpr std::size_t memoPieceBytes = 16 * 1024;
 constexpr qint64 memoSliceMs = 20;
 
 QDate toQDate(std::chrono::year_month_day date)
