@@ -1,9 +1,14 @@
 // Times the commands in the real window, from the click until the handler is done, on units
 // that weigh on the change-log editor. Each case prints key=value lines:
-//   openClickMs   "Open Unit" clicked until the form shows the unit
+//   openClickMs   "Open Unit" clicked until the command is done and the form shows the unit's
+//                 fields (a large change log is still being filled into the editor)
+//   openFilledMs  "Open Unit" clicked until the editor holds the whole change log
 //   typeMs        the slowest of ten keystrokes into the editor, each with the editor repainted
 //   saveClickMs   "Save Unit" clicked until the status bar shows that the unit was saved
 //   shownMs       the same plus the window updated on screen (pending events and a repaint)
+//   saveFilledMs  "Save Unit" clicked until the editor holds the whole saved unit
+//   slowestStepMs the longest single turn of the event loop while the editor was filled: how
+//                 long the window could not answer a key or a click
 //   bytes         the unit's size
 // Usage:
 //   bench_save_click [UNIT]              a copy of UNIT with a Copyright/ID head in front
@@ -120,6 +125,20 @@ double slowestKeystrokeMs(QPlainTextEdit *memo)
     return slowest;
 }
 
+// Runs the event loop until the editor holds its whole text (it is read-only until then);
+// returns the longest turn of the loop.
+double waitUntilFilled(QPlainTextEdit *memo)
+{
+    double slowest = 0;
+    QElapsedTimer turn;
+    while (memo->isReadOnly()) {
+        turn.start();
+        QCoreApplication::processEvents();
+        slowest = std::max(slowest, elapsedMs(turn));
+    }
+    return slowest;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -168,7 +187,9 @@ int main(int argc, char **argv)
     timer.start();
     QTest::mouseClick(control<QPushButton>(Form1, "btnOpen"), Qt::LeftButton);
     const double openMs = elapsedMs(timer);
+    double slowestStepMs = waitUntilFilled(memo);
     Form1.repaint();
+    const double openFilledMs = elapsedMs(timer);
 
     const double typeMs = typing ? slowestKeystrokeMs(memo) : 0;
     bool entered = true;
@@ -185,16 +206,20 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     Form1.repaint();
     const double shownMs = elapsedMs(timer);
+    slowestStepMs = std::max(slowestStepMs, waitUntilFilled(memo));
+    Form1.repaint();
+    const double saveFilledMs = elapsedMs(timer);
 
     if (!entered || !saved || !dialogs.messages.isEmpty()) {
         std::fprintf(stderr, "the save did not go through: status \"%s\", messages: %s\n",
                      qPrintable(status->text()), qPrintable(dialogs.messages.join(" / ")));
         return 1;
     }
-    std::printf("openClickMs=%.1f\n", openMs);
+    std::printf("openClickMs=%.1f\nopenFilledMs=%.1f\n", openMs, openFilledMs);
     if (typing)
         std::printf("typeMs=%.1f\n", typeMs);
-    std::printf("saveClickMs=%.1f\nshownMs=%.1f\nbytes=%lld\n", saveMs, shownMs,
-                static_cast<long long>(QFile(unit).size()));
+    std::printf("saveClickMs=%.1f\nshownMs=%.1f\nsaveFilledMs=%.1f\nslowestStepMs=%.1f\n",
+                saveMs, shownMs, saveFilledMs, slowestStepMs);
+    std::printf("bytes=%lld\n", static_cast<long long>(QFile(unit).size()));
     return 0;
 }

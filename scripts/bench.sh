@@ -137,8 +137,13 @@ awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" -v resaveMs="$
         }
         windowRow("fpc", "saveClickMs", "window: Save Unit, FPC cp936.pas")
         windowRow("fpc", "shownMs", "  ... and drawn on screen")
+        windowRow("fpc", "saveFilledMs", "  ... until the editor is filled")
+        windowRow("fpc", "slowestStepMs", "  slowest event-loop turn, fpc")
         windowRow("empty", "openClickMs", "window: open, 5M empty lines")
+        windowRow("empty", "openFilledMs", "  ... until the editor is filled")
         windowRow("empty", "saveClickMs", "window: save, 5M empty lines")
+        windowRow("empty", "saveFilledMs", "  ... until the editor is filled")
+        windowRow("empty", "slowestStepMs", "  slowest event-loop turn, 5M")
         windowRow("empty", "typeMs", "window: keystroke, 5M empty lines")
         windowRow("long", "openClickMs", "window: open, a 1 MB line")
         windowRow("long", "saveClickMs", "window: save, a 1 MB line")
@@ -147,7 +152,10 @@ awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" -v resaveMs="$
         windowRow("word", "saveClickMs", "window: save, a 1 MB word")
         windowRow("word", "typeMs", "window: keystroke, a 1 MB word")
         windowRow("large", "openClickMs", "window: open, 439 MB unit")
+        windowRow("large", "openFilledMs", "  ... until the editor is filled")
         windowRow("large", "saveClickMs", "window: save, 439 MB unit")
+        windowRow("large", "saveFilledMs", "  ... until the editor is filled")
+        windowRow("large", "slowestStepMs", "  slowest event-loop turn, 439 MB")
         if ("large.peakKb" in shown) {
             peakKb = shown["large.peakKb"]
             printf "%-34s %10s %10s %14s %22s\n", "  ... peak memory of the window", "-", "-",
@@ -160,8 +168,10 @@ awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" -v resaveMs="$
             return
         value = shown[name "." key]
         bytes = shown[name ".bytes"]
-        printf "%-34s %10.1f %10s %14s %22s\n", label, value,
-               key == "typeMs" ? "-" : sprintf("%.1f", bytes / 1e3 / value), "-", "-"
+        rate = sprintf("%.1f", bytes / 1e3 / value)
+        if (key == "typeMs" || key == "slowestStepMs")
+            rate = "-"
+        printf "%-34s %10.1f %10s %14s %22s\n", label, value, rate, "-", "-"
     }
 ' "$work/core.csv"
 

@@ -16,15 +16,20 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -41,6 +46,17 @@ constexpr int statusBarHeight = 19;
 constexpr int formFontPixels = 11;
 constexpr int titleFontPixels = 24;
 constexpr QSize programIconSize{32, 32};
+
+// QTextDocument takes a few microseconds for every line it is given, whatever the line's length:
+// a change log this small is shown in one go, a larger one (a whole saved unit) in slices.
+constexpr std::size_t memoAtOnceBytes = 2 * 1024 * 1024;
+constexpr std::ptrdiff_t memoAtOnceLines = 100'000;
+// A piece of the change log handed to the editor in one call: whole lines, at most this many
+// of them, or the first line break past this many bytes. The event loop runs between slices
+// of pieces; a slice stops adding pieces once it has taken this long.
+constexpr int memoPieceLines = 250;
+constexpr std::size_t memoPieceBytes = 16 * 1024;
+constexpr qint64 memoSliceMs = 20;
 
 QDate toQDate(std::chrono::year_month_day date)
 {
@@ -75,6 +91,27 @@ void dropCarriageReturnsBeforeLineFeeds(QString &text)
     text.truncate(out - begin);
 }
 
+bool showsAtOnce(std::string_view text)
+{
+    return text.size() < memoAtOnceBytes
+           && std::count(text.begin(), text.end(), '\n') < memoAtOnceLines;
+}
+
+// Where a piece of the editor's bytes that starts at `from` ends: just past a line break, so
+// that no CR LF pair and no character is cut in two; the text's end when no break follows.
+// A line is never cut, however long it is.
+std::size_t pieceEnd(std::string_view text, std::size_t from)
+{
+    std::size_t end = from;
+    for (int line = 0; line < memoPieceLines && end - from < memoPieceBytes; ++line) {
+        const std::size_t lineFeed = text.find('\n', end);
+        if (lineFeed == std::string_view::npos)
+            return text.size();
+        end = lineFeed + 1;
+    }
+    return end;
+}
+
 }  // namespace
 
 TForm1::TForm1(UserDialogs &dialogs, QWidget *parent)
@@ -89,6 +126,10 @@ TForm1::TForm1(UserDialogs &dialogs, QWidget *parent)
         label->resize(label->size().expandedTo(label->sizeHint()));
     for (QLineEdit *edit : {ui->edtProj, ui->edtYear, ui->edtComp, ui->edtComm})
         edit->setMaxLength(std::numeric_limits<int>::max());
+
+    memoFillTimer = new QTimer(this);
+    memoFillTimer->setInterval(0);
+    connect(memoFillTimer, &QTimer::timeout, this, &TForm1::fillMemoSlice);
 
     statusPanel = new QLabel(ui->StatusBar1);
     statusPanel->setObjectName(QStringLiteral("statusPanel"));
@@ -150,6 +191,8 @@ void TForm1::FormCreate()
 
 void TForm1::FormClose()
 {
+    // A closed window shows nothing: the rest of a change log being filled in is left out.
+    memoFillTimer->stop();
     state.HeaderLines.clear();
     emit formClosed();
 }
@@ -359,11 +402,68 @@ void TForm1::showText(QLineEdit *edit, ShownText &shown, const std::string &byte
 
 void TForm1::showMemo()
 {
-    QString text = codec.decode(state.Memo1.text());
-    dropCarriageReturnsBeforeLineFeeds(text);
-    ui->Memo1->setPlainText(text);
-    ui->Memo1->document()->setModified(false);
     shownMemoBytes = state.Memo1.text();
+    memoFilledBytes = showsAtOnce(shownMemoBytes) ? shownMemoBytes.size()
+                                                  : pieceEnd(shownMemoBytes, 0);
+    QPlainTextEdit *memo = ui->Memo1;
+    if (memoFilledBytes == shownMemoBytes.size()) {
+        endMemoFill();
+    } else {
+        // Half a text must not be edited, nor taken back as the user's text by a command; the
+        // commands meanwhile work on the state's bytes, which the editor is being given.
+        if (!memoFillTimer->isActive()) {
+            memoCursorBeforeFill = memo->viewport()->cursor();
+            memo->viewport()->setCursor(Qt::BusyCursor);
+        }
+        memo->setReadOnly(true);
+        memo->document()->setUndoRedoEnabled(false);
+        memoFillTimer->start();
+    }
+    memo->setPlainText(memoDisplayText(0, memoFilledBytes));
+    memo->document()->setModified(false);
+}
+
+void TForm1::fillMemoSlice()
+{
+    QElapsedTimer slice;
+    slice.start();
+    QTextDocument *document = ui->Memo1->document();
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    end.beginEditBlock();
+    do {
+        const std::size_t to = pieceEnd(shownMemoBytes, memoFilledBytes);
+        end.insertText(memoDisplayText(memoFilledBytes, to));
+        memoFilledBytes = to;
+    } while (memoFilledBytes < shownMemoBytes.size() && slice.elapsed() < memoSliceMs);
+    end.endEditBlock();
+    document->setModified(false);
+    if (memoFilledBytes == shownMemoBytes.size())
+        endMemoFill();
+}
+
+void TForm1::endMemoFill()
+{
+    if (!memoFillTimer->isActive())
+        return;
+    memoFillTimer->stop();
+    QPlainTextEdit *memo = ui->Memo1;
+    memo->document()->setUndoRedoEnabled(true);
+    memo->setReadOnly(false);
+    memo->viewport()->setCursor(memoCursorBeforeFill);
+}
+
+QString TForm1::memoDisplayText(std::size_t from, std::size_t to) const
+{
+    // A piece after the first is decoded from the line break before it on, as it is decoded
+    // inside the whole text: a byte-order mark that starts a line stays a character then.
+    const std::size_t decodeFrom = from == 0 ? 0 : from - 1;
+    const std::string_view bytes(shownMemoBytes);
+    QString text = codec.decode(bytes.substr(decodeFrom, to - decodeFrom));
+    if (decodeFrom != from)
+        text.remove(0, 1);
+    dropCarriageReturnsBeforeLineFeeds(text);
+    return text;
 }
 
 void TForm1::adoptEncodingOfReadUnit(const quill::EditingState &before)

@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QMainWindow>
+#include <QCursor>
 #include <QRect>
 
 #include <functional>
@@ -14,6 +15,7 @@
 
 class QLabel;
 class QLineEdit;
+class QTimer;
 class TAboutBox;
 class UserDialogs;
 
@@ -85,7 +87,13 @@ private:
     void showState();
     void showText(QLineEdit *edit, ShownText &shown, const std::string &bytes,
                   const UnitTextCodec &textCodec);
+    // Shows the state's change log in the editor: at once when it is small, else its first
+    // lines now and the rest from the event loop, a slice at a time (fillMemoSlice).
     void showMemo();
+    void fillMemoSlice();
+    void endMemoFill();
+    // The editor's text for shownMemoBytes from `from` up to `to`, both at line starts.
+    QString memoDisplayText(std::size_t from, std::size_t to) const;
     void adoptEncodingOfReadUnit(const quill::EditingState &before);
 
     std::unique_ptr<Ui::TForm1> ui;
@@ -103,6 +111,11 @@ private:
     // The bytes the change-log editor shows; its document's modified flag tells whether the
     // user has changed them since.
     std::string shownMemoBytes;
+    // While the editor is filled in slices: how many of shownMemoBytes it holds so far, and
+    // the pointer its text area had before it showed that it is busy.
+    QTimer *memoFillTimer = nullptr;
+    std::size_t memoFilledBytes = 0;
+    QCursor memoCursorBeforeFill;
     QString lastChosenUnit;
 
     QRect memoDesign;
