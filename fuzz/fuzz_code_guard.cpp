@@ -10,6 +10,7 @@
 // Any broken property aborts, so libFuzzer keeps the input.
 
 #include "code_guard.h"
+#include "reference_code.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+using namespace reference;
 
 std::string escaped(std::string_view bytes)
 {
@@ -63,229 +64,13 @@ void requireSame(std::string_view before, std::string_view after, const char *wh
     requireResult(before, after, std::nullopt, what);
 }
 
-// The reference: a whole text cut into tokens at once, each with its line, its line ends all
-// written as LF. Kept plain on purpose; speed does not matter here.
-struct RefToken {
-    std::string text;
-    std::size_t start = 0;
-    std::size_t end = 0;
-};
-
-struct RefText {
-    std::string_view bytes;
-    std::vector<long> lineAt;  // the line number of every byte offset, and of the end
-    std::vector<RefToken> tokens;
-};
-
-bool refBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= 0x20;
-}
-
-bool refDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool refWord(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || refDigit(c) || c == '_' ||
-           u >= 0x80;
-}
-
-std::size_t refFind(std::string_view s, std::string_view what, std::size_t from)
-{
-    const std::size_t found = s.find(what, from);
-    return found == std::string_view::npos ? s.size() : found + what.size();
-}
-
-char refAt(std::string_view s, std::size_t i)
-{
-    return i < s.size() ? s[i] : '\0';
-}
-
-bool refNumberStart(std::string_view s, std::size_t i)
-{
-    const char c = refAt(s, i);
-    return refDigit(c) || ((c == '$' || c == '%' || c == '&') && refWord(refAt(s, i + 1)));
-}
-
-std::size_t refNumberEnd(std::string_view s, std::size_t i)
-{
-    const bool decimal = refDigit(s[i]);
-    ++i;
-    while (i < s.size()) {
-        const char c = s[i];
-        const bool more = refWord(c) ||
-                          (decimal && c == '.' && refAt(s, i + 1) != '.' &&
-                           refAt(s, i + 1) != ')') ||
-                          (decimal && (c == '+' || c == '-') &&
-                           (s[i - 1] == 'e' || s[i - 1] == 'E'));
-        if (!more)
-            break;
-        ++i;
-    }
-    return i;
-}
-
-std::size_t refStringEnd(std::string_view s, std::size_t i)
-{
-    for (;;) {
-        if (refAt(s, i) == '\'') {
-            ++i;
-            for (;;) {
-                if (i >= s.size())
-                    return s.size();
-                if (s[i] == '\'' && refAt(s, i + 1) == '\'') {
-                    i += 2;
-                } else if (s[i] == '\'') {
-                    ++i;
-                    break;
-                } else {
-                    ++i;
-                }
-            }
-        } else if (refAt(s, i) == '#' && refNumberStart(s, i + 1)) {
-            i = refNumberEnd(s, i + 1);
-        } else {
-            return i;
-        }
-    }
-}
-
-std::size_t refTokenEnd(std::string_view s, std::size_t i)
-{
-    static const char *const pairs[] = {":=", "<=", ">=", "<>", "..", "**", "(.", ".)",
-                                        "+=", "-=", "*=", "/=", "<<", ">>", "><", "@@"};
-    const char c = s[i];
-    if (c == '{')
-        return refFind(s, "}", i + 2);
-    if (s.substr(i, 3) == "(*$")
-        return refFind(s, "*)", i + 3);
-    if (c == '\'' || (c == '#' && refNumberStart(s, i + 1)))
-        return refStringEnd(s, i);
-    if (refDigit(c))
-        return refNumberEnd(s, i);
-    if ((c == '$' || c == '%' || c == '&' || c == '^') && refWord(refAt(s, i + 1))) {
-        std::size_t end = i + 1;
-        while (end < s.size() && refWord(s[end]))
-            ++end;
-        return end;
-    }
-    if (refWord(c)) {
-        std::size_t end = i;
-        while (end < s.size() && refWord(s[end]))
-            ++end;
-        return end;
-    }
-    for (const char *pair : pairs) {
-        if (s.substr(i, 2) == pair)
-            return i + 2;
-    }
-    return i + 1;
-}
-
-std::string refNormalised(std::string_view s)
-{
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\r') {
-            out.push_back('\n');
-            if (refAt(s, i + 1) == '\n')
-                ++i;
-        } else {
-            out.push_back(s[i]);
-        }
-    }
-    return out;
-}
-
-RefText refRead(std::string_view s)
-{
-    RefText text{s, {}, {}};
-    long line = 1;
-    for (std::size_t i = 0; i <= s.size(); ++i) {
-        text.lineAt.push_back(line);
-        if (i < s.size() && (s[i] == '\n' || (s[i] == '\r' && refAt(s, i + 1) != '\n')))
-            ++line;
-    }
-    std::size_t i = s.substr(0, 3) == byteOrderMark ? 3 : 0;
-    while (i < s.size()) {
-        if (refBlank(s[i])) {
-            ++i;
-        } else if (s[i] == '{' && refAt(s, i + 1) != '$') {
-            i = refFind(s, "}", i + 1);
-        } else if (s.substr(i, 2) == "(*" && refAt(s, i + 2) != '$') {
-            i = refFind(s, "*)", i + 2);
-        } else if (s.substr(i, 2) == "//") {
-            while (i < s.size() && s[i] != '\r' && s[i] != '\n')
-                ++i;
-        } else {
-            const std::size_t end = refTokenEnd(s, i);
-            text.tokens.push_back({refNormalised(s.substr(i, end - i)), i, end});
-            i = end;
-        }
-    }
-    return text;
-}
-
-std::string refLineText(const RefText &text, std::size_t offset)
-{
-    const long line = text.lineAt[offset];
-    std::size_t start = offset;
-    while (start > 0 && text.lineAt[start - 1] == line)
-        --start;
-    if (start == 0 && text.bytes.substr(0, 3) == byteOrderMark)
-        start = 3;
-    std::size_t end = offset;
-    while (end < text.bytes.size() && text.bytes[end] != '\r' && text.bytes[end] != '\n')
-        ++end;
-    std::string_view shown = text.bytes.substr(start, end - start);
-    while (!shown.empty() && refBlank(shown.front()))
-        shown.remove_prefix(1);
-    while (!shown.empty() && refBlank(shown.back()))
-        shown.remove_suffix(1);
-    return std::string(shown);
-}
-
-// The guard's answer as the reference sees it. A line longer than 60 bytes is cut by the
-// guard; the reference gives the whole line, and the caller compares the cut.
-std::optional<quill::CodeChange> refChange(std::string_view before, std::string_view after)
-{
-    const RefText was = refRead(before);
-    const RefText is = refRead(after);
-    for (std::size_t n = 0; n < was.tokens.size() || n < is.tokens.size(); ++n) {
-        const RefToken *a = n < was.tokens.size() ? &was.tokens[n] : nullptr;
-        const RefToken *b = n < is.tokens.size() ? &is.tokens[n] : nullptr;
-        if (a && b && a->text == b->text)
-            continue;
-        const bool inSaved = !a || (b && is.lineAt[b->start] <= was.lineAt[a->start]);
-        const RefText &named = inSaved ? is : was;
-        const std::size_t start = inSaved ? b->start : a->start;
-        return quill::CodeChange{named.lineAt[start], inSaved, refLineText(named, start)};
-    }
-    return std::nullopt;
-}
 
 void requireAsReference(std::string_view before, std::string_view after)
 {
     auto expected = refChange(before, after);
     const auto actual = quill::findCodeChange(before, after);
-    if (expected && actual && expected->lineText.size() > 60 &&
-        actual->lineText.ends_with("...")) {
-        // The cut keeps at most 60 bytes, gives back at most 3 so as not to split a UTF-8
-        // character, drops the blanks it leaves at the end, and adds "...".
-        const std::string &whole = expected->lineText;
-        const std::string_view kept =
-            std::string_view(actual->lineText).substr(0, actual->lineText.size() - 3);
-        bool cutWell = kept.size() <= 60 && whole.starts_with(kept) &&
-                       (kept.empty() || !refBlank(kept.back()));
-        for (std::size_t i = kept.size(); cutWell && i < 57; ++i)
-            cutWell = refBlank(whole[i]);
-        if (cutWell)
-            expected->lineText = actual->lineText;
-    }
+    if (expected && actual && refShowsLine(expected->lineText, actual->lineText))
+        expected->lineText = actual->lineText;
     requireResult(before, after, expected, "the guard answers as the reference");
 }
 

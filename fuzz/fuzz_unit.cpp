@@ -1,16 +1,21 @@
 // Writes arbitrary bytes to a unit file, then runs "Open Unit", "Add Comment" and "Save Unit"
-// twice over it and checks what the rules promise: the read distributes the block as described,
-// the save writes the rebuilt head, the change log and the unit's own lines from its unit line
-// on, and a save either writes that whole or leaves the file as it was. Any broken promise
-// aborts, so libFuzzer keeps the input.
+// twice over it and checks what the rules promise: an open either reads the block as described
+// or is refused and changes nothing; a save writes the rebuilt head, the change log and the
+// unit's own lines from its unit line on, with the unit's line ends and byte-order mark, or it
+// fails with a known message and leaves the file as it was; and it never writes a change to the
+// code a compiler sees, as both the code guard and the plain reader of reference_code.h see the
+// code. Any broken promise aborts, so libFuzzer keeps the input.
 
 #include "block_format.h"
 #include "changelog_entry.h"
+#include "code_guard.h"
 #include "editing_state.h"
 #include "quill_error.h"
 #include "text_file.h"
 #include "unit_reader.h"
 #include "unit_writer.h"
+
+#include "reference_code.h"
 
 #include <chrono>
 #include <cstdint>
@@ -20,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,11 +124,33 @@ std::string withBreaks(const Lines &lines)
     return text;
 }
 
+// Whether line `number` (from 1) starts the unit's body: it names "unit" in any ASCII letter
+// case, and is not one of the lines the save writes from the fields itself, line 3 starting
+// "// " and line 5 starting "// Copyright (c) ".
+bool opensBody(std::string_view line, std::size_t number)
+{
+    if (number == 3 && line.starts_with("// "))
+        return false;
+    if (number == 5 && line.starts_with("// Copyright (c) "))
+        return false;
+    for (std::size_t at = 0; at + 4 <= line.size(); ++at) {
+        bool same = true;
+        for (std::size_t k = 0; k < 4 && same; ++k) {
+            const char c = line[at + k];
+            const char lower = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+            same = lower == "unit"[k];
+        }
+        if (same)
+            return true;
+    }
+    return false;
+}
+
 // The 1-based number of the first unit line, 0 when there is none.
 std::size_t unitLineNumber(const Lines &lines)
 {
     for (std::size_t n = 0; n < lines.size(); ++n)
-        if (quill::isUnitLine(lines[n]))
+        if (opensBody(lines[n], n + 1))
             return n + 1;
     return 0;
 }
@@ -150,6 +178,45 @@ Expected expectedRead(const Lines &lines, std::size_t unitLine)
     return expected;
 }
 
+// What the editing state holds before the open, so that a field the unit does not set, or an
+// open that is refused, shows as left alone.
+const Lines keptHead = {"// kept 1", "// kept 2", "// kept 3", "// kept 4", "// kept 5"};
+const char *const keptProject = "Kept Project";
+const char *const keptYear = "1999";
+const char *const keptCompany = "Kept Ltd";
+const char *const keptChangeLog = "// kept entry\r\n";
+const char *const keptStatus = "Ready";
+
+quill::EditingState stateBeforeOpen(const std::string &unitPath)
+{
+    quill::EditingState state;
+    state.UnitFileName = unitPath;
+    for (const auto &line : keptHead)
+        state.HeaderLines.append(line);
+    state.edtProj = keptProject;
+    state.edtYear = keptYear;
+    state.edtComp = keptCompany;
+    state.Memo1.setText(keptChangeLog);
+    state.statusText = keptStatus;
+    return state;
+}
+
+void requireUnchanged(const quill::EditingState &state, const quill::EditingState &was)
+{
+    require(state.UnitFileName == was.UnitFileName, "a refused open keeps the file name");
+    require(state.HeaderLines.lines() == was.HeaderLines.lines(), "a refused open keeps the head");
+    require(state.edtProj == was.edtProj && state.edtYear == was.edtYear &&
+                state.edtComp == was.edtComp && state.edtComm == was.edtComm,
+            "a refused open keeps the fields");
+    require(state.DateTimePicker1 == was.DateTimePicker1, "a refused open keeps the date");
+    require(state.Memo1.text() == was.Memo1.text(), "a refused open keeps the change log");
+    require(state.statusText == was.statusText, "a refused open keeps the status");
+    require(state.unitTarget == was.unitTarget, "a refused open settles no file");
+    require(state.memoHoldsSavedUnit == was.memoHoldsSavedUnit &&
+                state.blockOnDisk == was.blockOnDisk,
+            "a refused open keeps what the last save knew");
+}
+
 void checkRead(const quill::EditingState &state, const Lines &input)
 {
     const std::size_t unitLine = unitLineNumber(input);
@@ -157,23 +224,29 @@ void checkRead(const quill::EditingState &state, const Lines &input)
     require(state.HeaderLines.lines() == expected.head, "the head is the block's first lines");
     require(state.Memo1.text() == withBreaks(expected.changeLog),
             "the change log is the block's lines after the head");
+    require(!state.unitTarget.empty(), "an open settles the file");
+    require(!state.memoHoldsSavedUnit, "after an open the editor holds the change log alone");
 
-    const bool hasProject = expected.head.size() >= 3 && unitLine != 1;
-    const bool hasCopyright = expected.head.size() >= 5 && unitLine != 1;
     if (unitLine == 1) {
         require(state.edtProj == "Project Name", "a unit without a block gets a project name");
         require(state.edtYear == quill::currentYearText(), "and this year");
+        require(state.edtComp == keptCompany, "and keeps the company");
+        return;
     }
-    if (hasProject)
+    if (expected.head.size() >= 3)
         require(state.edtProj == quill::projectNameFrom(expected.head[2]),
                 "the project comes from line 3");
-    if (hasCopyright) {
+    else
+        require(state.edtProj == keptProject, "a block without line 3 keeps the project");
+    if (expected.head.size() >= 5) {
         const auto [year, company] = quill::yearAndCompanyFrom(expected.head[4]);
         require(state.edtYear == year && state.edtComp == company,
                 "the year and company come from line 5");
+    } else {
+        require(state.edtYear == keptYear && state.edtComp == keptCompany,
+                "a block without line 5 keeps the year and company");
     }
 }
-
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 const char *const entryComment = "fuzzed entry";
@@ -197,7 +270,27 @@ Lines changeLogAsSaved(Lines changeLog)
     return taken;
 }
 
-std::string expectedSave(const quill::EditingState &read, const Lines &input, bool byteOrderMark_)
+// A unit keeps LF line ends when it has a line break and every one is a lone LF; any other
+// unit is written with CR LF.
+std::string lineEndOf(std::string_view original)
+{
+    const bool lfAlone = original.find('\n') != std::string_view::npos &&
+                         original.find("\r\n") == std::string_view::npos;
+    return lfAlone ? "\n" : "\r\n";
+}
+
+std::string joined(const Lines &lines, const std::string &lineEnd)
+{
+    std::string text;
+    for (const auto &line : lines)
+        text += line + lineEnd;
+    return text;
+}
+
+// The bytes a successful first save writes: the head with lines 3 and 5 rebuilt from the
+// fields, the change log with the entry, and the unit's own lines from its unit line on.
+std::string expectedSave(const quill::EditingState &read, const Lines &input,
+                         std::string_view original)
 {
     Lines head = read.HeaderLines.lines();
     head[2] = quill::projectLine(read.edtProj);
@@ -210,20 +303,112 @@ std::string expectedSave(const quill::EditingState &read, const Lines &input, bo
     if (unitLine != 0)
         lines.insert(lines.end(), input.begin() + long(unitLine - 1), input.end());
 
-    std::string bytes = byteOrderMark_ ? std::string(byteOrderMark) : std::string();
-    return bytes + withBreaks(lines);
+    const bool marked = original.starts_with(byteOrderMark);
+    return (marked ? std::string(byteOrderMark) : std::string()) +
+           joined(lines, lineEndOf(original));
 }
 
-// The error text of `save`, or "" when it succeeds.
+struct Failure {
+    std::string text;    // "" when the save succeeded
+    bool codeChange = false;
+    long line = 0;       // the line a CodeChangeError names
+};
+
 template <typename Save>
-std::string failureOf(Save save)
+Failure failureOf(Save save)
 {
     try {
         save();
-        return "";
+        return {};
+    } catch (const quill::CodeChangeError &error) {
+        return {error.what(), true, error.line};
     } catch (const quill::QuillError &error) {
-        return error.what();
+        return {error.what(), false, 0};
     }
+}
+
+const std::string nulText = "This file holds NUL bytes: it is not a Pascal text unit";
+const std::string ctrlZText = "This file starts with a Ctrl-Z byte: it is not a Pascal text unit";
+
+// The three texts of a save the code guard refuses, each around the line it names.
+const std::string droppedText = "Saving would change the code on line ";
+const std::string droppedEnd = ": nothing was written. The unit holds a Ctrl-Z byte or a lone"
+                               " carriage return, which a save drops; remove it first.";
+const std::string intoCodeText = "Saving would turn line ";
+const std::string intoCodeEnd = " of the Copyright/ID block into code: nothing was written."
+                                " Make every line of the block a // comment.";
+const std::string bodyText = "Saving would change the code on line ";
+const std::string bodyEnd = ": nothing was written. Give the unit a Copyright/ID block of"
+                            " five comment lines first.";
+
+// Whether `text` reads `prefix`, the line number, " (", a line as refShowsLine accepts it, ")"
+// and `suffix`.
+bool namesLine(const std::string &text, const std::string &prefix, long line,
+               const std::string &lineText, const std::string &suffix)
+{
+    const std::string start = prefix + std::to_string(line) + " (";
+    const std::string end = ")" + suffix;
+    // A NUL byte behind an end-of-file Ctrl-Z is no reason to refuse the file, and the line
+    // the message names may hold one: what() of the error ends there.
+    const auto nul = lineText.find('\0');
+    if (nul != std::string::npos && text == start + lineText.substr(0, nul))
+        return true;
+    if (text.size() < start.size() + end.size() || !text.starts_with(start) ||
+        !text.ends_with(end))
+        return false;
+    const std::string_view shown =
+        std::string_view(text).substr(start.size(), text.size() - start.size() - end.size());
+    return reference::refShowsLine(lineText, shown);
+}
+
+// A Ctrl-Z or a lone CR anywhere in the unit: bytes the line rules drop from a save.
+bool holdsDroppedBytes(std::string_view bytes)
+{
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\x1A')
+            return true;
+        if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))
+            return true;
+    }
+    return false;
+}
+
+// Every text a save of this fuzzer may fail with, for the unit at `path`.
+bool isKnownSaveFailure(const Failure &failure, const std::string &path)
+{
+    static const std::string known[] = {
+        "List index out of bounds (2)", "List index out of bounds (4)", nulText, ctrlZText,
+        "The Copyright/ID block of " + path +
+            " was changed by another program since it was opened. Open it again.",
+    };
+    for (const auto &text : known)
+        if (failure.text == text)
+            return !failure.codeChange;
+    if (!failure.codeChange || !failure.text.starts_with("Saving would"))
+        return false;
+    const std::string line = std::to_string(failure.line);
+    const auto around = [&](const std::string &prefix, const std::string &suffix) {
+        return failure.text.starts_with(prefix + line + " (") &&
+               failure.text.ends_with(")" + suffix);
+    };
+    return around(droppedText, droppedEnd) || around(intoCodeText, intoCodeEnd) ||
+           around(bodyText, bodyEnd) ||
+           failure.text == "Saving would put a Ctrl-Z byte on line " + line +
+                               ", where the next read would end the unit: nothing was written."
+                               " Remove it first.";
+}
+
+void requireSameCode(const std::string &before, const std::string &after, const char *what)
+{
+    const auto guard = quill::findCodeChange(before, after);
+    const auto plain = reference::refChange(before, after);
+    if (!guard && !plain)
+        return;
+    std::fprintf(stderr, "before: %s\nafter:  %s\nguard: %s\nreference: %s\n",
+                 escaped(before).c_str(), escaped(after).c_str(),
+                 guard ? escaped(guard->lineText).c_str() : "same code",
+                 plain ? escaped(plain->lineText).c_str() : "same code");
+    require(false, what);
 }
 
 void checkSaves(quill::EditingState &state, const Lines &input, const std::string &original,
@@ -234,31 +419,65 @@ void checkSaves(quill::EditingState &state, const Lines &input, const std::strin
     state.edtComm = entryComment;
     state.DateTimePicker1 = std::chrono::year{2025} / 3 / 7;
     quill::addChangeLogEntry(state, format);
+    const std::string changeLogBeforeSave = state.Memo1.text();
 
     const std::string unitPath = state.UnitFileName;
-    const std::string firstFailure = failureOf([&] { quill::SaveUnit(state, settingsPath); });
+    const Failure first = failureOf([&] { quill::SaveUnit(state, settingsPath); });
     const std::string firstSaved = readFile(unitPath);
     const std::size_t headSize = afterRead.HeaderLines.count();
-    const bool marked = std::string_view(original).starts_with(byteOrderMark);
+    if (!first.text.empty()) {
+        // Which text it must be, the cases below tell.
+        requireEqual(firstSaved, original, "a failed save leaves the unit as it was");
+        require(state.Memo1.text() == changeLogBeforeSave, "a failed save keeps the change log");
+        require(state.statusText != "Saving your Copyright/ID block comment",
+                "a failed save sets no status");
+    }
+
     if (input.empty()) {
         // Nothing was read (an empty file, or a lone Ctrl-Z), so the save writes the editor,
         // which is empty too: bytes after an end-of-file mark are not part of the unit.
-        require(firstFailure.empty(), "a unit without lines saves");
+        require(first.text.empty(), "a unit without lines saves");
+        const bool marked = std::string_view(original).starts_with(byteOrderMark);
         requireEqual(firstSaved, marked ? std::string(byteOrderMark) : std::string(),
                      "a unit without lines is saved as the empty editor");
     } else if (headSize < 5) {
         const std::string index = headSize < 3 ? "2" : "4";
-        require(firstFailure == "List index out of bounds (" + index + ")",
+        require(first.text == "List index out of bounds (" + index + ")",
                 "a head shorter than five lines fails with the list index");
-        requireEqual(firstSaved, original, "a failed save leaves the unit as it was");
-        require(state.statusText != "Saving your Copyright/ID block comment",
-                "a failed save sets no status");
         return;
     } else {
-        require(firstFailure.empty(), "a unit with a full head saves");
-        requireEqual(firstSaved, expectedSave(afterRead, input, marked),
+        const std::string expected = expectedSave(afterRead, input, original);
+        const auto change = reference::refChange(original, expected);
+        if (change) {
+            // The save would change the code: the guard must refuse it, naming the line the
+            // plain reader names, in the text that fits the cause.
+            if (!first.codeChange)
+                std::fprintf(stderr, "would write: %s\nreference: line %ld (%s)\n",
+                             escaped(expected).c_str(), change->line,
+                             escaped(change->lineText).c_str());
+            require(first.codeChange, "a save that would change the code is refused");
+            require(first.line == change->line, "the refusal names the line the reader finds");
+            const bool fits =
+                holdsDroppedBytes(original)
+                    ? namesLine(first.text, droppedText, change->line, change->lineText,
+                                droppedEnd)
+                : change->inSavedText
+                    ? namesLine(first.text, intoCodeText, change->line, change->lineText,
+                                intoCodeEnd)
+                    : namesLine(first.text, bodyText, change->line, change->lineText, bodyEnd);
+            if (!fits)
+                std::fprintf(stderr, "failure: %s\n", escaped(first.text).c_str());
+            require(fits, "the refusal names the changed line for its cause");
+            return;
+        }
+        if (!first.text.empty())
+            std::fprintf(stderr, "failure: %s\n", escaped(first.text).c_str());
+        require(first.text.empty(), "a unit with a full head and unchanged code saves");
+        requireEqual(firstSaved, expected,
                      "the saved unit is the head, the change log and the unit's own lines");
     }
+    // The central promise: what was written holds the code the unit held.
+    requireSameCode(original, firstSaved, "a save keeps the code a compiler sees");
     require(state.statusText == "Saving your Copyright/ID block comment", "the save says so");
 
     // Saving again without reading must not write the content twice: the file either comes
@@ -266,11 +485,13 @@ void checkSaves(quill::EditingState &state, const Lines &input, const std::strin
     // out, so that a long run can look past a known failure here for other ones.
     if (std::getenv("QUILLMARK_FUZZ_ONE_SAVE"))
         return;
-    const std::string secondFailure = failureOf([&] { quill::SaveUnit(state, settingsPath); });
+    const Failure second = failureOf([&] { quill::SaveUnit(state, settingsPath); });
     const std::string secondSaved = readFile(unitPath);
     requireEqual(secondSaved, firstSaved, "a second save writes the same unit, or nothing");
-    require(secondFailure.empty() || secondFailure.starts_with("List index out of bounds ("),
-            "a second save fails only for a head it cannot rebuild");
+    if (!second.text.empty())
+        std::fprintf(stderr, "failure: %s\n", escaped(second.text).c_str());
+    require(second.text.empty() || isKnownSaveFailure(second, unitPath),
+            "a second save fails only in a known text");
 }
 
 }  // namespace
@@ -278,32 +499,33 @@ void checkSaves(quill::EditingState &state, const Lines &input, const std::strin
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string unitPath = scratchFolder().file("fuzzed.pas");
+    const std::string settingsPath = scratchFolder().file("fuzz.INI");
     writeFile(unitPath, data, size);
     const Lines input = readLines(unitPath);
+    const std::string original = readFile(unitPath);
 
-    quill::EditingState state;
-    state.UnitFileName = unitPath;
-    const std::string readFailure = failureOf([&] { quill::ReadUnit(state); });
-    if (!readFailure.empty()) {
-        // Only a binary file is refused; nothing of it may be saved back.
+    quill::EditingState state = stateBeforeOpen(unitPath);
+    const quill::EditingState beforeOpen = state;
+    const Failure readFailure = failureOf([&] { quill::ReadUnit(state); });
+    if (!readFailure.text.empty()) {
+        // Only a binary file is refused, and the refusal changes nothing.
         const std::string_view bytes(reinterpret_cast<const char *>(data), size);
         const std::size_t start = bytes.starts_with(byteOrderMark) ? byteOrderMark.size() : 0;
-        if (readFailure == "This file starts with a Ctrl-Z byte: it is not a Pascal text unit") {
+        if (readFailure.text == ctrlZText) {
             require(size > start + 1 && bytes[start] == '\x1a',
                     "a file refused for its Ctrl-Z starts with one and goes on after it");
         } else {
-            require(readFailure == "This file holds NUL bytes: it is not a Pascal text unit",
-                    "a read fails only for a binary file");
+            require(readFailure.text == nulText, "a read fails only for a binary file");
             require(std::memchr(data, 0, size) != nullptr, "a refused file holds a NUL byte");
         }
-        const std::string original = readFile(unitPath);
-        const std::string saveFailure = failureOf(
-            [&] { quill::SaveUnit(state, scratchFolder().file("fuzz.INI")); });
-        require(!saveFailure.empty(), "a refused file cannot be saved");
+        requireUnchanged(state, beforeOpen);
+        // A save of the state the refused open left is refused for the same reason.
+        const Failure saveFailure = failureOf([&] { quill::SaveUnit(state, settingsPath); });
+        require(saveFailure.text == readFailure.text, "a refused file cannot be saved");
         requireEqual(readFile(unitPath), original, "a refused file stays as it was");
         return 0;
     }
     checkRead(state, input);
-    checkSaves(state, input, readFile(unitPath), scratchFolder().file("fuzz.INI"));
+    checkSaves(state, input, original, settingsPath);
     return 0;
 }
