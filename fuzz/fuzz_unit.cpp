@@ -349,9 +349,9 @@ bool namesLine(const std::string &text, const std::string &prefix, long line,
     const std::string start = prefix + std::to_string(line) + " (";
     const std::string end = ")" + suffix;
     // A NUL byte behind an end-of-file Ctrl-Z is no reason to refuse the file, and the line
-    // the message names may hold one: what() of the error ends there.
+    // the message names may hold one: the message quotes the line up to it.
     const auto nul = lineText.find('\0');
-    if (nul != std::string::npos && text == start + lineText.substr(0, nul))
+    if (nul != std::string::npos && text == start + lineText.substr(0, nul) + end)
         return true;
     if (text.size() < start.size() + end.size() || !text.starts_with(start) ||
         !text.ends_with(end))

@@ -78,7 +78,10 @@ void refuseCodeChange(std::string_view before, std::string_view after)
     const std::optional<CodeChange> change = findCodeChange(before, after);
     if (!change)
         return;
-    const std::string where = std::to_string(change->line) + " (" + change->lineText + ")";
+    // A NUL byte in the quoted line (it can stand behind an end-of-file Ctrl-Z) would end the
+    // message's text there, advice and all: the line is quoted up to it.
+    const std::string quoted = change->lineText.substr(0, change->lineText.find('\0'));
+    const std::string where = std::to_string(change->line) + " (" + quoted + ")";
     if (holdsCtrlZOrLoneCr(before)) {
         throw CodeChangeError("Saving would change the code on line " + where
                                   + ": nothing was written. The unit holds a Ctrl-Z byte or a"

@@ -237,6 +237,12 @@ const GuardCase guardCases[] = {
      nullptr,
      "Saving would change the code on line 8 (Y: Integer;): nothing was written. The unit"
      " holds a Ctrl-Z byte or a lone carriage return, which a save drops; remove it first."},
+    {"a NUL byte behind an end-of-file Ctrl-Z in the line named",
+     free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\n\x1A\r\nunit" + std::string(1, '\0')
+         + " U;\r\nend.\r\n",
+     nullptr,
+     "Saving would change the code on line 7 (unit): nothing was written. The unit holds a"
+     " Ctrl-Z byte or a lone carriage return, which a save drops; remove it first."},
     {"code typed into the change log",
      fullBlock,
      [](EditingState &state) { state.Memo1.insert(1, "Halt;"); },
