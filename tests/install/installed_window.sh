@@ -15,7 +15,12 @@ chmod 755 "$work"
 display=:$((200 + RANDOM % 300))
 pids=()
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    # A program started through run() in the background runs under a subshell: end the
+    # program (the subshell's child) as well as the subshell, or the X server outlives the test.
+    for pid in "${pids[@]}"; do
+        pkill -P "$pid" 2>/dev/null || true
+        kill "$pid" 2>/dev/null || true
+    done
     wait 2>/dev/null || true
     rm -rf "$work"
 }
@@ -48,11 +53,13 @@ run() {
 
 run Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do run xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 300); do run xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
+# Generous waits: under the sanitizers, on a busy machine, the program can take half a minute
+# to show its window.
 wait_for_window() {
     local title=$1 id
-    for _ in $(seq 150); do
+    for _ in $(seq 600); do
         id=$(run xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n1) || true
         if [ -n "$id" ]; then echo "$id"; return 0; fi
         sleep 0.1
@@ -69,7 +76,7 @@ no_error_box() {
 }
 
 wait_for_no_window() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         run xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
         sleep 0.1
     done
@@ -77,7 +84,7 @@ wait_for_no_window() {
 }
 
 wait_until() {
-    for _ in $(seq 100); do "$@" && return 0; sleep 0.1; done
+    for _ in $(seq 300); do "$@" && return 0; sleep 0.1; done
     return 1
 }
 
