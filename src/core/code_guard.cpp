@@ -1,5 +1,7 @@
 #include "code_guard.h"
 
+#include "large_buffer.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -298,7 +300,17 @@ std::string shownLine(std::string_view text, std::size_t lineStart)
 
 }  // namespace
 
-std::optional<CodeChange> findCodeChange(std::string_view before, std::string_view after)
+namespace {
+
+// What comparing two texts found: the first change, or whether the comparison stopped where the
+// rest of both texts is the same, and how many bytes that rest held.
+struct Comparison {
+    std::optional<CodeChange> change;
+    bool restWasSame = false;
+    std::size_t sameRest = 0;
+};
+
+Comparison compareCode(std::string_view before, std::string_view after)
 {
     Lexer beforeLexer(before);
     Lexer afterLexer(after);
@@ -316,15 +328,50 @@ std::optional<CodeChange> findCodeChange(std::string_view before, std::string_vi
         const Token was = beforeLexer.next();
         const Token is = afterLexer.next();
         if (was.text.empty() && is.text.empty())
-            break;
+            return {};
         if (sameToken(was.text, is.text))
             continue;
         const bool inSaved = was.text.empty() || (!is.text.empty() && is.line <= was.line);
         const Token &named = inSaved ? is : was;
-        return CodeChange{named.line, inSaved, shownLine(inSaved ? after : before,
-                                                         named.lineStart)};
+        return {CodeChange{named.line, inSaved,
+                           shownLine(inSaved ? after : before, named.lineStart)}};
     }
-    return std::nullopt;
+    return {std::nullopt, true, beforeLexer.remaining()};
+}
+
+// How much of the body the head-only check reads, and how many bytes of it must still lie
+// ahead when the two texts fall into step: no token read so far, nor the byte or two a token
+// looks past its end, then reached the cut, so the whole texts give the same tokens up to there.
+constexpr std::size_t bodyWindow = 64 * 1024;
+constexpr std::size_t stepMargin = 16;
+
+}  // namespace
+
+std::optional<CodeChange> findCodeChange(std::string_view before, std::string_view after)
+{
+    return compareCode(before, after).change;
+}
+
+std::optional<CodeChange> findCodeChange(std::string_view before, std::string_view afterHead,
+                                         std::size_t bodyStart, std::string_view afterEnd)
+{
+    bodyStart = std::min(bodyStart, before.size());
+    const std::string_view body = before.substr(bodyStart);
+    if (body.size() > bodyWindow + stepMargin) {
+        // Both texts cut at the same byte of the body: past the point where they fall into
+        // step, the bytes up to the cut are the same and so are those after it.
+        std::string afterStart;
+        reserveLarge(afterStart, afterHead.size() + bodyWindow);
+        afterStart.append(afterHead).append(body.substr(0, bodyWindow));
+        const Comparison start =
+            compareCode(before.substr(0, bodyStart + bodyWindow), afterStart);
+        if (!start.change && start.restWasSame && start.sameRest >= stepMargin)
+            return std::nullopt;
+    }
+    std::string after;
+    reserveLarge(after, afterHead.size() + body.size() + afterEnd.size());
+    after.append(afterHead).append(body).append(afterEnd);
+    return compareCode(before, after).change;
 }
 
 }  // namespace quill

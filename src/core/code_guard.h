@@ -23,4 +23,11 @@ struct CodeChange {
 // No value when `before` and `after` hold the same code.
 std::optional<CodeChange> findCodeChange(std::string_view before, std::string_view after);
 
+// The same check for the usual save, which rewrites the head of a unit and copies its body:
+// `after` is `afterHead`, then the bytes of `before` from `bodyStart` on, then `afterEnd` (a
+// line end the save adds, or nothing). Mostly only the head and the start of the body are read;
+// `after` is put together in memory only when that cannot settle the answer.
+std::optional<CodeChange> findCodeChange(std::string_view before, std::string_view afterHead,
+                                         std::size_t bodyStart, std::string_view afterEnd);
+
 }  // namespace quill

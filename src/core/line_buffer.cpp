@@ -1,5 +1,6 @@
 #include "line_buffer.h"
 
+#include "large_buffer.h"
 #include "string_list.h"
 
 #include <algorithm>
@@ -48,6 +49,11 @@ std::size_t LineBuffer::count() const
     // breaks + 1 physical lines, the last of them empty when the text is empty or ends in a break.
     const bool lastLineEmpty = text_.empty() || endsWithLineBreak(text_);
     return lastLineEmpty ? breaks : breaks + 1;
+}
+
+void LineBuffer::reserve(std::size_t bytes)
+{
+    reserveLarge(text_, bytes);
 }
 
 void LineBuffer::append(std::string_view line)

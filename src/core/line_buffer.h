@@ -21,8 +21,10 @@ public:
 
     void clear() { text_.clear(); }
     // Room for `bytes` characters in all, so that a long text is not copied again as it grows.
-    void reserve(std::size_t bytes) { text_.reserve(bytes); }
+    void reserve(std::size_t bytes);
     void append(std::string_view line);
+    // Appends text whose lines already end in CR LF, as it stands.
+    void appendLineBrokenText(std::string_view text) { text_.append(text); }
 
     // Inserts at the start of physical line `index`; when that line does not exist but the one
     // before it does and is not empty, adds a line break and the line after it; otherwise does

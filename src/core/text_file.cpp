@@ -379,10 +379,15 @@ mode_t currentUmask()
     return mask;
 }
 
+// Large writes go out a mebibyte at a time: handed a whole unit of tens of megabytes in one
+// call, the kernel takes several times as long to copy it into its cache.
+constexpr std::size_t writeChunkBytes = std::size_t(1) << 20;
+
 bool writeAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t written =
+            ::write(fd, bytes.data(), std::min(bytes.size(), writeChunkBytes));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -395,7 +400,8 @@ bool writeAll(int fd, std::string_view bytes)
 bool writeAllAt(int fd, std::string_view bytes, off_t offset)
 {
     while (!bytes.empty()) {
-        const ssize_t written = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+        const ssize_t written =
+            ::pwrite(fd, bytes.data(), std::min(bytes.size(), writeChunkBytes), offset);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)

@@ -4,6 +4,7 @@
 #include "code_guard.h"
 #include "company_setting.h"
 #include "editing_state.h"
+#include "large_buffer.h"
 #include "quill_error.h"
 #include "text_file.h"
 #include "unit_reader.h"
@@ -44,10 +45,8 @@ LineBuffer rebuiltBlock(EditingState &state, std::size_t fileSize)
                      + " was changed by another program since it was opened. Open it again.");
 }
 
-std::string withLfLineEnds(std::string_view text)
+void appendWithLfLineEnds(std::string &converted, std::string_view text)
 {
-    std::string converted;
-    converted.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {
         const auto crLf = text.find("\r\n", pos);
         const auto end = crLf == std::string_view::npos ? text.size() : crLf;
@@ -57,7 +56,6 @@ std::string withLfLineEnds(std::string_view text)
         converted.push_back('\n');
         pos = crLf + 2;
     }
-    return converted;
 }
 
 bool holdsCtrlZOrLoneCr(std::string_view bytes)
@@ -73,9 +71,8 @@ bool holdsCtrlZOrLoneCr(std::string_view bytes)
 
 // Nothing is written that would change the code a compiler sees: the message names the first
 // line where it would change and what the user can do about it.
-void refuseCodeChange(std::string_view before, std::string_view after)
+void refuseCodeChange(std::string_view before, const std::optional<CodeChange> &change)
 {
-    const std::optional<CodeChange> change = findCodeChange(before, after);
     if (!change)
         return;
     // A NUL byte in the quoted line (it can stand behind an end-of-file Ctrl-Z) would end the
@@ -115,6 +112,26 @@ void refuseCtrlZInBlock(std::string_view block)
                           line);
 }
 
+// Whether a body read from a file is already as a save writes it: every line ended by the line
+// end the save writes, no lone CR, no NUL and no Ctrl-Z. Only the missing break after the last
+// line would be added.
+bool copiesAsItStands(std::string_view body, bool writesLf)
+{
+    if (body.find('\0') != std::string_view::npos || body.find('\x1A') != std::string_view::npos)
+        return false;
+    const auto carriageReturns = std::count(body.begin(), body.end(), '\r');
+    if (writesLf)
+        return carriageReturns == 0;
+    if (carriageReturns != std::count(body.begin(), body.end(), '\n'))
+        return false;
+    // As many CRs as LFs, and a CR before every LF: no CR stands alone.
+    for (auto lf = body.find('\n'); lf != std::string_view::npos; lf = body.find('\n', lf + 1)) {
+        if (lf == 0 || body[lf - 1] != '\r')
+            return false;
+    }
+    return true;
+}
+
 // The block of the saved bytes as the next read of them finds it.
 BlockFingerprint blockFingerprintOf(std::string_view bytes)
 {
@@ -149,53 +166,93 @@ void saveUnitFile(EditingState &state, std::string *preview)
     const FileSnapshot before(settled ? state.unitTarget : state.UnitFileName,
                               settled ? Links::refuse : Links::follow);
     const std::string &target = settled ? state.unitTarget : before.resolvedPath();
+    const bool writesLf = endsLinesWithLfAlone(before.bytes());
 
-    bool startedWithByteOrderMark = false;
+    LineReader reader(before.bytes());
+    const bool startedWithByteOrderMark = reader.startedWithByteOrderMark();
     std::optional<LineBuffer> rebuilt;
+    std::optional<std::size_t> bodyStart;
     std::size_t blockSize = 0;
-    {
-        LineReader reader(before.bytes());
-        startedWithByteOrderMark = reader.startedWithByteOrderMark();
-        BlockFingerprint blockOnDisk;
-        bool bodyReached = false;
-        long lineNumber = 0;
-        for (std::string line; reader.next(line);) {
-            if (!rebuilt)
-                rebuilt = rebuiltBlock(state, reader.sizeHint());
-            if (!bodyReached && isUnitLineAt(line, ++lineNumber)) {
-                bodyReached = true;
-                blockSize = rebuilt->text().size();
-            }
-            if (bodyReached)
-                rebuilt->append(line);
-            else
-                blockOnDisk.add(line);
+    BlockFingerprint blockOnDisk;
+    std::string line;
+    for (long lineNumber = 1;; ++lineNumber) {
+        const std::size_t lineStart = reader.offset();
+        if (!reader.next(line))
+            break;
+        if (!rebuilt)
+            rebuilt = rebuiltBlock(state, reader.sizeHint());
+        if (isUnitLineAt(line, lineNumber)) {
+            bodyStart = lineStart;
+            blockSize = rebuilt->text().size();
+            break;
         }
-        refuseNonTextFile(reader);
-        if (blockOnDisk != state.blockOnDisk)
-            refuseChangedBlock(state);
+        blockOnDisk.add(line);
     }
+    // A body already written the way a save writes it is copied as it stands; any other is
+    // rebuilt line by line.
+    const std::string_view body =
+        bodyStart ? before.bytes().substr(*bodyStart) : std::string_view();
+    const bool copiesBody = bodyStart && copiesAsItStands(body, writesLf);
+    if (bodyStart && !copiesBody) {
+        rebuilt->append(line);
+        while (reader.next(line))
+            rebuilt->append(line);
+    }
+    refuseNonTextFile(reader);
+    if (blockOnDisk != state.blockOnDisk)
+        refuseChangedBlock(state);
 
     // An empty file has no line to rebuild the block in front of: it gets the editor's text.
-    const LineBuffer &saved = rebuilt ? *rebuilt : state.Memo1;
-    const bool hasBody = rebuilt && blockSize > 0;
-    refuseCtrlZInBlock(std::string_view(saved.text()).substr(0, hasBody ? blockSize : std::string::npos));
-    std::string lfText;
-    if (endsLinesWithLfAlone(before.bytes()))
-        lfText = withLfLineEnds(saved.text());
-    const std::string_view text = lfText.empty() ? std::string_view(saved.text()) : lfText;
-    // The checks see exactly the bytes to be written: a mark leads them only when it is there.
-    std::string markedText;
-    if (startedWithByteOrderMark)
-        markedText = std::string(byteOrderMark).append(text);
-    const std::string_view written = startedWithByteOrderMark ? markedText : text;
-    refuseCodeChange(before.bytes(), written);
+    LineBuffer &saved = rebuilt ? *rebuilt : state.Memo1;
+    refuseCtrlZInBlock(
+        std::string_view(saved.text()).substr(0, bodyStart ? blockSize : std::string::npos));
+
+    // The saved unit as the editor shows it afterwards, every line ended by CR LF as a read of
+    // it gives them.
+    if (copiesBody) {
+        if (writesLf) {
+            saved.appendLinesOf(body);
+        } else {
+            saved.appendLineBrokenText(body);
+            if (!body.ends_with('\n'))
+                saved.appendLineBrokenText("\r\n");
+        }
+    }
+
+    // What goes to the file: that text as it stands, or behind the byte-order mark the file
+    // started with and with the file's own line ends. Then only the block is made anew and a
+    // body that needs no change follows it from the file's own bytes.
+    const std::string_view savedText = saved.text();
+    std::string changedHead;
+    std::string_view fileHead = savedText;
+    std::string_view fileBody;
+    std::string_view fileEnd;
+    const bool changesLineEndsOrMark = startedWithByteOrderMark || writesLf;
+    if (changesLineEndsOrMark) {
+        const std::string_view changed = copiesBody ? savedText.substr(0, blockSize) : savedText;
+        reserveLarge(changedHead, byteOrderMark.size() + changed.size());
+        if (startedWithByteOrderMark)
+            changedHead = byteOrderMark;
+        if (writesLf)
+            appendWithLfLineEnds(changedHead, changed);
+        else
+            changedHead.append(changed);
+        fileHead = changedHead;
+        if (copiesBody) {
+            fileBody = body;
+            fileEnd = body.ends_with('\n') ? "" : writesLf ? "\n" : "\r\n";
+        }
+    }
+    const bool bodyFromFile = changesLineEndsOrMark && copiesBody;
+    refuseCodeChange(before.bytes(),
+                     bodyFromFile ? findCodeChange(before.bytes(), fileHead, *bodyStart, fileEnd)
+                                  : findCodeChange(before.bytes(), fileHead));
 
     if (preview) {
-        preview->assign(written);
+        preview->assign(fileHead).append(fileBody).append(fileEnd);
     } else {
-        replaceFileContents(target, written, &before);
-        state.blockOnDisk = blockFingerprintOf(written);
+        replaceFileContents(target, {fileHead, fileBody, fileEnd}, &before);
+        state.blockOnDisk = blockFingerprintOf(fileHead);
     }
     if (rebuilt)
         state.Memo1 = std::move(*rebuilt);
