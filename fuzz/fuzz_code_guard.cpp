@@ -6,7 +6,9 @@
 //    reference: both texts cut into whole token lists first and compared from the start, with no
 //    shortcut. The pair is two heads over one shared body (the input split at "\xFF\xFE"), or
 //    without a separator the input against itself less its first line; this tries the shortcut
-//    over the shared tail and the line counting.
+//    over the shared tail and the line counting;
+//  - the save's form of the check (a new head over the old body, read a window at a time) gives
+//    the answer of the check of the whole texts.
 // Any broken property aborts, so libFuzzer keeps the input.
 
 #include "code_guard.h"
@@ -136,6 +138,29 @@ void checkPair(std::string_view before, std::string_view after)
     requireAsReference(after, before);
 }
 
+// The save's form of the check, a new head over the body of `before` with or without a line end
+// added, must answer as the check of the whole texts, however little of the body it reads first.
+void requireHeadCheckAsWhole(std::string_view oldHead, std::string_view newHead,
+                             std::string_view body)
+{
+    const std::string before = std::string(oldHead).append(body);
+    for (const std::string_view end : {"", "\r\n"}) {
+        const std::string after = std::string(newHead).append(body).append(end);
+        const auto whole = quill::findCodeChange(before, after);
+        for (const std::size_t window : {0, 1, 3, 17, 64}) {
+            const auto headOnly = quill::findCodeChange(before, newHead, oldHead.size(), end, window);
+            if (headOnly == whole)
+                continue;
+            std::fprintf(stderr,
+                         "broken: the head check answers as the whole check (window %zu)\n"
+                         "before:    %s\nafter:     %s\nhead only: %s\nwhole:     %s\n",
+                         window, escaped(before).c_str(), escaped(after).c_str(),
+                         shown(headOnly).c_str(), shown(whole).c_str());
+            std::abort();
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -163,5 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         body = input.substr(second + separator.size());
     }
     checkPair(std::string(headA) + std::string(body), std::string(headB) + std::string(body));
+    requireHeadCheckAsWhole(headA, headB, body);
+    requireHeadCheckAsWhole(headB, headA, body);
     return 0;
 }

@@ -339,10 +339,9 @@ Comparison compareCode(std::string_view before, std::string_view after)
     return {std::nullopt, true, beforeLexer.remaining()};
 }
 
-// How much of the body the head-only check reads, and how many bytes of it must still lie
-// ahead when the two texts fall into step: no token read so far, nor the byte or two a token
-// looks past its end, then reached the cut, so the whole texts give the same tokens up to there.
-constexpr std::size_t bodyWindow = 64 * 1024;
+// How many bytes of the body must still lie ahead when the two cut texts fall into step: no
+// token read so far, nor the byte or two a token looks past its end, then reached the cut, so
+// the whole texts give the same tokens up to there.
 constexpr std::size_t stepMargin = 16;
 
 }  // namespace
@@ -353,13 +352,15 @@ std::optional<CodeChange> findCodeChange(std::string_view before, std::string_vi
 }
 
 std::optional<CodeChange> findCodeChange(std::string_view before, std::string_view afterHead,
-                                         std::size_t bodyStart, std::string_view afterEnd)
+                                         std::size_t bodyStart, std::string_view afterEnd,
+                                         std::size_t bodyWindow)
 {
     bodyStart = std::min(bodyStart, before.size());
     const std::string_view body = before.substr(bodyStart);
-    if (body.size() > bodyWindow + stepMargin) {
-        // Both texts cut at the same byte of the body: past the point where they fall into
-        // step, the bytes up to the cut are the same and so are those after it.
+    // Both texts cut at the same byte of the body: past the point where they fall into step,
+    // the bytes up to the cut are the same and so are those after it. Not so with a line end
+    // added at the very end, which a string or directive left open there would take in.
+    if (afterEnd.empty() && body.size() > bodyWindow + stepMargin) {
         std::string afterStart;
         reserveLarge(afterStart, afterHead.size() + bodyWindow);
         afterStart.append(afterHead).append(body.substr(0, bodyWindow));

@@ -25,9 +25,13 @@ std::optional<CodeChange> findCodeChange(std::string_view before, std::string_vi
 
 // The same check for the usual save, which rewrites the head of a unit and copies its body:
 // `after` is `afterHead`, then the bytes of `before` from `bodyStart` on, then `afterEnd` (a
-// line end the save adds, or nothing). Mostly only the head and the start of the body are read;
-// `after` is put together in memory only when that cannot settle the answer.
+// line end the save adds, or nothing). Only the heads and the first `bodyWindow` bytes of the
+// body are read at first; `after` is put together in memory only when they cannot settle the
+// answer (a comment or string that runs on past them, a change of code, or a line end added
+// at the end).
+inline constexpr std::size_t defaultBodyWindow = 64 * 1024;
 std::optional<CodeChange> findCodeChange(std::string_view before, std::string_view afterHead,
-                                         std::size_t bodyStart, std::string_view afterEnd);
+                                         std::size_t bodyStart, std::string_view afterEnd,
+                                         std::size_t bodyWindow = defaultBodyWindow);
 
 }  // namespace quill

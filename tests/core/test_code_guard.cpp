@@ -211,4 +211,41 @@ TEST(CodeGuard, SharedBodyAfterAChangedHead)
         check(c);
 }
 
+// The save's form of the check reads the new head and only the start of the old body; cut
+// anywhere, with or without a line end added at the end, it answers as the check of the whole
+// texts.
+TEST(CodeGuard, TheHeadCheckAnswersAsTheWholeCheck)
+{
+    const std::string body = "unit A;\r\n{$H+}\r\nconst S = 'a b';\r\n(* x *) y := 1 <= 2;";
+    const std::string openString = body + " z := 'open";
+    const struct {
+        const char *name;
+        std::string oldHead;
+        std::string newHead;
+        const std::string &shared;
+        std::string end;
+        std::optional<CodeChange> expected;
+    } cases[] = {
+        {"comments changed", "// a\r\n", "//***\r\n// b\r\n", body, "", same},
+        {"line end added", "// a\r\n", "// b\r\n", body, "\r\n", same},
+        {"comment opened in the head runs to the end", "// a\r\n", "{ a\r\n", body, "",
+         inBefore(2, "unit A;")},
+        {"comment opened in the head closes in the body", "// a\r\n", "{ a\r\n", body,
+         "}\r\n", inBefore(2, "unit A;")},
+        {"string left open at the end takes the added line end", "// a\r\n", "// b\r\n",
+         openString, "\r\n", inAfter(5, "(* x *) y := 1 <= 2; z := 'open")},
+        {"code added to the head", "// a\r\n", "x\r\n", body, "", inAfter(1, "x")},
+    };
+    for (const auto &c : cases) {
+        const std::string before = c.oldHead + c.shared;
+        const std::string after = c.newHead + c.shared + c.end;
+        EXPECT_EQ(findCodeChange(before, after), c.expected) << c.name;
+        for (std::size_t window = 0; window <= c.shared.size(); ++window) {
+            EXPECT_EQ(findCodeChange(before, c.newHead, c.oldHead.size(), c.end, window),
+                      c.expected)
+                << c.name << ", window " << window;
+        }
+    }
+}
+
 }  // namespace

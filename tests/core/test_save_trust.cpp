@@ -330,3 +330,103 @@ TEST(LineEnds, AUnitKeepsItsLineEnds)
 }
 
 }  // namespace
+
+namespace {
+
+// A body of many lines, larger than the part of it the code check reads before it falls back
+// to the whole unit.
+std::string largeBody(std::string_view lineEnd)
+{
+    std::string body = "unit U;";
+    body.append(lineEnd).append("interface").append(lineEnd);
+    for (int index = 0; index < 8000; ++index)
+        body.append("const C").append(std::to_string(index)).append(" = 1;").append(lineEnd);
+    body.append("implementation").append(lineEnd).append("end.").append(lineEnd);
+    return body;
+}
+
+std::string withLineEnds(std::string_view text, std::string_view lineEnd)
+{
+    std::string converted;
+    for (const char c : text) {
+        if (c == '\n')
+            converted.append(lineEnd);
+        else
+            converted.push_back(c);
+    }
+    return converted;
+}
+
+}  // namespace
+
+// A body that already stands as a save writes it is copied; any other is rebuilt line by line.
+// Either way the file and the editor get the same bytes as a line-by-line rebuild gives.
+TEST(LineEnds, TheBodyComesOutAsALineByLineRebuildGivesIt)
+{
+    const std::string head = "//a\n//\n// P\n//\n// Copyright (c) 2024 A\n";
+    const std::string savedHead = "//a\n//\n// P\n//\n// Copyright (c) 2024 B\n";
+    const std::string bom = "\xEF\xBB\xBF";
+    const struct {
+        const char *name;
+        std::string unit;
+        std::string saved;
+    } cases[] = {
+        {"CR LF body", withLineEnds(head, "\r\n") + "unit U;\r\nend.\r\n",
+         withLineEnds(savedHead, "\r\n") + "unit U;\r\nend.\r\n"},
+        {"CR LF body without a break at the end", withLineEnds(head, "\r\n") + "unit U;\r\nend.",
+         withLineEnds(savedHead, "\r\n") + "unit U;\r\nend.\r\n"},
+        {"lone CR in the body", withLineEnds(head, "\r\n") + "unit U;\r\r\nend.\r\n",
+         withLineEnds(savedHead, "\r\n") + "unit U;\r\nend.\r\n"},
+        {"LF in a CR LF body", withLineEnds(head, "\r\n") + "unit U;\nend.\r\n",
+         withLineEnds(savedHead, "\r\n") + "unit U;\r\nend.\r\n"},
+        {"LF body", head + "unit U;\nend.", savedHead + "unit U;\nend.\n"},
+        {"lone CR in an LF body", head + "unit U;\r x\nend.\n", savedHead + "unit U; x\nend.\n"},
+        {"Ctrl-Z after the body", withLineEnds(head, "\r\n") + "unit U;\r\nend.\r\n\x1A",
+         withLineEnds(savedHead, "\r\n") + "unit U;\r\nend.\r\n"},
+        {"byte-order mark, CR LF", bom + withLineEnds(head, "\r\n") + "unit U;\r\nend.",
+         bom + withLineEnds(savedHead, "\r\n") + "unit U;\r\nend.\r\n"},
+        {"byte-order mark, LF", bom + head + "unit U;\nend.\n",
+         bom + savedHead + "unit U;\nend.\n"},
+        {"large CR LF body", withLineEnds(head, "\r\n") + largeBody("\r\n"),
+         withLineEnds(savedHead, "\r\n") + largeBody("\r\n")},
+        {"large LF body", head + largeBody("\n"), savedHead + largeBody("\n")},
+        {"large LF body with a byte-order mark", bom + head + largeBody("\n"),
+         bom + savedHead + largeBody("\n")},
+        {"large LF body without a break at the end",
+         head + largeBody("\n").substr(0, largeBody("\n").size() - 1),
+         savedHead + largeBody("\n")},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        const std::string path = dir.file("U.pas");
+        writeBytes(path, c.unit);
+        EditingState state = opened(path);
+        state.edtComp = "B";
+        ASSERT_EQ(saveFailure(state), "") << c.name;
+        EXPECT_EQ(readBytes(path), c.saved) << c.name;
+        const std::string shown = c.saved.starts_with(bom) ? c.saved.substr(bom.size()) : c.saved;
+        const std::string crLf =
+            shown.find("\r\n") == std::string::npos ? withLineEnds(shown, "\r\n") : shown;
+        EXPECT_EQ(state.Memo1.text(), crLf) << c.name << ": the editor shows the saved unit";
+    }
+}
+
+// A comment opened in the change log that runs on deep into a large body changes the code,
+// though the body's first lines are the same bytes on both sides.
+TEST(CodeGuard, ACommentRunningIntoALargeBodyIsFound)
+{
+    for (const std::string_view lineEnd : {"\r\n", "\n"}) {
+        TempDir dir;
+        const std::string path = dir.file("U.pas");
+        const std::string unit = withLineEnds("//a\n//\n// P\n//\n// Copyright (c) 2024 A\n",
+                                              lineEnd) +
+                                 largeBody(lineEnd) + "{ closed }" + std::string(lineEnd);
+        writeBytes(path, unit);
+        EditingState state = opened(path);
+        state.Memo1.setText("{ a note\r\n");
+        EXPECT_EQ(saveFailure(state),
+                  "Saving would change the code on line 6 (unit U;): nothing was written. Give"
+                  " the unit a Copyright/ID block of five comment lines first.");
+        EXPECT_EQ(readBytes(path), unit);
+    }
+}
