@@ -1,5 +1,6 @@
 #include "text_file.h"
 
+#include "large_buffer.h"
 #include "quill_error.h"
 
 #include <algorithm>
@@ -43,6 +44,7 @@ public:
 
     int get() const { return fd_; }
     explicit operator bool() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -248,16 +250,72 @@ FileSnapshot::Memory FileSnapshot::allocate(std::size_t capacity)
     return Memory(new char[capacity], Release{0});
 }
 
-FileSnapshot::FileSnapshot(const std::string &path, Links links)
+namespace {
+
+// Opens a regular file for reading and takes its status; refuses anything else with the texts
+// FileSnapshot names.
+int openRegularFile(const std::string &path, Links links, struct stat &status)
 {
     refuseByName(path, links);
-    const Descriptor file(openForReading(path, links));
-    if (::fstat(file.get(), &status_) != 0)
+    Descriptor file(openForReading(path, links));
+    if (::fstat(file.get(), &status) != 0)
         throwIoError(errno);
-    if (S_ISDIR(status_.st_mode))
+    if (S_ISDIR(status.st_mode))
         throwIoError(EISDIR);
-    if (!S_ISREG(status_.st_mode))
+    if (!S_ISREG(status.st_mode))
         throwNotRegular();
+    return file.release();
+}
+
+// Reads into `buffer` until it is full or the file ends; the bytes read.
+std::size_t readUpTo(int fd, char *buffer, std::size_t length)
+{
+    std::size_t got = 0;
+    while (got < length) {
+        const ssize_t read = ::read(fd, buffer + got, length - got);
+        if (read > 0)
+            got += std::size_t(read);
+        else if (read == 0)
+            break;
+        else if (errno != EINTR)
+            throwIoError(errno);
+    }
+    return got;
+}
+
+}  // namespace
+
+FileStart::FileStart(const std::string &path, std::size_t keptBytes)
+{
+    struct stat status {};
+    const Descriptor file(openRegularFile(path, Links::follow, status));
+    // The whole file when it fits, with a byte more so that the read finds its end.
+    const std::size_t wanted = std::min(std::size_t(status.st_size) + 1, keptBytes);
+    reserveLarge(start_, wanted);
+    start_.resize(wanted);
+    start_.resize(readUpTo(file.get(), start_.data(), wanted));
+    whole_ = start_.size() < wanted;
+    if (!whole_) {
+        // The rest, a piece at a time into one small buffer: only looked at, never kept.
+        std::string piece(restPieceBytes, '\0');
+        for (;;) {
+            const std::size_t got = readUpTo(file.get(), piece.data(), piece.size());
+            const std::string_view read(piece.data(), got);
+            if (read.find('\0') != std::string_view::npos
+                || read.find(ctrlZ) != std::string_view::npos) {
+                restHoldsNulOrCtrlZ_ = true;
+                break;
+            }
+            if (got < piece.size())
+                break;
+        }
+    }
+    resolvedPath_ = resolvedPathOf(file.get(), status, path);
+}
+
+FileSnapshot::FileSnapshot(const std::string &path, Links links)
+{
+    const Descriptor file(openRegularFile(path, links, status_));
 
     // One byte more than the file's size, so that the read that finds the end needs no second
     // buffer; a file that grew meanwhile is read to its new end all the same.

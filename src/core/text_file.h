@@ -53,6 +53,29 @@ private:
     std::string resolvedPath_;
 };
 
+// The start of a file, for a reader that needs only its first lines: up to `keptBytes` of it
+// are kept, the rest is read a piece at a time and only looked at for NUL and Ctrl-Z bytes.
+// Opens and refuses as FileSnapshot does (following links), with the same texts.
+class FileStart {
+public:
+    FileStart(const std::string &path, std::size_t keptBytes);
+
+    // The bytes kept: the file's first bytes, all of them when whole().
+    std::string_view bytes() const { return start_; }
+    bool whole() const { return whole_; }
+    // Whether a byte after bytes() is a NUL or a Ctrl-Z; false when whole().
+    bool restHoldsNulOrCtrlZ() const { return restHoldsNulOrCtrlZ_; }
+    const std::string &resolvedPath() const { return resolvedPath_; }
+
+private:
+    static constexpr std::size_t restPieceBytes = 256 * 1024;
+
+    std::string start_;
+    bool whole_ = false;
+    bool restHoldsNulOrCtrlZ_ = false;
+    std::string resolvedPath_;
+};
+
 // Reads text line by line out of bytes in memory, byte for byte:
 // - a line ends at LF or CR LF; a CR not followed by LF is dropped and the line goes on;
 // - a last line without a break is a line, a break at the very end starts no further line;

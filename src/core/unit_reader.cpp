@@ -23,19 +23,28 @@ struct UnitRead {
     std::string target;
 };
 
-UnitRead readUnitFile(const std::string &path)
+// Reads the block of a unit out of `bytes`. When they are only the start of the file (not
+// `whole`), the rest of which holds no NUL and no Ctrl-Z, the read must find the unit line on a
+// line that ends inside them; without it there is no telling, and the answer is no value.
+std::optional<UnitRead> readUnitFrom(std::string_view bytes, bool whole)
 {
     UnitRead read;
-    const FileSnapshot file(path);
-    LineReader reader(file.bytes());
+    LineReader reader(bytes);
     read.changeLog.reserve(savedUnitRoom(reader.sizeHint()));
     BraceConverter braces;
     std::string line;
     long lineNumber = 0;
     long unitLine = 0;
+    const auto lineEndsInside = [&] {
+        return bytes.find('\n', reader.offset()) != std::string_view::npos;
+    };
 
     // The body is not kept: the save reads it again from the file.
-    while (reader.next(line)) {
+    for (;;) {
+        if (!whole && !lineEndsInside())
+            return std::nullopt;
+        if (!reader.next(line))
+            break;
         ++lineNumber;
         if (isUnitLineAt(line, lineNumber))
             unitLine = lineNumber;
@@ -67,6 +76,26 @@ UnitRead readUnitFile(const std::string &path)
     }
     // A binary file is refused before anything of it reaches the editing state.
     refuseNonTextFile(reader);
+    return read;
+}
+
+// The start of the unit is enough unless its block is very long or the unit is no plain text:
+// then it is read whole.
+constexpr std::size_t keptUnitStart = 8 * 1024 * 1024;
+
+UnitRead readUnitFile(const std::string &path)
+{
+    {
+        const FileStart start(path, keptUnitStart);
+        if (start.whole() || !start.restHoldsNulOrCtrlZ()) {
+            if (std::optional<UnitRead> read = readUnitFrom(start.bytes(), start.whole())) {
+                read->target = start.resolvedPath();
+                return std::move(*read);
+            }
+        }
+    }
+    const FileSnapshot file(path);
+    UnitRead read = std::move(*readUnitFrom(file.bytes(), true));
     read.target = file.resolvedPath();
     return read;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace quill;
+using namespace std::string_literals;
 using quill::test::fixturePath;
 using Lines = std::vector<std::string>;
 
@@ -213,3 +214,61 @@ TEST(TakeBackChangeLog, AReadClearsTheMark)
 }
 
 }  // namespace
+
+namespace {
+
+// More than the start of a unit that an open keeps: what lies further down is only looked at.
+const std::size_t pastTheKeptStart = 9 * 1024 * 1024;
+
+std::string longBody(std::size_t bytes)
+{
+    std::string body = "unit Big;\r\n";
+    while (body.size() < bytes)
+        body += "  x := x + 1; // a line of the body\r\n";
+    return body;
+}
+
+}  // namespace
+
+// A large unit is read as a whole one is, wherever its block ends and whatever lies far below.
+TEST(OpenUnit, ALargeUnitReadsAsAWholeReadWould)
+{
+    const std::string head = rule + "\r\n//\r\n// Big\r\n//\r\n// Copyright (c) 2024 Acme Ltd\r\n";
+    std::string longChangeLog;
+    while (longChangeLog.size() < pastTheKeptStart)
+        longChangeLog += "// 01/02/2024 one of many entries in a long change log\r\n";
+    const std::string body = longBody(pastTheKeptStart);
+    const struct {
+        const char *name;
+        std::string unit;
+        std::string failure;
+        std::size_t changeLogBytes;
+    } cases[] = {
+        {"short block, long body", head + body, "", 0},
+        {"block longer than the start kept", head + longChangeLog + body, "",
+         longChangeLog.size()},
+        {"NUL far down the body", head + body + "end.\0\r\n"s, "This file holds NUL bytes: it is"
+         " not a Pascal text unit", 0},
+        {"Ctrl-Z ending the unit far down, NUL behind it", head + body + "\x1A\0junk"s, "", 0},
+        {"NUL in a line cut by a Ctrl-Z far down", head + body + "end.\x1Ajunk\0\r\n"s,
+         "This file holds NUL bytes: it is not a Pascal text unit", 0},
+    };
+    for (const auto &c : cases) {
+        test::TempDir dir;
+        const std::string path = dir.file("Big.pas");
+        test::writeBytes(path, c.unit);
+        EditingState state;
+        try {
+            openUnit(state, path);
+            EXPECT_EQ(c.failure, "") << c.name << ": opened";
+        } catch (const QuillError &error) {
+            EXPECT_EQ(error.what(), c.failure) << c.name;
+            continue;
+        }
+        EXPECT_EQ(state.edtProj, "Big") << c.name;
+        EXPECT_EQ(state.edtComp, "Acme Ltd") << c.name;
+        EXPECT_EQ(state.HeaderLines.lines().size(), 5u) << c.name;
+        EXPECT_EQ(state.Memo1.text().size(), c.changeLogBytes) << c.name;
+        EXPECT_EQ(state.Memo1.text(), c.changeLogBytes ? longChangeLog : "") << c.name;
+    }
+}
