@@ -5,6 +5,7 @@
 #include "changelog_entry.h"
 #include "command_guard.h"
 #include "company_setting.h"
+#include "document_disposal.h"
 #include "locale_date_format.h"
 #include "memo_layout.h"
 #include "quill_error.h"
@@ -22,9 +23,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -57,6 +60,8 @@ constexpr std::ptrdiff_t memoAtOnceLines = 100'000;
 constexpr int memoPieceLines = 250;
 constexpr std::size_t memoPieceBytes = 16 * 1024;
 constexpr qint64 memoSliceMs = 20;
+// No block of the editor has changed since it showed its bytes.
+constexpr int noChange = std::numeric_limits<int>::max();
 
 QDate toQDate(std::chrono::year_month_day date)
 {
@@ -112,13 +117,32 @@ std::size_t pieceEnd(std::string_view text, std::size_t from)
     return end;
 }
 
+// Characters that the editor takes as the end of a paragraph when text is put in, or that the
+// take-back turns into a line break, other than the text's own line separator: a text holding
+// one has lines other than the ones that separator makes.
+bool breaksLinesOfItsOwn(QStringView text, QChar separator)
+{
+    return std::any_of(text.begin(), text.end(), [separator](QChar c) {
+        return c != separator
+               && (c == u'\r' || c == u'\n' || c == QChar::LineSeparator
+                   || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1));
+    });
+}
+
+std::size_t lineCount(std::string_view text)
+{
+    return std::size_t(std::count(text.begin(), text.end(), '\n')) + 1;
+}
+
 }  // namespace
 
 TForm1::TForm1(UserDialogs &dialogs, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), dialogs(dialogs)
 {
     ui->setupUi(this);
+    documentDisposal = new DocumentDisposal(this);
     MemoDocumentLayout::install(ui->Memo1);
+    connectMemoDocument();
     setFont(formFont(formFontPixels));
     ui->Label1->setFont(formFont(titleFontPixels));
     // Labels grow to their text where the desktop's font needs more room than designed.
@@ -353,14 +377,129 @@ void TForm1::takeWidgets(Taking taking)
     // a re-encoding of a whole saved unit on every command would cost more than the command.
     QTextDocument *memoDocument = ui->Memo1->document();
     if (memoDocument->isModified()) {
-        ShownText taken{shownMemoBytes, std::nullopt};
-        if (takeText(memoTextFromDisplay(memoDocument->toRawText()), taken, taking)) {
-            shownMemoBytes = std::move(taken.bytes);
+        bool linesTracked = false;
+        std::optional<std::string> taken;
+        try {
+            taken = splicedMemoBytes(linesTracked);
+            if (!taken)
+                taken = wholeMemoBytes(linesTracked);
+        } catch (const quill::QuillError &) {
+            if (taking == Taking::Strict)
+                throw;
+        }
+        if (taken) {
+            shownMemoBytes = std::move(*taken);
             state.Memo1.setText(shownMemoBytes);
             memoDocument->setModified(false);
+            // Half a text in the editor has no lines to stand for.
+            restartMemoTracking(linesTracked && !memoFillTimer->isActive());
         }
     }
     state.DateTimePicker1 = toCalendarDate(ui->DateTimePicker1->date());
+}
+
+std::optional<std::string> TForm1::splicedMemoBytes(bool &linesTracked) const
+{
+    const QTextDocument *document = ui->Memo1->document();
+    const int blocks = document->blockCount();
+    const int atStart = memoUnchangedAtStart;
+    const int atEnd = memoUnchangedAtEnd;
+    if (!memoLinesTracked || atStart == noChange || atEnd == noChange
+        || qint64(atStart) + atEnd >= blocks)
+        return std::nullopt;
+
+    // Line `atStart` of the bytes starts at `changedFrom`; the last `atEnd` lines at
+    // `unchangedFrom`, past the CR LF that ends the last changed line.
+    const std::string_view bytes(shownMemoBytes);
+    std::size_t changedFrom = 0;
+    for (int line = 0; line < atStart; ++line) {
+        const std::size_t lineFeed = bytes.find('\n', changedFrom);
+        if (lineFeed == std::string_view::npos)
+            return std::nullopt;
+        changedFrom = lineFeed + 1;
+    }
+    std::size_t unchangedFrom = bytes.size();
+    std::size_t searchBefore = bytes.size();
+    for (int line = 0; line < atEnd; ++line) {
+        const std::size_t lineFeed =
+            searchBefore == 0 ? std::string_view::npos : bytes.rfind('\n', searchBefore - 1);
+        if (lineFeed == std::string_view::npos || lineFeed < changedFrom)
+            return std::nullopt;
+        unchangedFrom = lineFeed + 1;
+        searchBefore = lineFeed;
+    }
+
+    // The changed blocks as the whole raw text holds them, paragraph separators between.
+    QString changed;
+    QTextBlock block = document->findBlockByNumber(atStart);
+    for (int number = atStart; number < blocks - atEnd; ++number, block = block.next()) {
+        if (number != atStart)
+            changed += QChar::ParagraphSeparator;
+        changed += block.text();
+    }
+    const std::string changedBytes = codec.encode(memoTextFromDisplay(changed));
+    linesTracked = !breaksLinesOfItsOwn(changed, QChar::ParagraphSeparator);
+
+    std::string spliced;
+    spliced.reserve(changedFrom + changedBytes.size() + 2 + (bytes.size() - unchangedFrom));
+    spliced.append(bytes.substr(0, changedFrom));
+    spliced.append(changedBytes);
+    if (atEnd > 0)
+        spliced.append("\r\n");
+    spliced.append(bytes.substr(unchangedFrom));
+    return spliced;
+}
+
+std::string TForm1::wholeMemoBytes(bool &linesTracked) const
+{
+    const QString text = ui->Memo1->document()->toRawText();
+    std::string bytes = codec.encode(memoTextFromDisplay(text));
+    linesTracked = !breaksLinesOfItsOwn(text, QChar::ParagraphSeparator);
+    return bytes;
+}
+
+void TForm1::memoContentsChange(int position, int /*charsRemoved*/, int charsAdded)
+{
+    // The blocks before the one the change starts in keep their number; those after the one
+    // it ends in keep their number counted from the end. What was removed is gone from both.
+    if (fillingMemo || !memoLinesTracked)
+        return;
+    const QTextDocument *document = ui->Memo1->document();
+    const QTextBlock first = document->findBlock(position);
+    const QTextBlock last = document->findBlock(position + charsAdded);
+    // A change to a text the editor is still being filled with would have to be followed
+    // through the pieces yet to come.
+    if (memoFillTimer->isActive() || !first.isValid() || !last.isValid()) {
+        memoLinesTracked = false;
+        return;
+    }
+    memoUnchangedAtStart = std::min(memoUnchangedAtStart, first.blockNumber());
+    memoUnchangedAtEnd = std::min(memoUnchangedAtEnd,
+                                  document->blockCount() - 1 - last.blockNumber());
+}
+
+void TForm1::restartMemoTracking(bool linesTracked)
+{
+    memoLinesTracked = linesTracked;
+    memoUnchangedAtStart = noChange;
+    memoUnchangedAtEnd = noChange;
+}
+
+bool TForm1::carriesOwnLines(std::string_view bytes, const QString &shown) const
+{
+    if (breaksLinesOfItsOwn(shown, u'\n'))
+        return false;
+    try {
+        return codec.encode(memoTextFromDisplay(shown)) == bytes;
+    } catch (const quill::QuillError &) {
+        return false;
+    }
+}
+
+void TForm1::endMemoTrackingCheck()
+{
+    if (memoLinesTracked)
+        memoLinesTracked = ui->Memo1->document()->blockCount() == qint64(lineCount(shownMemoBytes));
 }
 
 bool TForm1::takeText(const QString &now, ShownText &shown, Taking taking)
@@ -406,6 +545,7 @@ void TForm1::showMemo()
     memoFilledBytes = showsAtOnce(shownMemoBytes) ? shownMemoBytes.size()
                                                   : pieceEnd(shownMemoBytes, 0);
     QPlainTextEdit *memo = ui->Memo1;
+    replaceMemoDocument();
     if (memoFilledBytes == shownMemoBytes.size()) {
         endMemoFill();
     } else {
@@ -419,8 +559,46 @@ void TForm1::showMemo()
         memo->document()->setUndoRedoEnabled(false);
         memoFillTimer->start();
     }
-    memo->setPlainText(memoDisplayText(0, memoFilledBytes));
+    const QString shown = memoDisplayText(0, memoFilledBytes);
+    {
+        const QScopedValueRollback filling(fillingMemo, true);
+        memo->setPlainText(shown);
+    }
     memo->document()->setModified(false);
+    restartMemoTracking(
+        carriesOwnLines(std::string_view(shownMemoBytes).substr(0, memoFilledBytes), shown));
+    if (!memoFillTimer->isActive())
+        endMemoTrackingCheck();
+}
+
+void TForm1::replaceMemoDocument()
+{
+    QPlainTextEdit *memo = ui->Memo1;
+    QTextDocument *old = memo->document();
+    const int cursorWidth = qobject_cast<QPlainTextDocumentLayout *>(old->documentLayout())
+                                ->cursorWidth();
+    old->disconnect(this);
+    MemoDocumentLayout::install(memo);
+    // What the editor, the form's font and the window have set on the document it had.
+    QTextDocument *fresh = memo->document();
+    fresh->setDefaultFont(old->defaultFont());
+    fresh->setDefaultTextOption(old->defaultTextOption());
+    fresh->setDocumentMargin(old->documentMargin());
+    fresh->setIndentWidth(old->indentWidth());
+    fresh->setUseDesignMetrics(old->useDesignMetrics());
+    fresh->setDefaultCursorMoveStyle(old->defaultCursorMoveStyle());
+    fresh->setMaximumBlockCount(old->maximumBlockCount());
+    fresh->setUndoRedoEnabled(old->isUndoRedoEnabled());
+    qobject_cast<QPlainTextDocumentLayout *>(fresh->documentLayout())
+        ->setCursorWidth(cursorWidth);
+    connectMemoDocument();
+    documentDisposal->dispose(old);
+}
+
+void TForm1::connectMemoDocument()
+{
+    connect(ui->Memo1->document(), &QTextDocument::contentsChange, this,
+            &TForm1::memoContentsChange);
 }
 
 void TForm1::fillMemoSlice()
@@ -431,15 +609,26 @@ void TForm1::fillMemoSlice()
     QTextCursor end(document);
     end.movePosition(QTextCursor::End);
     end.beginEditBlock();
-    do {
-        const std::size_t to = pieceEnd(shownMemoBytes, memoFilledBytes);
-        end.insertText(memoDisplayText(memoFilledBytes, to));
-        memoFilledBytes = to;
-    } while (memoFilledBytes < shownMemoBytes.size() && slice.elapsed() < memoSliceMs);
-    end.endEditBlock();
+    {
+        const QScopedValueRollback filling(fillingMemo, true);
+        do {
+            const std::size_t to = pieceEnd(shownMemoBytes, memoFilledBytes);
+            const QString piece = memoDisplayText(memoFilledBytes, to);
+            if (memoLinesTracked) {
+                const std::string_view bytes(shownMemoBytes);
+                memoLinesTracked =
+                    carriesOwnLines(bytes.substr(memoFilledBytes, to - memoFilledBytes), piece);
+            }
+            end.insertText(piece);
+            memoFilledBytes = to;
+        } while (memoFilledBytes < shownMemoBytes.size() && slice.elapsed() < memoSliceMs);
+        end.endEditBlock();
+    }
     document->setModified(false);
-    if (memoFilledBytes == shownMemoBytes.size())
+    if (memoFilledBytes == shownMemoBytes.size()) {
         endMemoFill();
+        endMemoTrackingCheck();
+    }
 }
 
 void TForm1::endMemoFill()

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+class DocumentDisposal;
 class QLabel;
 class QLineEdit;
 class QTimer;
@@ -81,6 +82,19 @@ private:
     void runCommand(const std::function<void()> &operation);
 
     void takeWidgets(Taking taking);
+    // The bytes of the editor's text as the whole of it encoded would give them. Where the
+    // tracking is sure which lines the user changed, only those are encoded, between the
+    // unchanged lines of shownMemoBytes; else nothing. `linesTracked` tells whether the
+    // editor's blocks still stand one for one for the lines of the bytes returned.
+    std::optional<std::string> splicedMemoBytes(bool &linesTracked) const;
+    std::string wholeMemoBytes(bool &linesTracked) const;
+    void memoContentsChange(int position, int charsRemoved, int charsAdded);
+    // From now on, the editor's blocks stand for the lines of shownMemoBytes, or not.
+    void restartMemoTracking(bool linesTracked);
+    // True when the editor, given `shown` for `bytes`, holds one block per line of them and
+    // the whole take-back gives each of those lines back as its own bytes.
+    bool carriesOwnLines(std::string_view bytes, const QString &shown) const;
+    void endMemoTrackingCheck();
     // Encodes the widget's text into shown.bytes unless the widget shows them unchanged;
     // true when the state is to take the new bytes.
     bool takeText(const QString &now, ShownText &shown, Taking taking);
@@ -90,6 +104,10 @@ private:
     // Shows the state's change log in the editor: at once when it is small, else its first
     // lines now and the rest from the event loop, a slice at a time (fillMemoSlice).
     void showMemo();
+    // Gives the editor a new, empty document: the one it showed may hold millions of lines,
+    // and it is destroyed from the event loop a slice at a time, not within the command.
+    void replaceMemoDocument();
+    void connectMemoDocument();
     void fillMemoSlice();
     void endMemoFill();
     // The editor's text for shownMemoBytes from `from` up to `to`, both at line starts.
@@ -116,6 +134,16 @@ private:
     QTimer *memoFillTimer = nullptr;
     std::size_t memoFilledBytes = 0;
     QCursor memoCursorBeforeFill;
+    // Set while the window itself puts shownMemoBytes into the editor.
+    bool fillingMemo = false;
+    // Whether block i of the editor stands for line i of shownMemoBytes (lines end in CR LF)
+    // wherever the user has not changed it; then how many blocks from the start and from the
+    // end are unchanged since. The whole take-back encodes every character of the editor
+    // anew; a line given back as its own bytes by that can be copied instead.
+    bool memoLinesTracked = true;
+    int memoUnchangedAtStart = 0;
+    int memoUnchangedAtEnd = 0;
+    DocumentDisposal *documentDisposal = nullptr;
     QString lastChosenUnit;
 
     QRect memoDesign;

@@ -117,6 +117,8 @@ QRectF MemoDocumentLayout::blockBoundingRect(const QTextBlock &block) const
 
 void MemoDocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
+    if (retired)
+        return;
     // Qt lays a paragraph out at once when a change stays within it; reaching into the next
     // paragraph only makes it forget the layouts, and the paragraph is laid out here when it
     // is next drawn or measured.

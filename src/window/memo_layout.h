@@ -19,6 +19,9 @@ public:
 
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
+    // The document is no longer shown and is being taken apart: its changes are not laid out.
+    void retire() { retired = true; }
+
     // True when the paragraph holds a run of characters without blanks that is longer than
     // any run this layout leaves to Qt's own wrapping.
     static bool holdsLongRun(const QTextBlock &block);
@@ -33,4 +36,5 @@ private:
 
     // The editor wraps at its viewport's width, which it hands to Qt's layout alone.
     QPlainTextEdit *editor;
+    bool retired = false;
 };
