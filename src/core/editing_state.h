@@ -45,6 +45,9 @@ struct EditingState {
     // True once a save has rebuilt Memo1 as the whole unit (head, change log and body): the
     // next entry or save takes the change log back out of it first.
     bool memoHoldsSavedUnit = false;
+    // A hash of that unit's body as Memo1 shows it (from its unit line on): a save takes the
+    // body from the file, so an edit of the body in Memo1 is refused rather than dropped.
+    std::size_t memoBodyHash = 0;
 
     // The block (every line before the unit line) as it stood on disk after the last read or
     // save: a save refuses to write over a block that another program has changed since.

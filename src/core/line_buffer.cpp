@@ -16,8 +16,8 @@ bool endsWithLineBreak(const std::string &text)
     return text.ends_with(lineBreak);
 }
 
-// Calls `take` with each line of `text` up to its first NUL; a line ends at CR LF, lone CR or
-// lone LF, and a final break starts no further line.
+// Calls `take` with each line of `text` up to its first NUL, until it returns false; a line
+// ends at CR LF, lone CR or lone LF, and a final break starts no further line.
 template <typename Take>
 void forEachLine(std::string_view text, Take take)
 {
@@ -30,7 +30,8 @@ void forEachLine(std::string_view text, Take take)
             ++pos;
             continue;
         }
-        take(text.substr(lineStart, pos - lineStart));
+        if (!take(text.substr(lineStart, pos - lineStart)))
+            return;
         pos += (c == '\r' && pos + 1 < end && text[pos + 1] == '\n') ? 2 : 1;
         lineStart = pos;
     }
@@ -101,13 +102,33 @@ void LineBuffer::insert(std::size_t index, std::string_view line)
 std::vector<std::string> LineBuffer::splitLines() const
 {
     std::vector<std::string> lines;
-    forEachLine(text_, [&](std::string_view line) { lines.emplace_back(line); });
+    forEachLine(text_, [&](std::string_view line) {
+        lines.emplace_back(line);
+        return true;
+    });
     return lines;
+}
+
+std::size_t LineBuffer::offsetOfFirstLine(
+    const std::function<bool(std::string_view line, long number)> &test) const
+{
+    std::size_t found = text_.size();
+    long number = 0;
+    forEachLine(text_, [&](std::string_view line) {
+        if (!test(line, ++number))
+            return true;
+        found = std::size_t(line.data() - text_.data());
+        return false;
+    });
+    return found;
 }
 
 void LineBuffer::appendLinesOf(std::string_view text)
 {
-    forEachLine(text, [this](std::string_view line) { append(line); });
+    forEachLine(text, [this](std::string_view line) {
+        append(line);
+        return true;
+    });
 }
 
 void LineBuffer::assign(const StringList &list)

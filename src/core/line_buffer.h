@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,11 @@ public:
     // Splits the text up to its first NUL at CR LF, lone CR or lone LF; a final break starts
     // no further line.
     std::vector<std::string> splitLines() const;
+
+    // Where the first line for which `test` holds starts (lines numbered from 1, split as
+    // splitLines() splits them); the text's size when no line passes.
+    std::size_t offsetOfFirstLine(
+        const std::function<bool(std::string_view line, long number)> &test) const;
 
     // Appends the lines of `text`, split as splitLines() splits the editor's own text.
     void appendLinesOf(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include "block_format.h"
 #include "editing_state.h"
+#include "quill_error.h"
 #include "text_file.h"
 
 #include <algorithm>
@@ -131,6 +132,13 @@ std::size_t savedUnitRoom(std::size_t fileSize)
     return fileSize + fileSize / 16 + 4096;
 }
 
+std::size_t memoBodyHashOf(const LineBuffer &memo)
+{
+    const std::size_t bodyStart = memo.offsetOfFirstLine(
+        [](std::string_view line, long number) { return isUnitLineAt(line, number); });
+    return std::hash<std::string_view>{}(std::string_view(memo.text()).substr(bodyStart));
+}
+
 void takeBackChangeLog(EditingState &state)
 {
     if (!state.memoHoldsSavedUnit)
@@ -142,6 +150,15 @@ void takeBackChangeLog(EditingState &state)
     while (blockSize < lines.size() && !isUnitLineAt(lines[blockSize], long(blockSize) + 1))
         ++blockSize;
     const bool hasUnitLine = blockSize < lines.size();
+    // The save writes the body as the file holds it: a change to the body in the editor, or a
+    // line of the block that now names a unit and so starts the body early, would be lost.
+    if (memoBodyHashOf(state.Memo1) != state.memoBodyHash) {
+        throw QuillError("The unit's text was changed in the editor from line "
+                         + std::to_string(blockSize + 1)
+                         + " on, where its body starts; the body is saved as it stands in the"
+                           " file, so nothing was written. Undo that change, or open the unit"
+                           " again.");
+    }
 
     state.HeaderLines.clear();
     state.Memo1.clear();

@@ -6,6 +6,7 @@
 namespace quill {
 
 struct EditingState;
+class LineBuffer;
 
 // Reads the unit at `path`: the block's head into HeaderLines, the project, year and company into
 // their fields where the file has them, the change-log lines into Memo1, and `path` into
@@ -26,6 +27,13 @@ std::size_t savedUnitRoom(std::size_t fileSize);
 // of that unit would find it: its first five lines into HeaderLines, the lines from the sixth
 // up to the unit line into Memo1, so that the user's edits there are kept and the unit is never
 // written with its content twice. The fields stay as they stand. Does nothing otherwise.
+// Refuses, changing nothing, when Memo1's text from the unit line on is no longer the body the
+// save showed: "The unit's text was changed in the editor from line <n> on, where its body
+// starts; the body is saved as it stands in the file, so nothing was written. Undo that
+// change, or open the unit again."
 void takeBackChangeLog(EditingState &state);
+
+// The hash of Memo1's text from its unit line on, as takeBackChangeLog compares it.
+std::size_t memoBodyHashOf(const LineBuffer &memo);
 
 }  // namespace quill

@@ -261,6 +261,7 @@ void saveUnitFile(EditingState &state, std::string *preview)
     if (!startedWithByteOrderMark && state.Memo1.text().starts_with(byteOrderMark))
         state.Memo1.setText(state.Memo1.text().substr(byteOrderMark.size()));
     state.memoHoldsSavedUnit = true;
+    state.memoBodyHash = memoBodyHashOf(state.Memo1);
 }
 
 }  // namespace quill

@@ -485,15 +485,9 @@ void TForm1::restartMemoTracking(bool linesTracked)
     memoUnchangedAtEnd = noChange;
 }
 
-bool TForm1::carriesOwnLines(std::string_view bytes, const QString &shown) const
+bool TForm1::showsLineForLine(const QString &shown)
 {
-    if (breaksLinesOfItsOwn(shown, u'\n'))
-        return false;
-    try {
-        return codec.encode(memoTextFromDisplay(shown)) == bytes;
-    } catch (const quill::QuillError &) {
-        return false;
-    }
+    return !breaksLinesOfItsOwn(shown, u'\n');
 }
 
 void TForm1::endMemoTrackingCheck()
@@ -565,8 +559,7 @@ void TForm1::showMemo()
         memo->setPlainText(shown);
     }
     memo->document()->setModified(false);
-    restartMemoTracking(
-        carriesOwnLines(std::string_view(shownMemoBytes).substr(0, memoFilledBytes), shown));
+    restartMemoTracking(showsLineForLine(shown));
     if (!memoFillTimer->isActive())
         endMemoTrackingCheck();
 }
@@ -614,11 +607,7 @@ void TForm1::fillMemoSlice()
         do {
             const std::size_t to = pieceEnd(shownMemoBytes, memoFilledBytes);
             const QString piece = memoDisplayText(memoFilledBytes, to);
-            if (memoLinesTracked) {
-                const std::string_view bytes(shownMemoBytes);
-                memoLinesTracked =
-                    carriesOwnLines(bytes.substr(memoFilledBytes, to - memoFilledBytes), piece);
-            }
+            memoLinesTracked = memoLinesTracked && showsLineForLine(piece);
             end.insertText(piece);
             memoFilledBytes = to;
         } while (memoFilledBytes < shownMemoBytes.size() && slice.elapsed() < memoSliceMs);

@@ -82,18 +82,17 @@ private:
     void runCommand(const std::function<void()> &operation);
 
     void takeWidgets(Taking taking);
-    // The bytes of the editor's text as the whole of it encoded would give them. Where the
-    // tracking is sure which lines the user changed, only those are encoded, between the
-    // unchanged lines of shownMemoBytes; else nothing. `linesTracked` tells whether the
+    // The bytes of the editor's text. Where the tracking is sure which lines the user
+    // changed, only those are encoded, between the unchanged lines of shownMemoBytes; else
+    // nothing, and wholeMemoBytes encodes the whole text. `linesTracked` tells whether the
     // editor's blocks still stand one for one for the lines of the bytes returned.
     std::optional<std::string> splicedMemoBytes(bool &linesTracked) const;
     std::string wholeMemoBytes(bool &linesTracked) const;
     void memoContentsChange(int position, int charsRemoved, int charsAdded);
     // From now on, the editor's blocks stand for the lines of shownMemoBytes, or not.
     void restartMemoTracking(bool linesTracked);
-    // True when the editor, given `shown` for `bytes`, holds one block per line of them and
-    // the whole take-back gives each of those lines back as its own bytes.
-    bool carriesOwnLines(std::string_view bytes, const QString &shown) const;
+    // True when the editor, given `shown`, holds one block for each line of the bytes shown.
+    static bool showsLineForLine(const QString &shown);
     void endMemoTrackingCheck();
     // Encodes the widget's text into shown.bytes unless the widget shows them unchanged;
     // true when the state is to take the new bytes.
@@ -138,8 +137,10 @@ private:
     bool fillingMemo = false;
     // Whether block i of the editor stands for line i of shownMemoBytes (lines end in CR LF)
     // wherever the user has not changed it; then how many blocks from the start and from the
-    // end are unchanged since. The whole take-back encodes every character of the editor
-    // anew; a line given back as its own bytes by that can be copied instead.
+    // end are unchanged since. Those lines are taken back as the bytes they were shown from:
+    // bytes the display cannot carry (a broken UTF-8 sequence shown as U+FFFD) stay as they
+    // were, as in a field the user did not touch, and only the lines the user changed are
+    // encoded anew.
     bool memoLinesTracked = true;
     int memoUnchangedAtStart = 0;
     int memoUnchangedAtEnd = 0;

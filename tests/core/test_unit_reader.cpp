@@ -182,6 +182,7 @@ TEST(TakeBackChangeLog, FindsTheBlockAsAReadOfTheSavedUnitWould)
         state.HeaderLines.append("left over");
         state.Memo1.setText(c.memo);
         state.memoHoldsSavedUnit = true;
+        state.memoBodyHash = memoBodyHashOf(state.Memo1);
 
         takeBackChangeLog(state);
 

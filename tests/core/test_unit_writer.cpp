@@ -522,3 +522,65 @@ TEST(SecondSave, KeepsWhatTheUserEditedInTheSavedBlock)
 }
 
 }  // namespace
+
+// After a save the editor shows the whole unit, but a save takes the body from the file: an
+// edit from the unit line on is refused, not dropped, and leaves unit and editor as they were.
+TEST(SecondSave, RefusesWhatTheEditorChangedInTheBody)
+{
+    const std::string refusal = "The unit's text was changed in the editor from line %d on, where"
+                                " its body starts; the body is saved as it stands in the file, so"
+                                " nothing was written. Undo that change, or open the unit again.";
+    const auto refusalAt = [&](int line) {
+        std::string text = refusal;
+        return text.replace(text.find("%d"), 2, std::to_string(line));
+    };
+    const struct {
+        const char *name;
+        std::string from;
+        std::string to;
+        std::string failure;
+    } cases[] = {
+        {"a comment added to the body", "end.", "{ edited } end.", refusalAt(10)},
+        {"a line added after the last", "end.\r\n", "end.\r\n// more\r\n", refusalAt(10)},
+        {"the unit line changed", "unit Demo;", "unit Demo2;", refusalAt(10)},
+        {"a change-log line that now names a unit", "// 12/01/2024 Second entry",
+         "// 12/01/2024 unit tests", refusalAt(7)},
+        {"a change-log line reworded", "Second entry", "Second entry, reworded", ""},
+        {"a line added to the change log", "\r\nunit Demo;", "\r\n// new\r\nunit Demo;", ""},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
+        SaveUnit(unit.state, unit.settingsPath);
+        const std::string savedBytes = readBytes(unit.path);
+        std::string text = unit.state.Memo1.text();
+        ASSERT_NE(text.find(c.from), std::string::npos) << c.name;
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        unit.state.Memo1.setText(text);
+        const Lines head = unit.state.HeaderLines.lines();
+
+        for (const auto &command : {+[](EditingState &state) { SaveUnit(state, ""); },
+                                    +[](EditingState &state) {
+                                        state.edtComm = "note";
+                                        addChangeLogEntry(state, ShortDateFormat{});
+                                    }}) {
+            if (c.failure.empty())
+                break;
+            try {
+                command(unit.state);
+                ADD_FAILURE() << c.name << ": done";
+            } catch (const QuillError &error) {
+                EXPECT_EQ(error.what(), c.failure) << c.name;
+            }
+            EXPECT_EQ(readBytes(unit.path), savedBytes) << c.name;
+            EXPECT_EQ(unit.state.Memo1.text(), text) << c.name << ": the editor keeps its text";
+            EXPECT_EQ(unit.state.HeaderLines.lines(), head) << c.name;
+        }
+        if (c.failure.empty()) {
+            SaveUnit(unit.state, unit.settingsPath);
+            std::string expected = savedBytes;
+            expected.replace(expected.find(c.from), c.from.size(), c.to);
+            EXPECT_EQ(readBytes(unit.path), expected) << c.name;
+        }
+    }
+}

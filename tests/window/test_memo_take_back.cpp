@@ -83,6 +83,7 @@ private slots:
     void editsRightAfterASlicedFillAreTakenBack();
     void editDuringASlicedFillIsTakenAsTheWholeText();
     void savedUnitShowsInAFreshDocumentLikeTheFirst();
+    void anEditOfTheSavedBodyIsRefused();
 
 private:
     struct Opened {
@@ -394,7 +395,7 @@ void TestMemoTakeBack::editsRightAfterASlicedFillAreTakenBack()
     QVERIFY(opened.memo->isReadOnly());
     QTRY_VERIFY_WITH_TIMEOUT(!opened.memo->isReadOnly(), fillWaitMs);
     moveToBlock(opened.memo, 6);
-    QTest::keyClicks(opened.memo, "// on the saved unit ");
+    QTest::keyClicks(opened.memo, "// on the saved text ");
     saveAndCompare(windows, opened);
 }
 
@@ -446,14 +447,45 @@ void TestMemoTakeBack::savedUnitShowsInAFreshDocumentLikeTheFirst()
     QVERIFY(!saved->isModified());
     QCOMPARE(opened.memo->textCursor().position(), 0);
 
-    // The body's cut sequence shows as a replacement character, which the editor's lines
-    // cannot give back as the unit's bytes: an edit anywhere is taken as the whole text is.
+    // The body's cut sequence shows as a replacement character, which the editor cannot give
+    // back as the unit's bytes: lines the user did not touch keep their bytes, so an edit of
+    // the change log still saves, and the body stays as the file holds it.
     QVERIFY(opened.memo->toPlainText().contains(u16(u"{ cut \uFFFD")));
     moveToBlock(opened.memo, 8, true);
     QTest::keyClicks(opened.memo, " second");
     pressKey(opened.memo, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClicks(opened.memo, " again");
-    saveAndCompare(windows, opened);
+    click(form, "btnSave");
+    QCOMPARE(windows.dialogs.errors(), QStringList());
+    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), savedStatus);
+    const QByteArray savedBytes = readFile(opened.path);
+    QVERIFY(savedBytes.contains("// 1/2/2024 Entry 2 first again\r\n"));
+    QVERIFY(savedBytes.contains("{ cut \xE4\xB8 }"));
+}
+
+// After a save the editor shows the whole unit; a change below its unit line is refused with
+// its reason, and the unit stays as it was.
+void TestMemoTakeBack::anEditOfTheSavedBodyIsRefused()
+{
+    StartedWindows windows;
+    const Opened opened = open(windows, "body.pas", unitWith(numberedEntries(20)));
+    click(*opened.form, "btnSave");
+    QCOMPARE(windows.dialogs.errors(), QStringList());
+    const QByteArray saved = readFile(opened.path);
+
+    opened.memo->setFocus();
+    const int unitBlock = opened.memo->document()->find("unit Taken;").blockNumber();
+    moveToBlock(opened.memo, unitBlock + 3, true);
+    QTest::keyClicks(opened.memo, " // typed into the body");
+    click(*opened.form, "btnSave");
+    QCOMPARE(windows.dialogs.errors(),
+             QStringList{QString("The unit's text was changed in the editor from line %1 on,"
+                                 " where its body starts; the body is saved as it stands in the"
+                                 " file, so nothing was written. Undo that change, or open the"
+                                 " unit again.")
+                             .arg(unitBlock + 1)});
+    QCOMPARE(readFile(opened.path), saved);
+    QVERIFY(opened.memo->toPlainText().contains("{ body } // typed into the body"));
 }
 
 QTEST_MAIN(TestMemoTakeBack)
