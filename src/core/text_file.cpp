@@ -328,13 +328,11 @@ FileSnapshot::FileSnapshot(const std::string &path, Links links)
             data_ = std::move(larger);
             capacity *= 2;
         }
-        const ssize_t got = ::read(file.get(), data_.get() + size_, capacity - size_);
-        if (got > 0)
-            size_ += std::size_t(got);
-        else if (got == 0)
+        const std::size_t room = capacity - size_;
+        const std::size_t got = readUpTo(file.get(), data_.get() + size_, room);
+        size_ += got;
+        if (got < room)
             break;
-        else if (errno != EINTR)
-            throwIoError(errno);
     }
     resolvedPath_ = resolvedPathOf(file.get(), status_, path);
 }

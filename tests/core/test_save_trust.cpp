@@ -38,6 +38,16 @@ EditingState opened(const std::string &path)
     return state;
 }
 
+// Writes `unit` to `path`, opens it and saves it with the company changed to "B".
+EditingState savedWithCompanyB(const std::string &path, const std::string &unit)
+{
+    writeBytes(path, unit);
+    EditingState state = opened(path);
+    state.edtComp = "B";
+    EXPECT_EQ(saveFailure(state), "");
+    return state;
+}
+
 TEST(OwnHeadLines, AnyProjectOrCompanyCanBeSavedAgainAndAgain)
 {
     const struct {
@@ -317,10 +327,7 @@ TEST(LineEnds, AUnitKeepsItsLineEnds)
     for (const auto &c : cases) {
         TempDir dir;
         const std::string path = dir.file("U.pas");
-        writeBytes(path, c.unit);
-        EditingState state = opened(path);
-        state.edtComp = "B";
-        ASSERT_EQ(saveFailure(state), "") << c.name;
+        EditingState state = savedWithCompanyB(path, c.unit);
         EXPECT_EQ(readBytes(path), c.saved) << c.name;
         // The editor keeps CR LF between lines, and a second save writes the same bytes.
         EXPECT_EQ(state.Memo1.text().find("\n//\n"), std::string::npos) << c.name;
@@ -399,10 +406,7 @@ TEST(LineEnds, TheBodyComesOutAsALineByLineRebuildGivesIt)
     for (const auto &c : cases) {
         TempDir dir;
         const std::string path = dir.file("U.pas");
-        writeBytes(path, c.unit);
-        EditingState state = opened(path);
-        state.edtComp = "B";
-        ASSERT_EQ(saveFailure(state), "") << c.name;
+        const EditingState state = savedWithCompanyB(path, c.unit);
         EXPECT_EQ(readBytes(path), c.saved) << c.name;
         const std::string shown = c.saved.starts_with(bom) ? c.saved.substr(bom.size()) : c.saved;
         const std::string crLf =
