@@ -49,19 +49,15 @@ std::string findingLine(const std::string &path, const Finding &finding)
 
 Outcome saveThroughCore(const quill::EditingState &state, bool dryRun, UnitOutcome &outcome)
 {
-    quill::EditingState previewState = state;
+    quill::EditingState saveState = state;
+    if (!dryRun)
+        return quill::saveUnitFileIfChanged(saveState) ? Outcome::Changed : Outcome::Unchanged;
     std::string after;
-    quill::saveUnitFile(previewState, &after);
+    quill::saveUnitFile(saveState, &after);
     const std::string before = quill::readFileBytes(state.UnitFileName);
     if (after == before)
         return Outcome::Unchanged;
-    if (dryRun) {
-        outcome.out += unifiedDiff(state.UnitFileName, before, after);
-        return Outcome::Changed;
-    }
-    // The real save starts from the state the preview started from.
-    quill::EditingState saveState = state;
-    quill::saveUnitFile(saveState);
+    outcome.out += unifiedDiff(state.UnitFileName, before, after);
     return Outcome::Changed;
 }
 

@@ -27,10 +27,10 @@ Finding refusal(long line, const std::string &text);
 // "path:line: message\n"
 std::string findingLine(const std::string &path, const Finding &finding);
 
-// Saves the unit read into `state` as Save Unit does, through the core's save: first as a
-// preview, so that a unit the save would leave byte for byte as it is, is not written, and a
-// dry run prints the diff instead of writing. Returns Changed or Unchanged; core failures are
-// thrown as the core throws them.
+// Saves the unit read into `state` as Save Unit does, through the core's save, except that a
+// unit the save would leave byte for byte as it is, is not written; a dry run prints the diff
+// instead of writing. Returns Changed or Unchanged; core failures are thrown as the core throws
+// them.
 Outcome saveThroughCore(const quill::EditingState &state, bool dryRun, UnitOutcome &outcome);
 
 // Refuses a unit whose head a save cannot rebuild (a block that ends before line 5), before

@@ -155,7 +155,22 @@ void SaveUnit(EditingState &state, const std::string &settingsPath)
     SaveCompany(state, settingsPath);
 }
 
-void saveUnitFile(EditingState &state, std::string *preview)
+namespace {
+
+enum class WriteWhen { always, changed };
+
+bool sameBytes(std::string_view bytes, std::initializer_list<std::string_view> parts)
+{
+    for (const std::string_view part : parts) {
+        if (!bytes.starts_with(part))
+            return false;
+        bytes.remove_prefix(part.size());
+    }
+    return bytes.empty();
+}
+
+// The save: true when the saved bytes differ from the file's.
+bool saveUnit(EditingState &state, std::string *preview, WriteWhen when)
 {
     takeBackChangeLog(state);
     takeFieldsAsOneLine(state);
@@ -248,9 +263,10 @@ void saveUnitFile(EditingState &state, std::string *preview)
                      bodyFromFile ? findCodeChange(before.bytes(), fileHead, *bodyStart, fileEnd)
                                   : findCodeChange(before.bytes(), fileHead));
 
+    const bool changed = !sameBytes(before.bytes(), {fileHead, fileBody, fileEnd});
     if (preview) {
         preview->assign(fileHead).append(fileBody).append(fileEnd);
-    } else {
+    } else if (changed || when == WriteWhen::always) {
         replaceFileContents(target, {fileHead, fileBody, fileEnd}, &before);
         state.blockOnDisk = blockFingerprintOf(fileHead);
     }
@@ -262,6 +278,19 @@ void saveUnitFile(EditingState &state, std::string *preview)
         state.Memo1.setText(state.Memo1.text().substr(byteOrderMark.size()));
     state.memoHoldsSavedUnit = true;
     state.memoBodyHash = memoBodyHashOf(state.Memo1);
+    return changed;
+}
+
+}  // namespace
+
+void saveUnitFile(EditingState &state, std::string *preview)
+{
+    saveUnit(state, preview, WriteWhen::always);
+}
+
+bool saveUnitFileIfChanged(EditingState &state)
+{
+    return saveUnit(state, nullptr, WriteWhen::changed);
 }
 
 }  // namespace quill

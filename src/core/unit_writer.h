@@ -19,4 +19,8 @@ void SaveUnit(EditingState &state, const std::string &settingsPath);
 // bytes the save would have written, and the checks that can refuse a save still run.
 void saveUnitFile(EditingState &state, std::string *preview = nullptr);
 
+// saveUnitFile for a tool that leaves alone what needs no change: the file is written only when
+// the saved bytes differ from it. True when they did and it was written.
+bool saveUnitFileIfChanged(EditingState &state);
+
 }  // namespace quill

@@ -584,3 +584,28 @@ TEST(SecondSave, RefusesWhatTheEditorChangedInTheBody)
         }
     }
 }
+
+// The command line's save leaves a unit that needs no change untouched, not even rewritten.
+TEST(SaveUnitIfChanged, WritesOnlyWhatChanges)
+{
+    TempDir dir;
+    OpenedUnit unit = openCopy(dir.path(), "full_block_saved.pas");
+    const auto inodeOf = [&] {
+        struct stat status {};
+        EXPECT_EQ(::stat(unit.path.c_str(), &status), 0);
+        return status.st_ino;
+    };
+    const ino_t before = inodeOf();
+    EditingState unchanged = unit.state;
+    EXPECT_FALSE(saveUnitFileIfChanged(unchanged));
+    EXPECT_EQ(inodeOf(), before);
+    EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath("full_block_saved.pas")));
+    EXPECT_EQ(unchanged.Memo1.text(), readBytes(unit.path));
+
+    EditingState changed = unit.state;
+    changed.edtComp = "Other Ltd";
+    EXPECT_TRUE(saveUnitFileIfChanged(changed));
+    EXPECT_NE(inodeOf(), before);
+    EXPECT_NE(readBytes(unit.path).find("// Copyright (c) 2019-2024 Other Ltd\r\n"),
+              std::string::npos);
+}
