@@ -40,7 +40,8 @@ test-sanitized: deps-test
 bench:
 	@bash scripts/install-deps.sh bench
 	cmake -S . -B $(BENCH_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
-		-DQUILLMARK_BUILD_BENCH=ON -DQUILLMARK_BUILD_TESTS=OFF
+		-DQUILLMARK_BUILD_BENCH=ON -DQUILLMARK_BUILD_TESTS=OFF -DQUILLMARK_BUILD_UI=ON \
+		-DQUILLMARK_BUILD_CLI=ON
 	cmake --build $(BENCH_BUILD_DIR)
 	@bash scripts/bench.sh $(BENCH_BUILD_DIR)
 

@@ -288,29 +288,37 @@ std::size_t readUpTo(int fd, char *buffer, std::size_t length)
 FileStart::FileStart(const std::string &path, std::size_t keptBytes)
 {
     struct stat status {};
-    const Descriptor file(openRegularFile(path, Links::follow, status));
+    Descriptor file(openRegularFile(path, Links::follow, status));
     // The whole file when it fits, with a byte more so that the read finds its end.
     const std::size_t wanted = std::min(std::size_t(status.st_size) + 1, keptBytes);
     reserveLarge(start_, wanted);
     start_.resize(wanted);
     start_.resize(readUpTo(file.get(), start_.data(), wanted));
     whole_ = start_.size() < wanted;
-    if (!whole_) {
-        // The rest, a piece at a time into one small buffer: only looked at, never kept.
-        std::string piece(restPieceBytes, '\0');
-        for (;;) {
-            const std::size_t got = readUpTo(file.get(), piece.data(), piece.size());
-            const std::string_view read(piece.data(), got);
-            if (read.find('\0') != std::string_view::npos
-                || read.find(ctrlZ) != std::string_view::npos) {
-                restHoldsNulOrCtrlZ_ = true;
-                break;
-            }
-            if (got < piece.size())
-                break;
-        }
-    }
     resolvedPath_ = resolvedPathOf(file.get(), status, path);
+    file_ = file.release();
+}
+
+FileStart::~FileStart()
+{
+    ::close(file_);
+}
+
+bool FileStart::restHoldsNulOrCtrlZ()
+{
+    if (whole_)
+        return false;
+    // A piece at a time into one small buffer: only looked at, never kept.
+    std::string piece(restPieceBytes, '\0');
+    for (;;) {
+        const std::size_t got = readUpTo(file_, piece.data(), piece.size());
+        const std::string_view read(piece.data(), got);
+        if (read.find('\0') != std::string_view::npos
+            || read.find(ctrlZ) != std::string_view::npos)
+            return true;
+        if (got < piece.size())
+            return false;
+    }
 }
 
 FileSnapshot::FileSnapshot(const std::string &path, Links links)

@@ -54,25 +54,29 @@ private:
 };
 
 // The start of a file, for a reader that needs only its first lines: up to `keptBytes` of it
-// are kept, the rest is read a piece at a time and only looked at for NUL and Ctrl-Z bytes.
-// Opens and refuses as FileSnapshot does (following links), with the same texts.
+// are kept, and the rest can be read a piece at a time and only looked at for NUL and Ctrl-Z
+// bytes. Opens and refuses as FileSnapshot does (following links), with the same texts; the
+// file stays open until the object goes.
 class FileStart {
 public:
     FileStart(const std::string &path, std::size_t keptBytes);
+    ~FileStart();
+    FileStart(const FileStart &) = delete;
+    FileStart &operator=(const FileStart &) = delete;
 
     // The bytes kept: the file's first bytes, all of them when whole().
     std::string_view bytes() const { return start_; }
     bool whole() const { return whole_; }
-    // Whether a byte after bytes() is a NUL or a Ctrl-Z; false when whole().
-    bool restHoldsNulOrCtrlZ() const { return restHoldsNulOrCtrlZ_; }
+    // Reads the rest of the file: whether a byte after bytes() is a NUL or a Ctrl-Z. Once.
+    bool restHoldsNulOrCtrlZ();
     const std::string &resolvedPath() const { return resolvedPath_; }
 
 private:
     static constexpr std::size_t restPieceBytes = 256 * 1024;
 
+    int file_ = -1;
     std::string start_;
     bool whole_ = false;
-    bool restHoldsNulOrCtrlZ_ = false;
     std::string resolvedPath_;
 };
 

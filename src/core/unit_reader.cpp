@@ -25,8 +25,9 @@ struct UnitRead {
 };
 
 // Reads the block of a unit out of `bytes`. When they are only the start of the file (not
-// `whole`), the rest of which holds no NUL and no Ctrl-Z, the read must find the unit line on a
-// line that ends inside them; without it there is no telling, and the answer is no value.
+// `whole`), the read must find the unit line on a line that ends inside them, and stands only
+// if the rest of the file holds no NUL and no Ctrl-Z; without the unit line there is no
+// telling, and the answer is no value.
 std::optional<UnitRead> readUnitFrom(std::string_view bytes, bool whole)
 {
     UnitRead read;
@@ -87,12 +88,11 @@ constexpr std::size_t keptUnitStart = 8 * 1024 * 1024;
 UnitRead readUnitFile(const std::string &path)
 {
     {
-        const FileStart start(path, keptUnitStart);
-        if (start.whole() || !start.restHoldsNulOrCtrlZ()) {
-            if (std::optional<UnitRead> read = readUnitFrom(start.bytes(), start.whole())) {
-                read->target = start.resolvedPath();
-                return std::move(*read);
-            }
+        FileStart start(path, keptUnitStart);
+        std::optional<UnitRead> read = readUnitFrom(start.bytes(), start.whole());
+        if (read && !start.restHoldsNulOrCtrlZ()) {
+            read->target = start.resolvedPath();
+            return std::move(*read);
         }
     }
     const FileSnapshot file(path);
