@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <linux/openat2.h>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <sys/mman.h>
@@ -179,54 +178,12 @@ void appendWithoutCr(std::string &line, const char *bytes, std::size_t length)
 
 }  // namespace
 
-namespace {
-
-// The memory of the last large snapshot let go, kept for the next one: a save reads the unit
-// that its open read moments before, and memory used again needs no clearing by the system,
-// which costs about as much as reading the file. Kept as memory the system may take back
-// whenever it runs short (MADV_FREE), so an idle window holds nothing of a unit it showed.
-struct SpareMemory {
-    std::mutex lock;
-    char *bytes = nullptr;
-    std::size_t length = 0;
-};
-
-SpareMemory &spareMemory()
-{
-    static SpareMemory spare;
-    return spare;
-}
-
-// The spare memory when it fits `length` without holding more than twice as much.
-char *takeSpareMemory(std::size_t length, std::size_t &takenLength)
-{
-    SpareMemory &spare = spareMemory();
-    const std::lock_guard<std::mutex> hold(spare.lock);
-    if (!spare.bytes || spare.length < length || spare.length > 2 * length)
-        return nullptr;
-    takenLength = std::exchange(spare.length, 0);
-    return std::exchange(spare.bytes, nullptr);
-}
-
-}  // namespace
-
 void FileSnapshot::Release::operator()(char *bytes) const
 {
-    if (mappedLength == 0) {
+    if (mappedLength > 0)
+        ::munmap(bytes, mappedLength);
+    else
         delete[] bytes;
-        return;
-    }
-    ::madvise(bytes, mappedLength, MADV_FREE);
-    SpareMemory &spare = spareMemory();
-    const std::lock_guard<std::mutex> hold(spare.lock);
-    if (spare.length < mappedLength) {
-        if (spare.bytes)
-            ::munmap(spare.bytes, spare.length);
-        spare.bytes = bytes;
-        spare.length = mappedLength;
-        return;
-    }
-    ::munmap(bytes, mappedLength);
 }
 
 // A large file is read into memory asked for huge pages: every fresh 4 KiB page costs a fault
@@ -237,9 +194,6 @@ FileSnapshot::Memory FileSnapshot::allocate(std::size_t capacity)
     constexpr std::size_t hugePage = 2 * 1024 * 1024;
     if (capacity >= hugePage) {
         const std::size_t length = (capacity + hugePage - 1) / hugePage * hugePage;
-        std::size_t spareLength = 0;
-        if (char *spare = takeSpareMemory(length, spareLength))
-            return Memory(spare, Release{spareLength});
         void *bytes = ::mmap(nullptr, length, PROT_READ | PROT_WRITE,
                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (bytes != MAP_FAILED) {
