@@ -244,14 +244,14 @@ bool saveUnit(EditingState &state, std::string *preview, WriteWhen when)
     std::string_view fileEnd;
     const bool changesLineEndsOrMark = startedWithByteOrderMark || writesLf;
     if (changesLineEndsOrMark) {
-        const std::string_view changed = copiesBody ? savedText.substr(0, blockSize) : savedText;
-        reserveLarge(changedHead, byteOrderMark.size() + changed.size());
+        const std::string_view madeAnew = copiesBody ? savedText.substr(0, blockSize) : savedText;
+        reserveLarge(changedHead, byteOrderMark.size() + madeAnew.size());
         if (startedWithByteOrderMark)
             changedHead = byteOrderMark;
         if (writesLf)
-            appendWithLfLineEnds(changedHead, changed);
+            appendWithLfLineEnds(changedHead, madeAnew);
         else
-            changedHead.append(changed);
+            changedHead.append(madeAnew);
         fileHead = changedHead;
         if (copiesBody) {
             fileBody = body;
