@@ -12,9 +12,16 @@ data=$2
 
 work=$(mktemp -d)
 chmod 755 "$work"
-display=:$((200 + RANDOM % 300))
+display=
 pids=()
 cleanup() {
+    local status=$?
+    # Whatever stopped the test early, the X server's and the program's own words say why.
+    if [ "$status" -ne 0 ]; then
+        for log in "$work/xvfb.log" "$work/program.log"; do
+            [ -s "$log" ] && { echo "--- $(basename "$log"):" >&2; tail -n 20 "$log" >&2; }
+        done
+    fi
     # A program started through run() in the background runs under a subshell: end the
     # program (the subshell's child) as well as the subshell, or the X server outlives the test.
     for pid in "${pids[@]}"; do
@@ -51,8 +58,13 @@ run() {
         LANG=C.UTF-8 LC_ALL= "${as_user[@]}" "$@"
 }
 
-run Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# The X server takes a display number no other server holds and says which once it listens.
+run Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
 pids+=($!)
+for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=:$(tr -dc '0-9' <"$work/display")
+[ "$display" != : ] || { echo "FAIL: the X server did not start" >&2; exit 1; }
 for _ in $(seq 300); do run xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 # Generous waits: under the sanitizers, on a busy machine, the program can take half a minute
