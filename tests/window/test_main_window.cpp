@@ -86,7 +86,6 @@ private:
     // Copies a fixture into the temporary folder and opens it through the window.
     QString openFixture(StartedWindows &windows, const QString &name);
     QString openBytes(StartedWindows &windows, const QString &name, const QByteArray &bytes);
-    void click(const TForm1 &form, const char *button);
 
     QTemporaryDir folder;
     QString settingsPath;
@@ -113,20 +112,13 @@ QString TestMainWindow::openBytes(StartedWindows &windows, const QString &name,
                                   const QByteArray &bytes)
 {
     const QString path = folder.filePath(name);
-    writeFile(path, bytes);
-    windows.dialogs.nextChoice = path;
-    click(*windows.Form1, "btnOpen");
+    openThroughWindow(windows, path, bytes);
     return path;
 }
 
 QString TestMainWindow::openFixture(StartedWindows &windows, const QString &name)
 {
     return openBytes(windows, name, fixtureBytes(name));
-}
-
-void TestMainWindow::click(const TForm1 &form, const char *button)
-{
-    QTest::mouseClick(control<QPushButton>(form, button), Qt::LeftButton);
 }
 
 void TestMainWindow::formIsLaidOutAsDesigned_data()
@@ -280,7 +272,7 @@ void TestMainWindow::memoWrapsOnScreenOnly()
     QTest::keyClick(memo, Qt::Key_Return);
     QVERIFY(memo->document()->findBlockByNumber(1).layout()->lineCount() > 1);
 
-    click(form, "btnSave");
+    clickButton(form, "btnSave");
     QVERIFY(windows.dialogs.messages.isEmpty());
     QVERIFY(readFile(path).contains("//\r\n" + longEntry + "\r\n// 12/01/2024 Second entry\r\n"));
 }
@@ -354,9 +346,9 @@ void TestMainWindow::openOffersTheLastChosenFile()
 {
     StartedWindows windows;
     const QString first = openFixture(windows, "full_block.pas");
-    click(*windows.Form1, "btnOpen");  // cancelled
+    clickButton(*windows.Form1, "btnOpen");  // cancelled
     const QString second = openFixture(windows, "no_unit_line.pas");
-    click(*windows.Form1, "btnOpen");
+    clickButton(*windows.Form1, "btnOpen");
     QCOMPARE(windows.dialogs.presets, QStringList({"", first, first, second}));
 }
 
@@ -372,7 +364,7 @@ void TestMainWindow::cancelledOpenChangesNothing()
     const QString memoText = memo->toPlainText();
     const std::vector<std::string> head = form.editingState().HeaderLines.lines();
 
-    click(form, "btnOpen");
+    clickButton(form, "btnOpen");
 
     QCOMPARE(windows.dialogs.messages.size(), 1);
     const FakeDialogs::Message &message = windows.dialogs.messages.constFirst();
@@ -392,7 +384,7 @@ void TestMainWindow::openedFileThatVanishedIsReported()
     const TForm1 &form = *windows.Form1;
     const QString missing = folder.filePath("removed meanwhile.pas");
     windows.dialogs.nextChoice = missing;
-    click(form, "btnOpen");
+    clickButton(form, "btnOpen");
 
     QCOMPARE(windows.dialogs.errors(), QStringList{"File not found."});
     QCOMPARE(windows.dialogs.messages.constFirst().caption, QString("Quillmark"));
@@ -409,8 +401,8 @@ void TestMainWindow::addCommentPutsEntryBelowFirstLine()
     control<QDateEdit>(form, "DateTimePicker1")->setDate(QDate(2025, 3, 7));
     QTest::keyClicks(control<QLineEdit>(form, "edtComm"), "Fixed the parser");
 
-    click(form, "btnAddComm");
-    click(form, "btnAddComm");
+    clickButton(form, "btnAddComm");
+    clickButton(form, "btnAddComm");
 
     QVERIFY(windows.dialogs.messages.isEmpty());
     const QString entry = "// 3/7/25 Fixed the parser\n";
@@ -426,7 +418,7 @@ void TestMainWindow::addCommentOnEmptyEditorOnlySetsStatus()
     StartedWindows windows;
     const TForm1 &form = *windows.Form1;
     QTest::keyClicks(control<QLineEdit>(form, "edtComm"), "nothing to go below");
-    click(form, "btnAddComm");
+    clickButton(form, "btnAddComm");
     QVERIFY(windows.dialogs.messages.isEmpty());
     QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(), QString());
     QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString("Creating your comment!"));
@@ -456,7 +448,7 @@ void TestMainWindow::dateFollowsTheUsersLocale()
     openFixture(windows, "full_block.pas");
     picker->setDate(QDate(2025, 3, 7));
     QTest::keyClicks(control<QLineEdit>(form, "edtComm"), "Neu");
-    click(form, "btnAddComm");
+    clickButton(form, "btnAddComm");
     QVERIFY(windows.dialogs.messages.isEmpty());
     QVERIFY(control<QPlainTextEdit>(form, "Memo1")->toPlainText().startsWith(
         "//\n// 07.03.25 Neu\n"));
@@ -473,9 +465,9 @@ void TestMainWindow::saveWritesTheRebuiltUnit()
     QTest::keyClicks(company, "Quill Works");
     control<QDateEdit>(form, "DateTimePicker1")->setDate(QDate(2025, 3, 7));
     QTest::keyClicks(control<QLineEdit>(form, "edtComm"), "Fixed the parser");
-    click(form, "btnAddComm");
+    clickButton(form, "btnAddComm");
 
-    click(form, "btnSave");
+    clickButton(form, "btnSave");
 
     QVERIFY(windows.dialogs.messages.isEmpty());
     const QByteArray saved = crlfLines({rule, "//", "// Quillmark Demo", "//",
@@ -517,7 +509,7 @@ void TestMainWindow::shortcutsOpenAndSave()
 void TestMainWindow::saveBeforeOpenReportsMissingFile()
 {
     StartedWindows windows;
-    click(*windows.Form1, "btnSave");
+    clickButton(*windows.Form1, "btnSave");
     QCOMPARE(windows.dialogs.errors(), QStringList{"File not found."});
     QCOMPARE(windows.dialogs.messages.constFirst().caption, QString("Quillmark"));
     QCOMPARE(control<QLabel>(*windows.Form1, "statusPanel")->text(), QString());
@@ -528,7 +520,7 @@ void TestMainWindow::saveAfterTooShortHeadReportsListIndex()
 {
     StartedWindows windows;
     const QString path = openFixture(windows, "unit_on_line_3.pas");
-    click(*windows.Form1, "btnSave");
+    clickButton(*windows.Form1, "btnSave");
     QCOMPARE(windows.dialogs.errors(), QStringList{"List index out of bounds (2)"});
     QCOMPARE(readFile(path), fixtureBytes("unit_on_line_3.pas"));
     QCOMPARE(control<QLabel>(*windows.Form1, "statusPanel")->text(), QString());
@@ -538,11 +530,11 @@ void TestMainWindow::windowStaysUsableAfterError()
 {
     StartedWindows windows;
     TForm1 &form = *windows.Form1;
-    click(form, "btnSave");
+    clickButton(form, "btnSave");
     QCOMPARE(windows.dialogs.errors().size(), 1);
 
     const QString path = openFixture(windows, "full_block.pas");
-    click(form, "btnSave");
+    clickButton(form, "btnSave");
     QCOMPARE(windows.dialogs.errors().size(), 1);
     QCOMPARE(control<QLabel>(form, "statusPanel")->text(),
              QString("Saving your Copyright/ID block comment"));
@@ -562,14 +554,14 @@ void TestMainWindow::unitRoundTripsUnedited()
     QFETCH(QString, fixture);
     StartedWindows windows;
     const QString path = openFixture(windows, fixture);
-    click(*windows.Form1, "btnSave");
+    clickButton(*windows.Form1, "btnSave");
     QVERIFY(windows.dialogs.messages.isEmpty());
     QCOMPARE(readFile(path), fixtureBytes(fixture));
 
     // Opened again, the saved unit is the same again.
     windows.dialogs.nextChoice = path;
-    click(*windows.Form1, "btnOpen");
-    click(*windows.Form1, "btnSave");
+    clickButton(*windows.Form1, "btnOpen");
+    clickButton(*windows.Form1, "btnSave");
     QCOMPARE(readFile(path), fixtureBytes(fixture));
 }
 
@@ -607,8 +599,8 @@ void TestMainWindow::characterOutsideUnitEncodingIsReported()
     typeText(comment, u16(u"Übersetzt 中文"));
     const QString memoBefore = control<QPlainTextEdit>(form, "Memo1")->toPlainText();
 
-    click(form, "btnAddComm");
-    click(form, "btnSave");
+    clickButton(form, "btnAddComm");
+    clickButton(form, "btnSave");
 
     const QString error = u16(u"The character \"中\" cannot be saved in this "
                                              u"unit's encoding (Windows-1252)");
@@ -623,8 +615,8 @@ void TestMainWindow::characterOutsideUnitEncodingIsReported()
     typeText(comment, u16(u"Übersetzt"));
     control<QDateEdit>(form, "DateTimePicker1")->setDate(QDate(2025, 3, 7));
     form.setLocaleSource([] { return QLocale(QLocale::English, QLocale::UnitedStates); });
-    click(form, "btnAddComm");
-    click(form, "btnSave");
+    clickButton(form, "btnAddComm");
+    clickButton(form, "btnSave");
     QCOMPARE(windows.dialogs.errors().size(), 2);
     QVERIFY(readFile(path).contains("//\r\n// 3/7/25 \xdc" "bersetzt\r\n// 03/01/2025 Ajout\xe9"));
 }
@@ -637,8 +629,8 @@ void TestMainWindow::utf8UnitTakesAnyCharacter()
     const QString path = openFixture(windows, "utf8_accents.pas");
     typeText(control<QLineEdit>(form, "edtComm"), u16(u"中文 ✓"));
     control<QDateEdit>(form, "DateTimePicker1")->setDate(QDate(2025, 3, 7));
-    click(form, "btnAddComm");
-    click(form, "btnSave");
+    clickButton(form, "btnAddComm");
+    clickButton(form, "btnSave");
     QVERIFY(windows.dialogs.messages.isEmpty());
     const QString entries = u16(u"//\r\n// 3/7/25 中文 ✓\r\n// 03/01/2025 Ajouté");
     QVERIFY(readFile(path).contains(entries.toUtf8()));

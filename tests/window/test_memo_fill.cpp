@@ -80,7 +80,6 @@ private slots:
 
 private:
     QString openUnit(StartedWindows &windows, const QString &name, const QByteArray &bytes);
-    void click(const TForm1 &form, const char *button);
 
     QTemporaryDir folder;
     QString settingsPath;
@@ -102,15 +101,8 @@ QString TestMemoFill::openUnit(StartedWindows &windows, const QString &name,
                                const QByteArray &bytes)
 {
     const QString path = folder.filePath(name);
-    writeFile(path, bytes);
-    windows.dialogs.nextChoice = path;
-    click(*windows.Form1, "btnOpen");
+    openThroughWindow(windows, path, bytes);
     return path;
-}
-
-void TestMemoFill::click(const TForm1 &form, const char *button)
-{
-    QTest::mouseClick(control<QPushButton>(form, button), Qt::LeftButton);
 }
 
 void TestMemoFill::openShowsTheChangeLogAfterwards()
@@ -162,7 +154,7 @@ void TestMemoFill::saveDuringFillWritesTheUnit()
     const QString path = openUnit(windows, "save.pas", unit);
     QVERIFY(memo->isReadOnly());
 
-    click(form, "btnSave");
+    clickButton(form, "btnSave");
 
     QVERIFY(windows.dialogs.messages.isEmpty());
     QCOMPARE(control<QLabel>(form, "statusPanel")->text(), savedStatus);
@@ -174,7 +166,7 @@ void TestMemoFill::saveDuringFillWritesTheUnit()
     QCOMPARE(control<QLabel>(form, "statusPanel")->text(), savedStatus);
 
     // Saved again with nothing typed: the same unit, from the state's bytes.
-    click(form, "btnSave");
+    clickButton(form, "btnSave");
     QVERIFY(windows.dialogs.messages.isEmpty());
     QCOMPARE(readFile(path), unit);
 }
@@ -200,10 +192,10 @@ void TestMemoFill::addCommentSavesTheSameWithOrWithoutFill()
     control<QDateEdit>(form, "DateTimePicker1")->setDate(QDate(2025, 3, 7));
     QTest::keyClicks(control<QLineEdit>(form, "edtComm"), "Sliced");
 
-    click(form, "btnAddComm");
+    clickButton(form, "btnAddComm");
     QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString("Creating your comment!"));
     QVERIFY(memo->isReadOnly());
-    click(form, "btnSave");
+    clickButton(form, "btnSave");
 
     QVERIFY(windows.dialogs.messages.isEmpty());
     QByteArray expected = unit;
@@ -241,7 +233,7 @@ void TestMemoFill::filledTextIsTheTextShownAtOnce()
     QTRY_VERIFY_WITH_TIMEOUT(!memo->isReadOnly(), fillWaitMs);
     QCOMPARE(memo->document()->toRawText(), shownAtOnce(changeLogOf(unit), form.unitCodec()));
 
-    click(form, "btnSave");
+    clickButton(form, "btnSave");
     QVERIFY(windows.dialogs.messages.isEmpty());
     QCOMPARE(readFile(path), unit);
     QTRY_VERIFY_WITH_TIMEOUT(!memo->isReadOnly(), fillWaitMs);

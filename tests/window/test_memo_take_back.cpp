@@ -98,7 +98,6 @@ private:
     // Saves through the window and, from a copy of the unit made just before, through the core
     // with the bytes the whole take-back gives; both files must come out the same.
     void saveAndCompare(StartedWindows &windows, const Opened &opened);
-    void click(const TForm1 &form, const char *button);
 
     QTemporaryDir folder;
     QString settingsPath;
@@ -120,15 +119,8 @@ TestMemoTakeBack::Opened TestMemoTakeBack::open(StartedWindows &windows, const Q
                                                 const QByteArray &bytes)
 {
     const QString path = folder.filePath(name);
-    writeFile(path, bytes);
-    windows.dialogs.nextChoice = path;
-    click(*windows.Form1, "btnOpen");
+    openThroughWindow(windows, path, bytes);
     return {windows.Form1.get(), control<QPlainTextEdit>(*windows.Form1, "Memo1"), path};
-}
-
-void TestMemoTakeBack::click(const TForm1 &form, const char *button)
-{
-    QTest::mouseClick(control<QPushButton>(form, button), Qt::LeftButton);
 }
 
 void TestMemoTakeBack::takeBackWithoutSaving(StartedWindows &windows, const Opened &opened)
@@ -137,7 +129,7 @@ void TestMemoTakeBack::takeBackWithoutSaving(StartedWindows &windows, const Open
     const QString away = opened.path + ".away";
     QVERIFY(QFile::rename(opened.path, away));
     const qsizetype errorsBefore = windows.dialogs.errors().size();
-    click(*opened.form, "btnSave");
+    clickButton(*opened.form, "btnSave");
     QVERIFY(QFile::rename(away, opened.path));
     QCOMPARE(windows.dialogs.errors().size(), errorsBefore + 1);
     QCOMPARE(windows.dialogs.errors().constLast(), QString("File not found."));
@@ -161,7 +153,7 @@ void TestMemoTakeBack::saveAndCompare(StartedWindows &windows, const Opened &ope
     }
 
     const qsizetype messagesBefore = windows.dialogs.messages.size();
-    click(*opened.form, "btnSave");
+    clickButton(*opened.form, "btnSave");
     QCOMPARE(windows.dialogs.messages.size(), messagesBefore);
     QCOMPARE(control<QLabel>(*opened.form, "statusPanel")->text(), savedStatus);
     QCOMPARE(readFile(opened.path), readFile(reference));
@@ -343,7 +335,7 @@ void TestMemoTakeBack::characterOutsideTheEncodingIsReportedAsForTheWholeText()
     }
     QCOMPARE(wholeError, error);
 
-    click(*opened.form, "btnSave");
+    clickButton(*opened.form, "btnSave");
     QCOMPARE(windows.dialogs.errors(), QStringList{error});
     QCOMPARE(readFile(opened.path), unit);
     QVERIFY(opened.memo->document()->isModified());
@@ -361,13 +353,13 @@ void TestMemoTakeBack::lenientTakeLeavesAnUnencodableTextForTheNextCommand()
     // Opening a unit that cannot be read takes the widgets leniently: no word of the
     // character, and the editor keeps the text as typed.
     windows.dialogs.nextChoice = folder.filePath("missing.pas");
-    click(*opened.form, "btnOpen");
+    clickButton(*opened.form, "btnOpen");
     QCOMPARE(windows.dialogs.errors(), QStringList{"File not found."});
     QCOMPARE(opened.form->editingState().Memo1.text().find("y 99 "), std::string::npos);
     QVERIFY(opened.memo->document()->isModified());
 
     // The strict take of the save reports it; once the character is gone, the save goes on.
-    click(*opened.form, "btnSave");
+    clickButton(*opened.form, "btnSave");
     const QString error = u16(u"The character \"\u4E2D\" cannot be saved in this unit's "
                               u"encoding (Windows-1252)");
     QCOMPARE(windows.dialogs.errors(), QStringList({"File not found.", error}));
@@ -455,7 +447,7 @@ void TestMemoTakeBack::savedUnitShowsInAFreshDocumentLikeTheFirst()
     QTest::keyClicks(opened.memo, " second");
     pressKey(opened.memo, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClicks(opened.memo, " again");
-    click(form, "btnSave");
+    clickButton(form, "btnSave");
     QCOMPARE(windows.dialogs.errors(), QStringList());
     QCOMPARE(control<QLabel>(form, "statusPanel")->text(), savedStatus);
     const QByteArray savedBytes = readFile(opened.path);
@@ -469,7 +461,7 @@ void TestMemoTakeBack::anEditOfTheSavedBodyIsRefused()
 {
     StartedWindows windows;
     const Opened opened = open(windows, "body.pas", unitWith(numberedEntries(20)));
-    click(*opened.form, "btnSave");
+    clickButton(*opened.form, "btnSave");
     QCOMPARE(windows.dialogs.errors(), QStringList());
     const QByteArray saved = readFile(opened.path);
 
@@ -477,7 +469,7 @@ void TestMemoTakeBack::anEditOfTheSavedBodyIsRefused()
     const int unitBlock = opened.memo->document()->find("unit Taken;").blockNumber();
     moveToBlock(opened.memo, unitBlock + 3, true);
     QTest::keyClicks(opened.memo, " // typed into the body");
-    click(*opened.form, "btnSave");
+    clickButton(*opened.form, "btnSave");
     QCOMPARE(windows.dialogs.errors(),
              QStringList{QString("The unit's text was changed in the editor from line %1 on,"
                                  " where its body starts; the body is saved as it stands in the"

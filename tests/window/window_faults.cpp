@@ -8,6 +8,7 @@
 
 #include "main.h"
 #include "user_dialogs.h"
+#include "window_test_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,20 +48,6 @@ public:
     }
 };
 
-template <typename Widget>
-Widget *control(const QWidget &window, const char *name)
-{
-    auto *widget = window.findChild<Widget *>(QString::fromLatin1(name));
-    if (!widget)
-        qFatal("the window has no %s", name);
-    return widget;
-}
-
-void click(const TForm1 &form, const char *button)
-{
-    QTest::mouseClick(control<QPushButton>(form, button), Qt::LeftButton);
-}
-
 QString status(const TForm1 &form)
 {
     return control<QLabel>(form, "statusPanel")->text();
@@ -89,7 +76,7 @@ QString responds(TForm1 &form)
     comment->clear();
     QTest::keyClicks(comment, QStringLiteral("still usable"));
     control<QLabel>(form, "statusPanel")->clear();
-    click(form, "btnAddComm");
+    clickButton(form, "btnAddComm");
     const bool ok =
         comment->text() == QStringLiteral("still usable") && status(form) == entryStatus;
     return ok ? QStringLiteral("yes") : QStringLiteral("NO (status \"") + status(form) + "\")";
@@ -118,16 +105,16 @@ void faultBetweenOpenAndSave(TForm1 &form, AnsweringDialogs &dialogs, const char
 {
     const QByteArray original = bytesOf(unit);
     dialogs.nextChoice = unit;
-    click(form, "btnOpen");
+    clickButton(form, "btnOpen");
     const QString openMessages = dialogs.take();
     fault();
-    click(form, "btnSave");
+    clickButton(form, "btnSave");
     const QString failure = dialogs.take();
     const QString afterFailure = describe(unit);
     const QString usable = responds(form);
     mend();
     const bool unitBack = bytesOf(unit) == original;
-    click(form, "btnSave");
+    clickButton(form, "btnSave");
     const QString retry = dialogs.take();
     const int entries = bytesOf(unit).count("still usable");
     report(scenario, QStringLiteral("open: %1 | save: error %2 | unit then: %3 | window "
@@ -180,11 +167,11 @@ int main(int argc, char **argv)
     const QString binary = copyInto(folder, binarySource, QStringLiteral("binary.pas"));
     const QByteArray binaryBytes = bytesOf(binary);
     dialogs.nextChoice = binary;
-    click(form, "btnOpen");
+    clickButton(form, "btnOpen");
     const QString binaryOpen = dialogs.take();
     const int memoLines = control<QPlainTextEdit>(form, "Memo1")->document()->blockCount();
     const QString binaryUsable = responds(form);
-    click(form, "btnSave");
+    clickButton(form, "btnSave");
     const QString binarySave = dialogs.take();
     report("binary file opened by mistake",
            QStringLiteral("open: messages %1, change-log editor %2 lines | window responds: %3 "
@@ -200,12 +187,12 @@ int main(int argc, char **argv)
     dialogs.nextChoice = large;
     QElapsedTimer timer;
     timer.start();
-    click(form, "btnOpen");
+    clickButton(form, "btnOpen");
     const qint64 openMs = timer.elapsed();
     const QString largeOpen = dialogs.take();
     const QString largeUsable = responds(form);
     timer.start();
-    click(form, "btnSave");
+    clickButton(form, "btnSave");
     const qint64 saveMs = timer.elapsed();
     const QString largeSave = dialogs.take();
     const QString largeStatus = status(form);

@@ -4,6 +4,7 @@
 #include "main.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 
 StartedWindows::StartedWindows()
@@ -13,6 +14,18 @@ StartedWindows::StartedWindows()
 }
 
 StartedWindows::~StartedWindows() = default;
+
+void clickButton(const QWidget &window, const char *button)
+{
+    QTest::mouseClick(control<QPushButton>(window, button), Qt::LeftButton);
+}
+
+void openThroughWindow(StartedWindows &windows, const QString &path, const QByteArray &bytes)
+{
+    writeFile(path, bytes);
+    windows.dialogs.nextChoice = path;
+    clickButton(*windows.Form1, "btnOpen");
+}
 
 QByteArray readFile(const QString &path)
 {

@@ -31,6 +31,12 @@ Widget *control(const QWidget &window, const char *name)
     return widget;
 }
 
+// Clicks a push button of a window, by its object name, as the mouse would.
+void clickButton(const QWidget &window, const char *button);
+
+// Writes `bytes` to `path` and opens it through "Open Unit", the file dialog answering `path`.
+void openThroughWindow(StartedWindows &windows, const QString &path, const QByteArray &bytes);
+
 QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray fixtureBytes(const QString &name);
