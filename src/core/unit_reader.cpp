@@ -132,11 +132,25 @@ std::size_t savedUnitRoom(std::size_t fileSize)
     return fileSize + fileSize / 16 + 4096;
 }
 
+namespace {
+
+// Where Memo1's body starts: its first line that a read takes as the unit line.
+std::size_t bodyStartOf(const LineBuffer &memo)
+{
+    return memo.offsetOfFirstLine(
+        [](std::string_view line, long number) { return isUnitLineAt(line, number); });
+}
+
+std::size_t hashOfBodyAt(const LineBuffer &memo, std::size_t bodyStart)
+{
+    return std::hash<std::string_view>{}(std::string_view(memo.text()).substr(bodyStart));
+}
+
+}  // namespace
+
 std::size_t memoBodyHashOf(const LineBuffer &memo)
 {
-    const std::size_t bodyStart = memo.offsetOfFirstLine(
-        [](std::string_view line, long number) { return isUnitLineAt(line, number); });
-    return std::hash<std::string_view>{}(std::string_view(memo.text()).substr(bodyStart));
+    return hashOfBodyAt(memo, bodyStartOf(memo));
 }
 
 void takeBackChangeLog(EditingState &state)
@@ -145,14 +159,16 @@ void takeBackChangeLog(EditingState &state)
         return;
 
     constexpr std::size_t headSize = 5;
-    const std::vector<std::string> lines = state.Memo1.splitLines();
-    std::size_t blockSize = 0;
-    while (blockSize < lines.size() && !isUnitLineAt(lines[blockSize], long(blockSize) + 1))
-        ++blockSize;
-    const bool hasUnitLine = blockSize < lines.size();
+    // Only the block is split into lines: the body may be millions of them.
+    const std::size_t bodyStart = bodyStartOf(state.Memo1);
+    const bool hasUnitLine = bodyStart < state.Memo1.text().size();
+    LineBuffer block;
+    block.setText(state.Memo1.text().substr(0, bodyStart));
+    const std::vector<std::string> lines = block.splitLines();
+    const std::size_t blockSize = lines.size();
     // The save writes the body as the file holds it: a change to the body in the editor, or a
     // line of the block that now names a unit and so starts the body early, would be lost.
-    if (memoBodyHashOf(state.Memo1) != state.memoBodyHash) {
+    if (hashOfBodyAt(state.Memo1, bodyStart) != state.memoBodyHash) {
         throw QuillError("The unit's text was changed in the editor from line "
                          + std::to_string(blockSize + 1)
                          + " on, where its body starts; the body is saved as it stands in the"
