@@ -311,7 +311,7 @@ std::string expectedSave(const quill::EditingState &read, const Lines &input,
 struct Failure {
     std::string text;    // "" when the save succeeded
     bool codeChange = false;
-    long line = 0;       // the line a CodeChangeError names
+    long line = 0;       // the line a Refusal names
 };
 
 template <typename Save>
@@ -320,7 +320,7 @@ Failure failureOf(Save save)
     try {
         save();
         return {};
-    } catch (const quill::CodeChangeError &error) {
+    } catch (const quill::Refusal &error) {
         return {error.what(), true, error.line};
     } catch (const quill::QuillError &error) {
         return {error.what(), false, 0};

@@ -49,7 +49,9 @@ std::vector<Finding> findingsOf(const std::string &path, const Arguments &argume
     try {
         std::string wouldWrite;
         quill::saveUnitFile(state, &wouldWrite);
-    } catch (const quill::CodeChangeError &error) {
+    } catch (const quill::Refusal &error) {
+        if (error.kind == quill::RefusalKind::blockChangedElsewhere)
+            throw;
         findings.push_back(refusal(error.line, error.what()));
     }
     for (Finding &finding : fieldFindings(state, arguments))

@@ -12,7 +12,12 @@ UnitOutcome guarded(const std::string &path, Work work)
     UnitOutcome outcome;
     try {
         work(outcome);
-    } catch (const quill::CodeChangeError &error) {
+    } catch (const quill::Refusal &error) {
+        if (error.kind == quill::RefusalKind::blockChangedElsewhere) {
+            outcome.kind = Outcome::Failed;
+            outcome.err += path + ": " + error.what() + "\n";
+            return outcome;
+        }
         outcome.kind = Outcome::Refused;
         outcome.err += findingLine(path, refusal(error.line, error.what()));
     } catch (const std::exception &error) {

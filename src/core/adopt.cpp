@@ -84,10 +84,10 @@ bool adoptUnit(const std::string &path, const AdoptFields &fields, std::string *
     // Line comments in front of the first line hide no code; checked all the same, as every
     // write of a unit is.
     if (const auto change = findCodeChange(unit, adopted)) {
-        throw CodeChangeError("Adopting would change the code on line "
-                                  + std::to_string(change->line) + " (" + change->lineText
-                                  + "): nothing was written.",
-                              change->line);
+        throw Refusal(RefusalKind::codeChange,
+                      "Adopting would change the code on line " + std::to_string(change->line)
+                          + " (" + change->lineText + "): nothing was written.",
+                      change->line);
     }
     if (preview) {
         preview->assign(mark);

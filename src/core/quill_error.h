@@ -11,11 +11,24 @@ public:
     explicit QuillError(const std::string &text) : std::runtime_error(text) {}
 };
 
-// A save refused because it would change the code a compiler sees; `line` is the line that
-// the message names.
-class CodeChangeError : public QuillError {
+// Why a save (or an adopt, or an entry) was refused before anything was written. A front end
+// branches on the kind, never on the text.
+enum class RefusalKind {
+    codeChange,          // the code a compiler sees on disk would change
+    blockIntoCode,       // a line of the new block would be code
+    droppedBytes,        // a Ctrl-Z or a lone CR, which a read drops, would change the code
+    ctrlZInBlock,        // a Ctrl-Z typed into the block would end the unit at the next read
+    blockChangedElsewhere,  // another program changed the block since the unit was opened
+};
+
+// A refusal: nothing was written; `line` is the line that the message names (0 for none).
+class Refusal : public QuillError {
 public:
-    CodeChangeError(const std::string &text, long line) : QuillError(text), line(line) {}
+    Refusal(RefusalKind kind, const std::string &text, long line = 0)
+        : QuillError(text), kind(kind), line(line)
+    {
+    }
+    RefusalKind kind;
     long line;
 };
 

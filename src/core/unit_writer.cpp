@@ -41,8 +41,9 @@ LineBuffer rebuiltBlock(EditingState &state, std::size_t fileSize)
 
 [[noreturn]] void refuseChangedBlock(const EditingState &state)
 {
-    throw QuillError("The Copyright/ID block of " + state.UnitFileName
-                     + " was changed by another program since it was opened. Open it again.");
+    throw Refusal(RefusalKind::blockChangedElsewhere,
+                  "The Copyright/ID block of " + state.UnitFileName
+                      + " was changed by another program since it was opened. Open it again.");
 }
 
 void appendWithLfLineEnds(std::string &converted, std::string_view text)
@@ -80,21 +81,24 @@ void refuseCodeChange(std::string_view before, const std::optional<CodeChange> &
     const std::string quoted = change->lineText.substr(0, change->lineText.find('\0'));
     const std::string where = std::to_string(change->line) + " (" + quoted + ")";
     if (holdsCtrlZOrLoneCr(before)) {
-        throw CodeChangeError("Saving would change the code on line " + where
-                                  + ": nothing was written. The unit holds a Ctrl-Z byte or a"
-                                    " lone carriage return, which a save drops; remove it first.",
-                              change->line);
+        throw Refusal(RefusalKind::droppedBytes,
+                      "Saving would change the code on line " + where
+                          + ": nothing was written. The unit holds a Ctrl-Z byte or a"
+                            " lone carriage return, which a save drops; remove it first.",
+                      change->line);
     }
     if (change->inSavedText) {
-        throw CodeChangeError("Saving would turn line " + where
-                                  + " of the Copyright/ID block into code: nothing was written."
-                                    " Make every line of the block a // comment.",
-                              change->line);
+        throw Refusal(RefusalKind::blockIntoCode,
+                      "Saving would turn line " + where
+                          + " of the Copyright/ID block into code: nothing was written."
+                            " Make every line of the block a // comment.",
+                      change->line);
     }
-    throw CodeChangeError("Saving would change the code on line " + where
-                              + ": nothing was written. Give the unit a Copyright/ID block of"
-                                " five comment lines first.",
-                          change->line);
+    throw Refusal(RefusalKind::codeChange,
+                  "Saving would change the code on line " + where
+                      + ": nothing was written. Give the unit a Copyright/ID block of"
+                        " five comment lines first.",
+                  change->line);
 }
 
 // A Ctrl-Z at the start of a line ends the input for every later read, and inside a line it
@@ -106,10 +110,11 @@ void refuseCtrlZInBlock(std::string_view block)
     if (ctrlZ == std::string_view::npos)
         return;
     const long line = long(std::count(block.begin(), block.begin() + long(ctrlZ), '\n')) + 1;
-    throw CodeChangeError("Saving would put a Ctrl-Z byte on line " + std::to_string(line)
-                              + ", where the next read would end the unit: nothing was written."
-                                " Remove it first.",
-                          line);
+    throw Refusal(RefusalKind::ctrlZInBlock,
+                  "Saving would put a Ctrl-Z byte on line " + std::to_string(line)
+                      + ", where the next read would end the unit: nothing was written."
+                        " Remove it first.",
+                  line);
 }
 
 // Whether a body read from a file is already as a save writes it: every line ended by the line

@@ -284,7 +284,7 @@ TEST(CodeGuard, ASaveThatWouldChangeTheCodeWritesNothing)
         try {
             saveUnitFile(state);
             ADD_FAILURE() << c.name << ": saved";
-        } catch (const CodeChangeError &error) {
+        } catch (const Refusal &error) {
             EXPECT_EQ(error.what(), c.failure) << c.name;
         }
         EXPECT_EQ(readBytes(path), c.unit) << c.name;
@@ -302,7 +302,7 @@ TEST(CodeGuard, APreviewIsRefusedAlikeAndCarriesTheLine)
     try {
         saveUnitFile(state, &preview);
         FAIL() << "previewed";
-    } catch (const CodeChangeError &error) {
+    } catch (const Refusal &error) {
         EXPECT_EQ(error.line, 5);
     }
     EXPECT_EQ(preview, "untouched");
