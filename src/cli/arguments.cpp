@@ -1,5 +1,8 @@
 #include "arguments.h"
 
+#include "block_format.h"
+#include "changelog_entry.h"
+#include "quill_error.h"
 #include "year_field.h"
 
 #include <CLI/CLI.hpp>
@@ -67,6 +70,15 @@ void checkAfterParsing(const Arguments &arguments)
         if (arguments.extendYear && arguments.year && !parseYear(*arguments.year)) {
             throw UsageError{"--year: with --extend-year, \"" + *arguments.year
                              + "\" must be the year to extend to (YYYY)"};
+        }
+    }
+    if (arguments.subcommand == Subcommand::Entry) {
+        // Refused once here rather than once for every unit; the date text, which may differ
+        // from unit to unit, is looked at again with each.
+        try {
+            quill::refuseEntryEndingTheChangeLog({}, quill::asOneLine(arguments.comment));
+        } catch (const quill::Refusal &refusal) {
+            throw UsageError{"--comment: " + std::string(refusal.what())};
         }
     }
     if (arguments.date && !parseDate(*arguments.date))

@@ -252,6 +252,24 @@ class Entry(CliTest):
         march = "\u043c\u0430\u0440\u0442\u0430"
         self.assertIn(("// 7 %s 2026 x\r\n" % march).encode(), self.read("x.pas"))
 
+    def test_an_entry_holding_unit_is_refused_before_anything_is_written(self):
+        # The next read would end the change log at such an entry.
+        self.write("a.pas", FULL)
+        then = ('", which would end the change log at this entry when the unit is read '
+                'again: nothing was added. ')
+        code, out, err = self.run_cli("entry", "--comment", "Fixed the unit tests", "a.pas")
+        self.assertEqual((code, out), (2, ""))
+        self.assertTrue(err.startswith(
+            'quillmark-cli: --comment: The comment "Fixed the unit tests" holds the word '
+            '"unit' + then + 'Reword it (for example "module").\nusage: '), err)
+        # The date text is tested with each unit, on the whole entry line as the reader does.
+        code, out, err = self.run_cli("entry", "--comment", "release", "--date", "2026-03-07",
+                                      "--date-format", "'Community' d/m", "a.pas")
+        self.assertEqual((code, out), (1, ""))
+        self.assertEqual(err, 'a.pas: The date "Community 7/3" holds the word "Community'
+                              + then + 'Choose a date format without it.\n1 unit: 1 refused\n')
+        self.assertEqual(self.read("a.pas"), FULL)
+
     def test_a_unit_without_a_change_log_gets_the_block_but_not_the_entry(self):
         self.write("b.pas", NO_BLOCK_LF)
         code, out, err = self.run_cli("entry", "--comment", "x", "b.pas")
