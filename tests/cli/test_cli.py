@@ -426,6 +426,54 @@ class DryRun(CliTest):
                 shutil.rmtree(os.path.join(self.dir, "dry"))
                 shutil.rmtree(os.path.join(self.dir, "real"))
 
+    def test_names_are_quoted_so_that_no_name_can_steer_patch(self):
+        # Unquoted, the line breaks in these names made patch -p1 rewrite victim.txt.
+        self.write("victim.txt", b"safe line\n")
+        hostile = "x\n--- a/victim.txt\n+++ b/x\n@@ -1 +1 @@\n-safe line\n+PWNED line\n.pas"
+        self.write(hostile, NO_BLOCK_LF)
+        self.write("real/unit.pas", NO_BLOCK_LF)
+        _, diff, _ = self.run_cli("adopt", "--dry-run", "x\n--- a")
+        patched = subprocess.run(["patch", "-p1"], input=diff.encode(), cwd=self.dir,
+                                 capture_output=True)
+        self.assertEqual(self.read("victim.txt"), b"safe line\n")
+        self.assertEqual(patched.returncode, 0, patched.stdout + patched.stderr)
+        self.assertEqual(diff.splitlines()[:2], [
+            '--- "a/x\\n--- a/victim.txt\\n+++ b/x\\n@@ -1 +1 @@\\n-safe line\\n'
+            '+PWNED line\\n.pas"\t',
+            '+++ "b/x\\n--- a/victim.txt\\n+++ b/x\\n@@ -1 +1 @@\\n-safe line\\n'
+            '+PWNED line\\n.pas"\t'])
+        self.run_cli("adopt", "real/unit.pas")
+        self.assertEqual(self.read(hostile), self.read("real/unit.pas"))
+
+    def test_names_are_quoted_as_git_quotes_them(self):
+        cases = [  # file name, as the diff names it
+            (b"plain.pas", "a/plain.pas"),
+            (b"tab\there.pas", '"a/tab\\there.pas"'),
+            (b'quote"d.pas', '"a/quote\\"d.pas"'),
+            (b"back\\slash.pas", '"a/back\\\\slash.pas"'),
+            (b"bell\x07del\x7fesc\x1b.pas", '"a/bell\\adel\\177esc\\033.pas"'),
+            (b"caf\xc3\xa9.pas", '"a/caf\\303\\251.pas"'),
+            (b"with space.pas", "a/with space.pas\t"),
+        ]
+        for name, quoted in cases:
+            with self.subTest(name=name):
+                folder = os.path.join(self.dir.encode(), b"q")
+                shutil.rmtree(folder, ignore_errors=True)
+                os.makedirs(folder)
+                with open(os.path.join(folder, name), "wb") as file:
+                    file.write(NO_BLOCK_LF)
+                result = subprocess.run([CLI, "adopt", "--dry-run", name], cwd=folder,
+                                        capture_output=True, env=self.env)
+                diff = result.stdout
+                self.assertEqual(diff.split(b"\n")[0].decode(), "--- " + quoted)
+                for tool in (["git", "apply"], ["patch", "-p1", "--batch", "-s"]):
+                    with open(os.path.join(folder, name), "wb") as file:
+                        file.write(NO_BLOCK_LF)
+                    applied = subprocess.run(tool, input=diff, cwd=folder, capture_output=True)
+                    self.assertEqual(applied.returncode, 0, applied.stderr)
+                    with open(os.path.join(folder, name), "rb") as file:
+                        self.assertEqual(file.read(), default_block(b"\n") + NO_BLOCK_LF)
+
     def test_diff_shows_a_changed_line_end(self):
         # Mixed line ends are saved as CR LF; a unit in LF alone would keep LF.
         self.write("lf.pas", b"//1\r\n//2\n// p\n//\n// Copyright (c) 2019 A\nunit U;\nend.")
