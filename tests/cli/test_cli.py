@@ -97,6 +97,61 @@ class Discovery(CliTest):
         self.small_tree()
         code, out, _ = self.run_cli("show", "--ext", "PP,.lpr", "src")
         self.assertIn("src/extra.pp\n", out)
+        # Each --ext takes one value: the paths after it stay paths.
+        self.write("more/m.lpr", FULL)
+        for arguments in (["--ext", "pp,lpr", "src", "more"],
+                          ["--ext", "pp", "--ext", "lpr", "src", "more"]):
+            with self.subTest(arguments=arguments):
+                code, out, _ = self.run_cli("show", *arguments)
+                self.assertEqual([line for line in out.splitlines() if not line.startswith(" ")],
+                                 ["more/m.lpr", "src/a.pas", "src/c.pas", "src/extra.pp",
+                                  "src/sub/B.PAS"])
+
+    def test_links_inside_folders_are_followed_only_when_asked(self):
+        # A link in a tree may lead out of it: to a user's own files, or round in a loop.
+        outside = self.write("outside/victim.pas", NO_BLOCK_LF)
+        self.write("outside/folder/b.pas", NO_BLOCK_LF)
+        self.write("repo/src/a.pas", NO_BLOCK_LF)
+        os.symlink("../../outside/victim.pas", os.path.join(self.dir, "repo/src/evil.pas"))
+        os.symlink("../../outside/folder", os.path.join(self.dir, "repo/src/linked"))
+        os.symlink("..", os.path.join(self.dir, "repo/src/loop"))
+        code, _, err = self.run_cli("adopt", "repo/src")
+        self.assertEqual((code, err), (0, "1 unit: 1 adopted\n"))
+        self.assertEqual(self.read("outside/victim.pas"), NO_BLOCK_LF)
+        self.assertEqual(self.read("outside/folder/b.pas"), NO_BLOCK_LF)
+        self.assertEqual(self.read("repo/src/a.pas"), default_block(b"\n") + NO_BLOCK_LF)
+
+        code, out, err = self.run_cli("show", "--follow", "repo")
+        paths = [line for line in out.splitlines() if not line.startswith(" ")]
+        # Each file once, under its first name, and the loop searched once.
+        self.assertEqual(paths, ["repo/src/a.pas", "repo/src/evil.pas",
+                                 "repo/src/linked/b.pas"])
+        self.assertEqual((code, err), (0, "3 units: 3 read\n"))
+
+        # A link named on the command line is the user's choice.
+        code, _, err = self.run_cli("adopt", "repo/src/evil.pas")
+        self.assertEqual((code, err), (0, "1 unit: 1 adopted\n"))
+        self.assertEqual(self.read("outside/victim.pas"), default_block(b"\n") + NO_BLOCK_LF)
+        self.assertTrue(os.path.islink(os.path.join(self.dir, "repo/src/evil.pas")))
+        self.assertEqual(outside, os.path.realpath(os.path.join(self.dir, "repo/src/evil.pas")))
+
+    def test_a_file_reached_by_several_names_is_worked_on_once(self):
+        self.write("src/a.pas", FULL)
+        os.link(os.path.join(self.dir, "src/a.pas"), os.path.join(self.dir, "src/hard.pas"))
+        os.symlink("a.pas", os.path.join(self.dir, "src/soft.pas"))
+        entry = b"//\r\n// 7 Mar 2026 once\r\n// 1/1/2020"
+        for jobs in ["1", "8"]:
+            with self.subTest(jobs=jobs):
+                self.write("src/a.pas", FULL)
+                code, out, err = self.run_cli(
+                    "entry", "--comment", "once", "--date", "2026-03-07", "-j", jobs,
+                    "src", "src/soft.pas", "src/a.pas", "./src/hard.pas")
+                self.assertEqual((code, out, err), (0, "", "1 unit: 1 changed\n"))
+                self.assertEqual(self.read("src/a.pas"), FULL.replace(b"//\r\n// 1/1/2020",
+                                                                      entry))
+        code, out, _ = self.run_cli("show", "--follow", "src")
+        self.assertEqual([line for line in out.splitlines() if not line.startswith(" ")],
+                         ["src/a.pas"])
 
     def test_a_named_file_is_taken_whatever_its_name(self):
         self.write("notes.txt", FULL)
