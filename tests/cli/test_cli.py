@@ -579,10 +579,45 @@ class Usage(CliTest):
 
 
 class ChangedSince(CliTest):
-    def git(self, *arguments):
-        subprocess.run(["git", *arguments], cwd=self.dir, check=True, capture_output=True,
+    def git(self, *arguments, folder=""):
+        subprocess.run(["git", *arguments], cwd=os.path.join(self.dir, folder), check=True,
+                       capture_output=True,
                        env=dict(self.env, GIT_AUTHOR_NAME="t", GIT_AUTHOR_EMAIL="t@t",
                                 GIT_COMMITTER_NAME="t", GIT_COMMITTER_EMAIL="t@t"))
+
+    def repository(self, folder, names):
+        """A repository holding units `names`, committed, then `changed.pas` changed."""
+        for name in names:
+            self.write(os.path.join(folder, name), FULL)
+        self.git("init", "-q", folder=folder)
+        self.git("add", ".", folder=folder)
+        self.git("commit", "-qm", "start", folder=folder)
+        self.write(os.path.join(folder, "src/changed.pas"), FULL + b"// more\n")
+
+    def test_each_unit_is_looked_up_in_its_own_work_tree(self):
+        # Run from a folder in no repository, on two repositories, one with a submodule.
+        env = dict(self.env, GIT_CEILING_DIRECTORIES=os.path.dirname(self.dir))
+        self.repository("lib", ["src/same.pas", "src/changed.pas"])
+        self.repository("one", ["src/same.pas", "src/changed.pas"])
+        self.git("-c", "protocol.file.allow=always", "submodule", "add", "-q",
+                 os.path.join(self.dir, "lib"), "vendor/lib", folder="one")
+        self.git("commit", "-qm", "submodule", folder="one")
+        self.write("one/vendor/lib/src/changed.pas", FULL + b"// more\n")
+        self.repository("two", ["src/same.pas", "src/changed.pas"])
+        self.write("two/src/new.pas", FULL)
+        code, out, err = self.run_cli("show", "--changed-since", "HEAD", "one", "two", env=env)
+        paths = [line for line in out.splitlines() if not line.startswith(" ")]
+        self.assertEqual(paths, ["one/src/changed.pas", "one/vendor/lib/src/changed.pas",
+                                 "two/src/changed.pas", "two/src/new.pas"])
+        self.assertEqual((code, err), (0, "4 units: 4 read\n"))
+        # A ref one of them lacks is named with that work tree.
+        self.git("tag", "base", folder="one")
+        code, out, err = self.run_cli("show", "--changed-since", "base", "one/src", "two",
+                                      env=env)
+        self.assertEqual((code, out), (2, ""))
+        self.assertTrue(err.startswith('quillmark-cli: --changed-since: git cannot compare with '
+                                       '"base" in %s: fatal: ' % os.path.realpath(
+                                           os.path.join(self.dir, "two"))), err)
 
     def test_only_units_git_reports_changed(self):
         for name in ["same", "committed", "staged", "unstaged"]:
@@ -609,7 +644,8 @@ class ChangedSince(CliTest):
         code, _, err = self.run_cli("show", "--changed-since", "nosuchref", "src")
         self.assertEqual(code, 2)
         self.assertTrue(err.startswith('quillmark-cli: --changed-since: git cannot compare '
-                                       'with "nosuchref": fatal: '), err)
+                                       'with "nosuchref" in %s: fatal: '
+                                       % os.path.realpath(self.dir)), err)
         code, _, err = self.run_cli("show", "--changed-since", "--output=x", "src")
         self.assertEqual(code, 2)
         self.assertFalse(os.path.exists(os.path.join(self.dir, "x")))
@@ -619,8 +655,8 @@ class ChangedSince(CliTest):
         env = dict(self.env, GIT_CEILING_DIRECTORIES=os.path.dirname(self.dir))
         code, out, err = self.run_cli("show", "--changed-since", "HEAD", "a.pas", env=env)
         self.assertEqual((code, out), (2, ""))
-        self.assertEqual(err, "quillmark-cli: --changed-since: the current folder is not in a "
-                              "git work tree\n")
+        self.assertEqual(err, "quillmark-cli: --changed-since: a.pas is not in a git work "
+                              "tree\n")
 
 
 if __name__ == "__main__":
