@@ -1,5 +1,8 @@
 #include "arguments.h"
 
+#include "block_format.h"
+#include "changelog_entry.h"
+#include "quill_error.h"
 #include "year_field.h"
 
 #include <CLI/CLI.hpp>
@@ -19,7 +22,7 @@ const char *const usageText =
     "                            [--dry-run] PATH...\n"
     "       quillmark-cli adopt  [--project TEXT] [--year TEXT] [--company TEXT] [--dry-run]\n"
     "                            PATH...\n"
-    "options for every subcommand: [--ext EXT,...] [--changed-since REF] [-j N]\n";
+    "options for every subcommand: [--ext EXT,...] [--follow] [--changed-since REF] [-j N]\n";
 
 namespace {
 
@@ -27,9 +30,16 @@ void addCommonOptions(CLI::App &command, Arguments &arguments)
 {
     command.add_option("PATH", arguments.paths, "A unit, or a folder searched for units")
         ->required();
+    // One value an occurrence: a list option would take the paths after it as extensions.
     command.add_option("--ext", arguments.extraExtensions,
                        "Further unit extensions besides pas, such as pp,lpr")
-        ->delimiter(',');
+        ->delimiter(',')
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    command.add_flag("-L,--follow", arguments.followLinks,
+                     "Follow symbolic links inside the folders searched (links named as PATH "
+                     "are always followed)");
     command.add_option("--changed-since", arguments.changedSince,
                        "Only units git reports changed since REF (committed, staged or not)");
     command.add_option("-j,--jobs", arguments.jobs, "Units processed at once (default: the cores; four a core when writing)")
@@ -67,6 +77,15 @@ void checkAfterParsing(const Arguments &arguments)
         if (arguments.extendYear && arguments.year && !parseYear(*arguments.year)) {
             throw UsageError{"--year: with --extend-year, \"" + *arguments.year
                              + "\" must be the year to extend to (YYYY)"};
+        }
+    }
+    if (arguments.subcommand == Subcommand::Entry) {
+        // Refused once here rather than once for every unit; the date text, which may differ
+        // from unit to unit, is looked at again with each.
+        try {
+            quill::refuseEntryEndingTheChangeLog({}, quill::asOneLine(arguments.comment));
+        } catch (const quill::Refusal &refusal) {
+            throw UsageError{"--comment: " + std::string(refusal.what())};
         }
     }
     if (arguments.date && !parseDate(*arguments.date))

@@ -13,6 +13,7 @@ struct Arguments {
     std::vector<std::string> paths;
     std::vector<std::string> extraExtensions;
     std::optional<std::string> changedSince;
+    bool followLinks = false;
     unsigned jobs = 0;  // 0: one per core
     bool json = false;
     bool dryRun = false;

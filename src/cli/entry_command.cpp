@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "date_settings.h"
 #include "editing_state.h"
+#include "quill_error.h"
 #include "unit_reader.h"
 #include "unit_steps.h"
 
@@ -24,7 +25,16 @@ UnitOutcome addEntry(const std::string &path, const Arguments &arguments,
         // adds nothing, in the window as here.
         const bool hasChangeLog = state.Memo1.count() > 0;
         const bool hadBlock = state.HeaderLines.count() == 5;
-        quill::addChangeLogEntry(state, dates.formatFor(state));
+        try {
+            quill::addChangeLogEntry(state, dates.formatFor(state));
+        } catch (const quill::Refusal &error) {
+            // Not a save the code check refused: adopting a block would not help here.
+            if (error.kind != quill::RefusalKind::unitWordInEntry)
+                throw;
+            outcome.kind = Outcome::Refused;
+            outcome.err += path + ": " + error.what() + "\n";
+            return;
+        }
         outcome.kind = saveThroughCore(state, arguments.dryRun, outcome);
         if (!hasChangeLog) {
             outcome.kind = Outcome::Incomplete;

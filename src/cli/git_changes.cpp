@@ -2,9 +2,12 @@
 
 #include "unit_discovery.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <set>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -112,47 +115,120 @@ void addNames(std::set<std::string> &changed, const fs::path &top, const std::st
 
 // The path as git names it: the folder resolved, the file's own name kept, so that a unit that
 // is a symbolic link is matched by its own name rather than its target's.
-std::string comparable(const std::string &path)
+fs::path comparable(const std::string &path)
 {
     const fs::path absolute = fs::absolute(path).lexically_normal();
     std::error_code error;
     const fs::path folder = fs::weakly_canonical(absolute.parent_path(), error);
-    return ((error ? absolute.parent_path() : folder) / absolute.filename()).string();
+    return (error ? absolute.parent_path() : folder) / absolute.filename();
+}
+
+bool isWithin(const fs::path &folder, const fs::path &top)
+{
+    return std::mismatch(top.begin(), top.end(), folder.begin(), folder.end()).first
+           == top.end();
+}
+
+// The work trees the units' folders belong to, each asked of git once. Git finds a folder's
+// work tree by going up to the first folder holding a ".git"; so a folder below a work tree's
+// top with no ".git" on the way down belongs to that work tree too, and needs no git of its
+// own. A submodule or a repository inside another has its ".git" and is asked for.
+class WorkTrees {
+public:
+    // The top of the work tree holding `folder`, resolved; nothing when there is none.
+    std::optional<fs::path> topOf(const fs::path &folder)
+    {
+        if (const auto known = asked_.find(folder); known != asked_.end())
+            return known->second;
+        for (auto top = tops_.rbegin(); top != tops_.rend(); ++top) {
+            if (isWithin(folder, *top) && !gitFolderBetween(*top, folder))
+                return *top;
+        }
+        std::optional<fs::path> top;
+        const GitResult found = runGit({"-C", folder.string(), "rev-parse", "--show-toplevel"});
+        std::string text = found.out;
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        if (found.status == 0 && !text.empty()) {
+            std::error_code error;
+            const fs::path resolved = fs::weakly_canonical(text, error);
+            top = error ? fs::path(text) : resolved;
+            tops_.insert(*top);
+        }
+        asked_.emplace(folder, top);
+        return top;
+    }
+
+private:
+    static bool gitFolderBetween(const fs::path &top, const fs::path &folder)
+    {
+        fs::path below = folder;
+        while (below != top && below.has_relative_path()) {
+            std::error_code error;
+            if (fs::exists(fs::symlink_status(below / ".git", error)))
+                return true;
+            below = below.parent_path();
+        }
+        return false;
+    }
+
+    std::map<fs::path, std::optional<fs::path>> asked_;
+    // Sorted, so that from the end the deepest of the tops above a folder comes first.
+    std::set<fs::path> tops_;
+};
+
+// The paths git reports changed since `ref` in the work tree at `top`, as absolute paths.
+void addChangedIn(std::set<std::string> &changed, const fs::path &top, const std::string &ref)
+{
+    const std::string topArgument = top.string();
+    const std::string compare = "git cannot compare with \"" + ref + "\" in " + topArgument;
+    addNames(changed, top,
+             runGitOrThrow({"-C", topArgument, "diff", "--name-only", "-z", ref, "--"}, compare)
+                 .out);
+    addNames(changed, top,
+             runGitOrThrow({"-C", topArgument, "diff", "--cached", "--name-only", "-z", ref,
+                            "--"},
+                           compare)
+                 .out);
+    addNames(changed, top,
+             runGitOrThrow({"-C", topArgument, "ls-files", "-z", "--others",
+                            "--exclude-standard"},
+                           "git cannot list untracked files in " + topArgument)
+                 .out);
 }
 
 }  // namespace
 
 std::vector<FoundUnit> keepChangedSince(std::vector<FoundUnit> units, const std::string &ref)
 {
-    const GitResult top = runGit({"rev-parse", "--show-toplevel"});
-    if (top.status != 0 || top.out.empty())
-        throw GitError{"--changed-since: the current folder is not in a git work tree"};
-    std::string topText = top.out;
-    while (!topText.empty() && topText.back() == '\n')
-        topText.pop_back();
-    const fs::path topPath = fs::weakly_canonical(topText);
+    WorkTrees workTrees;
+    std::set<fs::path> tops;
+    std::vector<fs::path> paths(units.size());
+    for (std::size_t index = 0; index < units.size(); ++index) {
+        if (!units[index].error.empty())
+            continue;
+        paths[index] = comparable(units[index].path);
+        // A unit named that is not there has no folder of its own to ask in.
+        fs::path folder = paths[index].parent_path();
+        std::error_code error;
+        while (!fs::is_directory(folder, error) && folder.has_relative_path())
+            folder = folder.parent_path();
+        const std::optional<fs::path> top = workTrees.topOf(folder);
+        if (!top) {
+            throw GitError{"--changed-since: " + units[index].path
+                           + " is not in a git work tree"};
+        }
+        tops.insert(*top);
+    }
 
     std::set<std::string> changed;
-    const std::string topArgument = topPath.string();
-    addNames(changed, topPath,
-             runGitOrThrow({"-C", topArgument, "diff", "--name-only", "-z", ref, "--"},
-                           "git cannot compare with \"" + ref + "\"")
-                 .out);
-    addNames(changed, topPath,
-             runGitOrThrow({"-C", topArgument, "diff", "--cached", "--name-only", "-z", ref,
-                            "--"},
-                           "git cannot compare with \"" + ref + "\"")
-                 .out);
-    addNames(changed, topPath,
-             runGitOrThrow({"-C", topArgument, "ls-files", "-z", "--others",
-                            "--exclude-standard"},
-                           "git cannot list untracked files")
-                 .out);
+    for (const fs::path &top : tops)
+        addChangedIn(changed, top, ref);
 
     std::vector<FoundUnit> kept;
-    for (FoundUnit &unit : units) {
-        if (!unit.error.empty() || changed.contains(comparable(unit.path)))
-            kept.push_back(std::move(unit));
+    for (std::size_t index = 0; index < units.size(); ++index) {
+        if (!units[index].error.empty() || changed.contains(paths[index].string()))
+            kept.push_back(std::move(units[index]));
     }
     return kept;
 }

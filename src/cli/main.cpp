@@ -67,7 +67,8 @@ unsigned defaultJobs(const Arguments &arguments)
 
 int run(const Arguments &arguments)
 {
-    std::vector<FoundUnit> units = findUnits(arguments.paths, arguments.extraExtensions);
+    std::vector<FoundUnit> units = findUnits(arguments.paths, arguments.extraExtensions,
+                                             arguments.followLinks);
     if (arguments.changedSince)
         units = keepChangedSince(std::move(units), *arguments.changedSince);
 

@@ -69,6 +69,53 @@ std::string range(std::size_t start, std::size_t length)
     return std::to_string(length == 0 ? start : start + 1) + "," + std::to_string(length);
 }
 
+// A byte that git's quoting (with core.quotePath, its default) writes as an escape.
+bool needsEscape(unsigned char byte)
+{
+    return byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x7f;
+}
+
+// The name of one side in the "---" or "+++" line, as git writes it: a name holding a control
+// character, a quote, a backslash or a byte beyond ASCII goes in double quotes with C escapes,
+// which patch and git apply both read back. Unquoted, a line break in a folder's name would
+// end the header line and let the rest of the name pass for lines of the diff, naming any file.
+// A name with a blank ends in a tab, so that the blank is not taken for the name's end.
+std::string sideName(std::string_view prefix, std::string_view path)
+{
+    std::string name(prefix);
+    const bool quoted = std::ranges::any_of(path, [](char c) {
+        return needsEscape(static_cast<unsigned char>(c));
+    });
+    if (!quoted) {
+        name += path;
+    } else {
+        // BEL to CR (7 to 13) have letters of their own, as in C.
+        constexpr std::string_view letters = "abtnvfr";
+        name.insert(0, 1, '"');
+        for (const char c : path) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte >= 7 && byte <= 13) {
+                name += '\\';
+                name += letters[byte - 7];
+            } else if (byte == '"' || byte == '\\') {
+                name += '\\';
+                name += c;
+            } else if (needsEscape(byte)) {
+                name += '\\';
+                name += char('0' + (byte >> 6));
+                name += char('0' + (byte >> 3 & 7));
+                name += char('0' + (byte & 7));
+            } else {
+                name += c;
+            }
+        }
+        name += '"';
+    }
+    if (path.find(' ') != std::string_view::npos)
+        name += '\t';
+    return name;
+}
+
 }  // namespace
 
 std::string unifiedDiff(const std::string &path, std::string_view before, std::string_view after)
@@ -97,7 +144,7 @@ std::string unifiedDiff(const std::string &path, std::string_view before, std::s
     const std::vector<std::string_view> added(now.begin() + long(prefix),
                                               now.end() - long(suffix));
 
-    std::string diff = "--- a/" + path + "\n+++ b/" + path + "\n";
+    std::string diff = "--- " + sideName("a/", path) + "\n+++ " + sideName("b/", path) + "\n";
     diff += "@@ -" + range(start, oldEnd - start) + " +" + range(start, nowEnd - start) + " @@"
             + lineEndNote(removed, added) + "\n";
     for (std::size_t i = start; i < prefix; ++i)

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <sys/stat.h>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -20,9 +22,22 @@ std::string lowerCase(std::string text)
     return text;
 }
 
+// A file's identity: the device and inode its names lead to, links followed.
+using FileId = std::pair<dev_t, ino_t>;
+
+bool fileIdOf(const std::string &path, FileId &id)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return false;
+    id = {status.st_dev, status.st_ino};
+    return true;
+}
+
 class Search {
 public:
-    explicit Search(const std::vector<std::string> &extraExtensions)
+    Search(const std::vector<std::string> &extraExtensions, bool followLinks)
+        : followLinks_(followLinks)
     {
         extensions_.insert(".pas");
         for (std::string extension : extraExtensions) {
@@ -36,23 +51,19 @@ public:
 
     void folder(const fs::path &folder)
     {
+        // A folder reached again (a link to a folder above it, or named twice) would be
+        // searched for ever or give its units twice.
+        FileId id;
+        if (fileIdOf(folder.string(), id) && !foldersSearched_.insert(id).second)
+            return;
         std::error_code error;
         fs::directory_iterator entries(folder, error);
         if (error) {
             units_.push_back({folder.string(), "Cannot search the folder: " + error.message()});
             return;
         }
-        for (; entries != fs::directory_iterator(); entries.increment(error)) {
-            const fs::directory_entry &entry = *entries;
-            std::error_code typeError;
-            // Symbolic links to folders are not followed, so a link cannot loop the search.
-            if (entry.is_directory(typeError) && !entry.is_symlink(typeError)) {
-                if (!entry.path().filename().string().starts_with('.'))
-                    this->folder(entry.path());
-            } else if (entry.is_regular_file(typeError) && isUnitName(entry.path())) {
-                units_.push_back({entry.path().string(), {}});
-            }
-        }
+        for (; entries != fs::directory_iterator(); entries.increment(error))
+            entry(*entries);
         if (error)
             units_.push_back({folder.string(), "Cannot search the folder: " + error.message()});
     }
@@ -62,30 +73,57 @@ public:
     std::vector<FoundUnit> sorted()
     {
         std::sort(units_.begin(), units_.end());
-        units_.erase(std::unique(units_.begin(), units_.end(),
-                                 [](const FoundUnit &a, const FoundUnit &b) {
-                                     return a.path == b.path;
-                                 }),
-                     units_.end());
-        return std::move(units_);
+        std::set<FileId> files;
+        std::vector<FoundUnit> once;
+        for (FoundUnit &unit : units_) {
+            FileId id;
+            // A unit that cannot be looked at is the core's to report on, under its own name.
+            if (unit.error.empty() && fileIdOf(unit.path, id) && !files.insert(id).second)
+                continue;
+            if (!once.empty() && once.back().path == unit.path && once.back().error.empty()
+                && unit.error.empty())
+                continue;
+            once.push_back(std::move(unit));
+        }
+        return once;
     }
 
 private:
+    void entry(const fs::directory_entry &entry)
+    {
+        std::error_code typeError;
+        fs::file_status status = entry.symlink_status(typeError);
+        if (fs::is_symlink(status)) {
+            if (!followLinks_)
+                return;
+            status = entry.status(typeError);
+        }
+        if (fs::is_directory(status)) {
+            if (!entry.path().filename().string().starts_with('.'))
+                folder(entry.path());
+        } else if (fs::is_regular_file(status) && isUnitName(entry.path())) {
+            units_.push_back({entry.path().string(), {}});
+        }
+    }
+
     bool isUnitName(const fs::path &path) const
     {
         return extensions_.contains(lowerCase(path.extension().string()));
     }
 
+    bool followLinks_;
     std::set<std::string> extensions_;
+    std::set<FileId> foldersSearched_;
     std::vector<FoundUnit> units_;
 };
 
 }  // namespace
 
 std::vector<FoundUnit> findUnits(const std::vector<std::string> &paths,
-                                 const std::vector<std::string> &extraExtensions)
+                                 const std::vector<std::string> &extraExtensions,
+                                 bool followLinks)
 {
-    Search search(extraExtensions);
+    Search search(extraExtensions, followLinks);
     for (const std::string &path : paths) {
         std::error_code error;
         // A named file, even one that does not exist, is the core's to read and report on.

@@ -15,8 +15,14 @@ struct FoundUnit {
 
 // The units named by `paths`: a file is taken as it is named, a folder is searched recursively
 // for regular files ending in .pas or one of `extraExtensions` (any letter case, with or without
-// the dot), skipping folders whose name starts with a dot. Sorted by path, each once.
+// the dot), skipping folders whose name starts with a dot. A path named is followed through
+// symbolic links, as the user chose it; inside a folder a symbolic link, to a file or to a
+// folder, is passed over unless `followLinks`, as git and ripgrep do: it may lead anywhere, out
+// of the tree among others. A folder is searched once however it is reached. Sorted by path;
+// each file once, under the first of its names in that order, however many names lead to it
+// (hard links, symbolic links, one path named twice), so that no unit is worked on twice.
 std::vector<FoundUnit> findUnits(const std::vector<std::string> &paths,
-                                 const std::vector<std::string> &extraExtensions);
+                                 const std::vector<std::string> &extraExtensions,
+                                 bool followLinks);
 
 }  // namespace cli

@@ -2,8 +2,10 @@
 
 #include "block_format.h"
 #include "editing_state.h"
+#include "quill_error.h"
 #include "unit_reader.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace quill {
@@ -57,7 +59,66 @@ std::string renderField(const ShortDateFormat &format, std::chrono::year_month_d
     }
 }
 
+constexpr std::string_view entryPrefix = "// ";
+
+// Letters and digits, and every byte of a character beyond ASCII, make up a word.
+bool isWordByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || byte == '_' || (byte >= '0' && byte <= '9')
+           || (lowerCaseAscii(c) >= 'a' && lowerCaseAscii(c) <= 'z');
+}
+
+struct UnitWord {
+    std::size_t at;  // where the four letters start
+    std::string_view word;
+};
+
+// The word around the first four bytes of `line` that the reader takes for "unit".
+UnitWord unitWordIn(std::string_view line)
+{
+    std::size_t at = 0;
+    while (at + 4 <= line.size() && !isUnitLine(line.substr(at, 4)))
+        ++at;
+    std::size_t start = at;
+    while (start > 0 && isWordByte(line[start - 1]))
+        --start;
+    std::size_t end = std::min(at + 4, line.size());
+    while (end < line.size() && isWordByte(line[end]))
+        ++end;
+    return {at, line.substr(start, end - start)};
+}
+
+std::string entryLine(std::string_view dateText, std::string_view comment)
+{
+    std::string line(entryPrefix);
+    line.append(dateText).append(" ").append(comment);
+    return line;
+}
+
 }  // namespace
+
+void refuseEntryEndingTheChangeLog(std::string_view dateText, std::string_view comment)
+{
+    // The very test the reader applies to a change-log line, on the whole line as written.
+    const std::string line = entryLine(dateText, comment);
+    if (!isUnitLine(line))
+        return;
+    const UnitWord found = unitWordIn(line);
+    const std::string word(found.word);
+    const bool inDate = found.at < entryPrefix.size() + dateText.size();
+    const std::string consequence =
+        "\", which would end the change log at this entry when the unit is read again: "
+        "nothing was added. ";
+    if (inDate) {
+        throw Refusal(RefusalKind::unitWordInEntry,
+                      "The date \"" + std::string(dateText) + "\" holds the word \"" + word
+                          + consequence + "Choose a date format without it.");
+    }
+    throw Refusal(RefusalKind::unitWordInEntry,
+                  "The comment \"" + std::string(comment) + "\" holds the word \"" + word
+                      + consequence + "Reword it (for example \"module\").");
+}
 
 std::string formatShortDate(const ShortDateFormat &format, std::chrono::year_month_day date)
 {
@@ -94,11 +155,12 @@ std::string formatShortDate(const ShortDateFormat &format, std::chrono::year_mon
 
 void addChangeLogEntry(EditingState &state, const ShortDateFormat &format)
 {
+    const std::string comment = asOneLine(state.edtComm);
+    const std::string dateText = formatShortDate(format, state.DateTimePicker1);
+    refuseEntryEndingTheChangeLog(dateText, comment);
     takeBackChangeLog(state);
-    state.edtComm = asOneLine(state.edtComm);
-    const std::string entry =
-        "// " + formatShortDate(format, state.DateTimePicker1) + " " + state.edtComm;
-    state.Memo1.insert(1, entry);
+    state.edtComm = comment;
+    state.Memo1.insert(1, entryLine(dateText, comment));
     state.statusText = "Creating your comment!";
 }
 

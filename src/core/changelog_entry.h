@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <string>
+#include <string_view>
 
 namespace quill {
 
@@ -25,8 +26,15 @@ struct ShortDateFormat {
 // or double quotes is copied without them; every other character is copied.
 std::string formatShortDate(const ShortDateFormat &format, std::chrono::year_month_day date);
 
+// Throws a Refusal (RefusalKind::unitWordInEntry) when the entry "// <dateText> <comment>"
+// holds "unit" in any letter case, anywhere: the next read would take it for the unit line and
+// end the change log there, older entries and all turned into the body. The text names the
+// part (the comment or the date) and the word that holds it.
+void refuseEntryEndingTheChangeLog(std::string_view dateText, std::string_view comment);
+
 // "Add Comment": inserts "// <date> <comment>" as line 1 of Memo1 (nothing happens on an
-// empty Memo1) and sets the status text.
+// empty Memo1) and sets the status text. An entry refused by refuseEntryEndingTheChangeLog
+// changes nothing, not even on an empty Memo1.
 void addChangeLogEntry(EditingState &state, const ShortDateFormat &format);
 
 }  // namespace quill

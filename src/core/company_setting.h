@@ -33,12 +33,15 @@ std::string settingsPathChosenFor(std::string_view executablePath);
 std::string companySettingsPath();
 
 // Sets edtComp to the stored company ("Company" in section "Init"), cut after 2047 characters;
-// a missing or unreadable file, section or key gives the empty text. Never fails.
+// a missing or unreadable file, section or key gives the empty text, and so do a file that is
+// no regular file and one reached through a link another user could have placed (readIniValue
+// has the rules). Never fails, never waits.
 void LoadCompany(EditingState &state, const std::string &settingsPath);
 
 // Stores edtComp as the company, keeping everything else in the file; missing folders on the
 // way are created, readable by the user alone. Fails with "Unable to write to <settingsPath>"
-// when the system refuses.
+// when the system refuses, and for a file that is no regular file or is reached through a link
+// another user could have placed.
 void SaveCompany(const EditingState &state, const std::string &settingsPath);
 
 }  // namespace quill

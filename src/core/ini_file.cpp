@@ -2,11 +2,10 @@
 
 #include "quill_error.h"
 #include "text_file.h"
+#include "trusted_links.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
+#include <sys/stat.h>
 #include <vector>
 
 namespace quill {
@@ -140,18 +139,16 @@ Location locate(const std::vector<IniLine> &lines, std::string_view section, std
     return found;
 }
 
-std::optional<std::string> readWholeFile(const std::string &path)
+// The settings file's bytes, or nothing when it is missing or cannot be read. Only a regular
+// file is read, and without waiting: a named pipe in its place would hold the window before it
+// ever shows. `target` is a path through no link; a link that appears on it meanwhile is not
+// followed either.
+std::optional<std::string> readSettingsFile(const std::string &target)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    // The stream buffer throws rather than fails on some errors, reading a folder among them.
     try {
-        std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (in.bad())
-            return std::nullopt;
-        return content;
-    } catch (const std::ios_base::failure &) {
+        const FileSnapshot file(target, Links::refuse);
+        return std::string(file.bytes());
+    } catch (const QuillError &) {
         return std::nullopt;
     }
 }
@@ -168,7 +165,9 @@ std::string_view withoutByteOrderMark(std::string_view content)
 std::string readIniValue(const std::string &path, std::string_view section, std::string_view key,
                          std::string_view fallback)
 {
-    const std::optional<std::string> content = readWholeFile(path);
+    const std::optional<std::string> target = pathThroughTrustedLinks(path);
+    const std::optional<std::string> content =
+        target ? readSettingsFile(*target) : std::nullopt;
     if (!content)
         return std::string(fallback);
     const std::vector<IniLine> lines = splitKeepingEnds(withoutByteOrderMark(*content));
@@ -183,11 +182,15 @@ void writeIniValue(const std::string &path, std::string_view section, std::strin
 {
     const std::string refused = "Unable to write to " + path;
 
+    // A link another user could have placed would let them choose the file written.
+    const std::optional<std::string> target = pathThroughTrustedLinks(path);
+    if (!target)
+        throw QuillError(refused);
     std::string content;
-    std::error_code ignored;
-    if (std::filesystem::exists(path, ignored)) {
+    struct stat status {};
+    if (::lstat(target->c_str(), &status) == 0) {
         // Without the old lines the other sections and keys would be lost.
-        std::optional<std::string> old = readWholeFile(path);
+        std::optional<std::string> old = readSettingsFile(*target);
         if (!old)
             throw QuillError(refused);
         content = std::move(*old);
@@ -240,7 +243,7 @@ void writeIniValue(const std::string &path, std::string_view section, std::strin
     }
 
     try {
-        replaceFileContents(path, result);
+        replaceFileContents(*target, result);
     } catch (const QuillError &) {
         throw QuillError(refused);
     }

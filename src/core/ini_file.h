@@ -11,6 +11,9 @@ namespace quill {
 // Section and key names match without regard to ASCII case, and only the first section of a
 // name counts. Blanks around names and values are ignored, and a value in matching single or
 // double quotes loses them. A leading UTF-8 byte-order mark is not part of the first line.
+// Only a regular file is read (a pipe, a device or a folder counts as missing), and a symbolic
+// link on the way is followed only when no other user could have placed it (see
+// pathThroughTrustedLinks): otherwise the file counts as missing and cannot be written.
 
 // The value, or `fallback` when the file, the section or the key is missing or unreadable.
 std::string readIniValue(const std::string &path, std::string_view section, std::string_view key,

@@ -97,6 +97,61 @@ class Discovery(CliTest):
         self.small_tree()
         code, out, _ = self.run_cli("show", "--ext", "PP,.lpr", "src")
         self.assertIn("src/extra.pp\n", out)
+        # Each --ext takes one value: the paths after it stay paths.
+        self.write("more/m.lpr", FULL)
+        for arguments in (["--ext", "pp,lpr", "src", "more"],
+                          ["--ext", "pp", "--ext", "lpr", "src", "more"]):
+            with self.subTest(arguments=arguments):
+                code, out, _ = self.run_cli("show", *arguments)
+                self.assertEqual([line for line in out.splitlines() if not line.startswith(" ")],
+                                 ["more/m.lpr", "src/a.pas", "src/c.pas", "src/extra.pp",
+                                  "src/sub/B.PAS"])
+
+    def test_links_inside_folders_are_followed_only_when_asked(self):
+        # A link in a tree may lead out of it: to a user's own files, or round in a loop.
+        outside = self.write("outside/victim.pas", NO_BLOCK_LF)
+        self.write("outside/folder/b.pas", NO_BLOCK_LF)
+        self.write("repo/src/a.pas", NO_BLOCK_LF)
+        os.symlink("../../outside/victim.pas", os.path.join(self.dir, "repo/src/evil.pas"))
+        os.symlink("../../outside/folder", os.path.join(self.dir, "repo/src/linked"))
+        os.symlink("..", os.path.join(self.dir, "repo/src/loop"))
+        code, _, err = self.run_cli("adopt", "repo/src")
+        self.assertEqual((code, err), (0, "1 unit: 1 adopted\n"))
+        self.assertEqual(self.read("outside/victim.pas"), NO_BLOCK_LF)
+        self.assertEqual(self.read("outside/folder/b.pas"), NO_BLOCK_LF)
+        self.assertEqual(self.read("repo/src/a.pas"), default_block(b"\n") + NO_BLOCK_LF)
+
+        code, out, err = self.run_cli("show", "--follow", "repo")
+        paths = [line for line in out.splitlines() if not line.startswith(" ")]
+        # Each file once, under its first name, and the loop searched once.
+        self.assertEqual(paths, ["repo/src/a.pas", "repo/src/evil.pas",
+                                 "repo/src/linked/b.pas"])
+        self.assertEqual((code, err), (0, "3 units: 3 read\n"))
+
+        # A link named on the command line is the user's choice.
+        code, _, err = self.run_cli("adopt", "repo/src/evil.pas")
+        self.assertEqual((code, err), (0, "1 unit: 1 adopted\n"))
+        self.assertEqual(self.read("outside/victim.pas"), default_block(b"\n") + NO_BLOCK_LF)
+        self.assertTrue(os.path.islink(os.path.join(self.dir, "repo/src/evil.pas")))
+        self.assertEqual(outside, os.path.realpath(os.path.join(self.dir, "repo/src/evil.pas")))
+
+    def test_a_file_reached_by_several_names_is_worked_on_once(self):
+        self.write("src/a.pas", FULL)
+        os.link(os.path.join(self.dir, "src/a.pas"), os.path.join(self.dir, "src/hard.pas"))
+        os.symlink("a.pas", os.path.join(self.dir, "src/soft.pas"))
+        entry = b"//\r\n// 7 Mar 2026 once\r\n// 1/1/2020"
+        for jobs in ["1", "8"]:
+            with self.subTest(jobs=jobs):
+                self.write("src/a.pas", FULL)
+                code, out, err = self.run_cli(
+                    "entry", "--comment", "once", "--date", "2026-03-07", "-j", jobs,
+                    "src", "src/soft.pas", "src/a.pas", "./src/hard.pas")
+                self.assertEqual((code, out, err), (0, "", "1 unit: 1 changed\n"))
+                self.assertEqual(self.read("src/a.pas"), FULL.replace(b"//\r\n// 1/1/2020",
+                                                                      entry))
+        code, out, _ = self.run_cli("show", "--follow", "src")
+        self.assertEqual([line for line in out.splitlines() if not line.startswith(" ")],
+                         ["src/a.pas"])
 
     def test_a_named_file_is_taken_whatever_its_name(self):
         self.write("notes.txt", FULL)
@@ -251,6 +306,24 @@ class Entry(CliTest):
         self.assertEqual(self.read("w.pas"), FULL.replace(b"Acme Ltd", b"Caf\xe9"))
         march = "\u043c\u0430\u0440\u0442\u0430"
         self.assertIn(("// 7 %s 2026 x\r\n" % march).encode(), self.read("x.pas"))
+
+    def test_an_entry_holding_unit_is_refused_before_anything_is_written(self):
+        # The next read would end the change log at such an entry.
+        self.write("a.pas", FULL)
+        then = ('", which would end the change log at this entry when the unit is read '
+                'again: nothing was added. ')
+        code, out, err = self.run_cli("entry", "--comment", "Fixed the unit tests", "a.pas")
+        self.assertEqual((code, out), (2, ""))
+        self.assertTrue(err.startswith(
+            'quillmark-cli: --comment: The comment "Fixed the unit tests" holds the word '
+            '"unit' + then + 'Reword it (for example "module").\nusage: '), err)
+        # The date text is tested with each unit, on the whole entry line as the reader does.
+        code, out, err = self.run_cli("entry", "--comment", "release", "--date", "2026-03-07",
+                                      "--date-format", "'Community' d/m", "a.pas")
+        self.assertEqual((code, out), (1, ""))
+        self.assertEqual(err, 'a.pas: The date "Community 7/3" holds the word "Community'
+                              + then + 'Choose a date format without it.\n1 unit: 1 refused\n')
+        self.assertEqual(self.read("a.pas"), FULL)
 
     def test_a_unit_without_a_change_log_gets_the_block_but_not_the_entry(self):
         self.write("b.pas", NO_BLOCK_LF)
@@ -408,6 +481,54 @@ class DryRun(CliTest):
                 shutil.rmtree(os.path.join(self.dir, "dry"))
                 shutil.rmtree(os.path.join(self.dir, "real"))
 
+    def test_names_are_quoted_so_that_no_name_can_steer_patch(self):
+        # Unquoted, the line breaks in these names made patch -p1 rewrite victim.txt.
+        self.write("victim.txt", b"safe line\n")
+        hostile = "x\n--- a/victim.txt\n+++ b/x\n@@ -1 +1 @@\n-safe line\n+PWNED line\n.pas"
+        self.write(hostile, NO_BLOCK_LF)
+        self.write("real/unit.pas", NO_BLOCK_LF)
+        _, diff, _ = self.run_cli("adopt", "--dry-run", "x\n--- a")
+        patched = subprocess.run(["patch", "-p1"], input=diff.encode(), cwd=self.dir,
+                                 capture_output=True)
+        self.assertEqual(self.read("victim.txt"), b"safe line\n")
+        self.assertEqual(patched.returncode, 0, patched.stdout + patched.stderr)
+        self.assertEqual(diff.splitlines()[:2], [
+            '--- "a/x\\n--- a/victim.txt\\n+++ b/x\\n@@ -1 +1 @@\\n-safe line\\n'
+            '+PWNED line\\n.pas"\t',
+            '+++ "b/x\\n--- a/victim.txt\\n+++ b/x\\n@@ -1 +1 @@\\n-safe line\\n'
+            '+PWNED line\\n.pas"\t'])
+        self.run_cli("adopt", "real/unit.pas")
+        self.assertEqual(self.read(hostile), self.read("real/unit.pas"))
+
+    def test_names_are_quoted_as_git_quotes_them(self):
+        cases = [  # file name, as the diff names it
+            (b"plain.pas", "a/plain.pas"),
+            (b"tab\there.pas", '"a/tab\\there.pas"'),
+            (b'quote"d.pas', '"a/quote\\"d.pas"'),
+            (b"back\\slash.pas", '"a/back\\\\slash.pas"'),
+            (b"bell\x07del\x7fesc\x1b.pas", '"a/bell\\adel\\177esc\\033.pas"'),
+            (b"caf\xc3\xa9.pas", '"a/caf\\303\\251.pas"'),
+            (b"with space.pas", "a/with space.pas\t"),
+        ]
+        for name, quoted in cases:
+            with self.subTest(name=name):
+                folder = os.path.join(self.dir.encode(), b"q")
+                shutil.rmtree(folder, ignore_errors=True)
+                os.makedirs(folder)
+                with open(os.path.join(folder, name), "wb") as file:
+                    file.write(NO_BLOCK_LF)
+                result = subprocess.run([CLI, "adopt", "--dry-run", name], cwd=folder,
+                                        capture_output=True, env=self.env)
+                diff = result.stdout
+                self.assertEqual(diff.split(b"\n")[0].decode(), "--- " + quoted)
+                for tool in (["git", "apply"], ["patch", "-p1", "--batch", "-s"]):
+                    with open(os.path.join(folder, name), "wb") as file:
+                        file.write(NO_BLOCK_LF)
+                    applied = subprocess.run(tool, input=diff, cwd=folder, capture_output=True)
+                    self.assertEqual(applied.returncode, 0, applied.stderr)
+                    with open(os.path.join(folder, name), "rb") as file:
+                        self.assertEqual(file.read(), default_block(b"\n") + NO_BLOCK_LF)
+
     def test_diff_shows_a_changed_line_end(self):
         # Mixed line ends are saved as CR LF; a unit in LF alone would keep LF.
         self.write("lf.pas", b"//1\r\n//2\n// p\n//\n// Copyright (c) 2019 A\nunit U;\nend.")
@@ -458,10 +579,45 @@ class Usage(CliTest):
 
 
 class ChangedSince(CliTest):
-    def git(self, *arguments):
-        subprocess.run(["git", *arguments], cwd=self.dir, check=True, capture_output=True,
+    def git(self, *arguments, folder=""):
+        subprocess.run(["git", *arguments], cwd=os.path.join(self.dir, folder), check=True,
+                       capture_output=True,
                        env=dict(self.env, GIT_AUTHOR_NAME="t", GIT_AUTHOR_EMAIL="t@t",
                                 GIT_COMMITTER_NAME="t", GIT_COMMITTER_EMAIL="t@t"))
+
+    def repository(self, folder, names):
+        """A repository holding units `names`, committed, then `changed.pas` changed."""
+        for name in names:
+            self.write(os.path.join(folder, name), FULL)
+        self.git("init", "-q", folder=folder)
+        self.git("add", ".", folder=folder)
+        self.git("commit", "-qm", "start", folder=folder)
+        self.write(os.path.join(folder, "src/changed.pas"), FULL + b"// more\n")
+
+    def test_each_unit_is_looked_up_in_its_own_work_tree(self):
+        # Run from a folder in no repository, on two repositories, one with a submodule.
+        env = dict(self.env, GIT_CEILING_DIRECTORIES=os.path.dirname(self.dir))
+        self.repository("lib", ["src/same.pas", "src/changed.pas"])
+        self.repository("one", ["src/same.pas", "src/changed.pas"])
+        self.git("-c", "protocol.file.allow=always", "submodule", "add", "-q",
+                 os.path.join(self.dir, "lib"), "vendor/lib", folder="one")
+        self.git("commit", "-qm", "submodule", folder="one")
+        self.write("one/vendor/lib/src/changed.pas", FULL + b"// more\n")
+        self.repository("two", ["src/same.pas", "src/changed.pas"])
+        self.write("two/src/new.pas", FULL)
+        code, out, err = self.run_cli("show", "--changed-since", "HEAD", "one", "two", env=env)
+        paths = [line for line in out.splitlines() if not line.startswith(" ")]
+        self.assertEqual(paths, ["one/src/changed.pas", "one/vendor/lib/src/changed.pas",
+                                 "two/src/changed.pas", "two/src/new.pas"])
+        self.assertEqual((code, err), (0, "4 units: 4 read\n"))
+        # A ref one of them lacks is named with that work tree.
+        self.git("tag", "base", folder="one")
+        code, out, err = self.run_cli("show", "--changed-since", "base", "one/src", "two",
+                                      env=env)
+        self.assertEqual((code, out), (2, ""))
+        self.assertTrue(err.startswith('quillmark-cli: --changed-since: git cannot compare with '
+                                       '"base" in %s: fatal: ' % os.path.realpath(
+                                           os.path.join(self.dir, "two"))), err)
 
     def test_only_units_git_reports_changed(self):
         for name in ["same", "committed", "staged", "unstaged"]:
@@ -488,7 +644,8 @@ class ChangedSince(CliTest):
         code, _, err = self.run_cli("show", "--changed-since", "nosuchref", "src")
         self.assertEqual(code, 2)
         self.assertTrue(err.startswith('quillmark-cli: --changed-since: git cannot compare '
-                                       'with "nosuchref": fatal: '), err)
+                                       'with "nosuchref" in %s: fatal: '
+                                       % os.path.realpath(self.dir)), err)
         code, _, err = self.run_cli("show", "--changed-since", "--output=x", "src")
         self.assertEqual(code, 2)
         self.assertFalse(os.path.exists(os.path.join(self.dir, "x")))
@@ -498,8 +655,8 @@ class ChangedSince(CliTest):
         env = dict(self.env, GIT_CEILING_DIRECTORIES=os.path.dirname(self.dir))
         code, out, err = self.run_cli("show", "--changed-since", "HEAD", "a.pas", env=env)
         self.assertEqual((code, out), (2, ""))
-        self.assertEqual(err, "quillmark-cli: --changed-since: the current folder is not in a "
-                              "git work tree\n")
+        self.assertEqual(err, "quillmark-cli: --changed-since: a.pas is not in a git work "
+                              "tree\n")
 
 
 if __name__ == "__main__":

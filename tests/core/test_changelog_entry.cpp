@@ -1,5 +1,6 @@
 #include "changelog_entry.h"
 #include "editing_state.h"
+#include "quill_error.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,66 @@ TEST(AddChangeLogEntry, TwiceInsertsTheSameEntryAgainAboveTheFirst)
     EXPECT_EQ(state.Memo1.text(),
               "//\r\n// 30 Nov 2019 again\r\n// 30 Nov 2019 again\r\n// older\r\n");
     EXPECT_EQ(state.DateTimePicker1, (year_month_day{year{2019}, November, day{30}}));
+}
+
+// The reader ends the change log at the first line holding "unit" in any case, anywhere: such
+// an entry would turn every older entry into the unit's body at the next read.
+TEST(AddChangeLogEntry, RefusesAnEntryThatWouldEndTheChangeLog)
+{
+    const std::string then = "\", which would end the change log at this entry when the unit "
+                             "is read again: nothing was added. ";
+    const struct {
+        const char *name;
+        std::string pattern;
+        std::string comment;
+        std::string refusal;  // "" when the entry goes in
+    } cases[] = {
+        {"the word", "M/d/yyyy", "Fixed the unit tests",
+         "The comment \"Fixed the unit tests\" holds the word \"unit" + then
+             + "Reword it (for example \"module\")."},
+        {"inside a word, any case", "M/d/yyyy", "Help the COMMUNITY",
+         "The comment \"Help the COMMUNITY\" holds the word \"COMMUNITY" + then
+             + "Reword it (for example \"module\")."},
+        {"the first of several", "M/d/yyyy", "Reunited; unit 2",
+         "The comment \"Reunited; unit 2\" holds the word \"Reunited" + then
+             + "Reword it (for example \"module\")."},
+        {"a line break pasted in is a blank", "M/d/yyyy", "my\r\nunit-tests",
+         "The comment \"my  unit-tests\" holds the word \"unit" + then
+             + "Reword it (for example \"module\")."},
+        {"in the date text", "'Unit' d/M", "release",
+         "The date \"Unit 7/3\" holds the word \"Unit" + then
+             + "Choose a date format without it."},
+        {"in a month name", "d mmmm", "release",
+         "The date \"7 Munitio\" holds the word \"Munitio" + then
+             + "Choose a date format without it."},
+        {"letters apart", "M/d/yyyy", "u n i t, uni-t", ""},
+        {"another word", "M/d/yyyy", "Fixed the module tests", ""},
+        {"no comment", "M/d/yyyy", "", ""},
+    };
+    for (const auto &c : cases) {
+        for (const std::string memo : {"//\r\n// older\r\n", ""}) {
+            EditingState state = stateWith(memo, c.comment);
+            ShortDateFormat format = englishFormat(c.pattern);
+            format.longMonthNames[2] = "Munitio";
+            std::string refusal;
+            RefusalKind kind{};
+            try {
+                addChangeLogEntry(state, format);
+            } catch (const Refusal &error) {
+                refusal = error.what();
+                kind = error.kind;
+            }
+            EXPECT_EQ(refusal, c.refusal) << c.name;
+            if (c.refusal.empty()) {
+                EXPECT_EQ(state.statusText, "Creating your comment!") << c.name;
+                continue;
+            }
+            EXPECT_EQ(kind, RefusalKind::unitWordInEntry) << c.name;
+            EXPECT_EQ(state.Memo1.text(), memo) << c.name;
+            EXPECT_EQ(state.edtComm, c.comment) << c.name;
+            EXPECT_EQ(state.statusText, "before") << c.name;
+        }
+    }
 }
 
 }  // namespace

@@ -299,4 +299,103 @@ TEST(SaveCompany, RefusalNamesTheSettingsFile)
     }
 }
 
+std::string saveFailure(const std::string &settingsPath, const std::string &company)
+{
+    EditingState state;
+    state.edtComp = company;
+    try {
+        SaveCompany(state, settingsPath);
+    } catch (const QuillError &error) {
+        return error.what();
+    }
+    return "";
+}
+
+// A named pipe would hold the read, and with it the window's start, until something writes.
+TEST(CompanySetting, APipeInPlaceOfTheFileIsNeitherWaitedForNorWritten)
+{
+    TempDir dir;
+    const std::string path = dir.file("Quillmark.INI");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_EQ(loaded(path), "");
+    EXPECT_EQ(saveFailure(path, "Acme"), "Unable to write to " + path);
+    struct stat status {};
+    ASSERT_EQ(::lstat(path.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
+// A link to the settings file is followed where only this user (or root) could have put it:
+// a user who may write the folder could otherwise point root's program at any file of root's.
+TEST(CompanySetting, ALinkIsFollowedOnlyWhereNoOtherUserCouldHavePlacedIt)
+{
+    constexpr uid_t nobody = 65534;
+    enum class Layout {
+        fileLink,    // bin/Quillmark.INI -> ../target/real.INI
+        folderLink,  // bin/cfg -> ../target, the file bin/cfg/real.INI
+        chain,       // bin/Quillmark.INI -> ../hop/next.INI -> ../target/real.INI
+    };
+    const struct {
+        const char *name;
+        Layout layout;
+        mode_t mode;  // of bin, or of hop in a chain
+        bool otherOwnsFolder;
+        bool otherOwnsLink;
+        bool followed;
+    } cases[] = {
+        {"own folder", Layout::fileLink, 0755, false, false, true},
+        {"own folder, its group may write", Layout::fileLink, 0775, false, false, false},
+        {"own folder, everybody may write", Layout::fileLink, 0777, false, false, false},
+        {"sticky folder, own link", Layout::fileLink, 01777, false, false, true},
+        {"sticky folder, another user's link", Layout::fileLink, 01777, false, true, false},
+        {"another user's folder", Layout::fileLink, 0755, true, false, false},
+        {"a linked folder in an own folder", Layout::folderLink, 0755, false, false, true},
+        {"a linked folder where everybody may write", Layout::folderLink, 0777, false, false,
+         false},
+        {"a chain through an own folder", Layout::chain, 0755, false, false, true},
+        {"a chain through a folder everybody may write", Layout::chain, 0777, false, false,
+         false},
+    };
+    for (const auto &c : cases) {
+        if ((c.otherOwnsFolder || c.otherOwnsLink) && ::geteuid() != 0)
+            continue;  // only root can give a folder or a link to another user
+        TempDir dir;
+        fs::create_directories(dir.file("target"));
+        fs::create_directories(dir.file("bin"));
+        fs::create_directories(dir.file("hop"));
+        const std::string target = dir.file("target/real.INI");
+        writeBytes(target, "[Init]\nCompany=Target\n");
+        std::string settings = dir.file("bin/Quillmark.INI");
+        std::string folder = dir.file("bin");
+        std::string link = settings;
+        if (c.layout == Layout::fileLink) {
+            fs::create_symlink("../target/real.INI", settings);
+        } else if (c.layout == Layout::folderLink) {
+            link = dir.file("bin/cfg");
+            fs::create_symlink("../target", link);
+            settings = dir.file("bin/cfg/real.INI");
+        } else {
+            fs::create_symlink("../hop/next.INI", settings);
+            link = dir.file("hop/next.INI");
+            fs::create_symlink("../target/real.INI", link);
+            folder = dir.file("hop");
+        }
+        ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0) << c.name;
+        if (c.otherOwnsFolder) {
+            ASSERT_EQ(::chown(folder.c_str(), nobody, nobody), 0) << c.name;
+        }
+        if (c.otherOwnsLink) {
+            ASSERT_EQ(::lchown(link.c_str(), nobody, nobody), 0) << c.name;
+        }
+
+        EXPECT_EQ(loaded(settings), c.followed ? "Target" : "") << c.name;
+        const std::string failure = saveFailure(settings, "Acme");
+        EXPECT_EQ(failure, c.followed ? "" : "Unable to write to " + settings) << c.name;
+        EXPECT_EQ(readBytes(target),
+                  c.followed ? "[Init]\nCompany=Acme\n" : "[Init]\nCompany=Target\n")
+            << c.name;
+        EXPECT_TRUE(fs::is_symlink(link)) << c.name;
+        ::chmod(folder.c_str(), 0755);
+    }
+}
+
 }  // namespace

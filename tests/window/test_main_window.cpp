@@ -65,6 +65,7 @@ private slots:
     void openedFileThatVanishedIsReported();
     void addCommentPutsEntryBelowFirstLine();
     void addCommentOnEmptyEditorOnlySetsStatus();
+    void addCommentRefusesAnEntryHoldingUnit();
     void dateFollowsTheUsersLocale();
     void saveWritesTheRebuiltUnit();
     void shortcutsOpenAndSave();
@@ -422,6 +423,29 @@ void TestMainWindow::addCommentOnEmptyEditorOnlySetsStatus()
     QVERIFY(windows.dialogs.messages.isEmpty());
     QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(), QString());
     QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString("Creating your comment!"));
+}
+
+// The next read would end the change log at such an entry, the older ones turned into body.
+void TestMainWindow::addCommentRefusesAnEntryHoldingUnit()
+{
+    StartedWindows windows;
+    TForm1 &form = *windows.Form1;
+    form.setLocaleSource([] { return QLocale(QLocale::English, QLocale::UnitedStates); });
+    const QString path = openFixture(windows, "full_block.pas");
+    const QString memoBefore = control<QPlainTextEdit>(form, "Memo1")->toPlainText();
+    QTest::keyClicks(control<QLineEdit>(form, "edtComm"), "Fixed the unit tests");
+
+    clickButton(form, "btnAddComm");
+
+    QCOMPARE(windows.dialogs.errors(),
+             QStringList{"The comment \"Fixed the unit tests\" holds the word \"unit\", which "
+                         "would end the change log at this entry when the unit is read again: "
+                         "nothing was added. Reword it (for example \"module\")."});
+    QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(), memoBefore);
+    QCOMPARE(control<QLineEdit>(form, "edtComm")->text(), QString("Fixed the unit tests"));
+    clickButton(form, "btnSave");
+    QCOMPARE(windows.dialogs.errors().size(), 1);
+    QVERIFY(!readFile(path).contains("unit tests"));
 }
 
 void TestMainWindow::dateFollowsTheUsersLocale()
