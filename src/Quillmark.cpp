@@ -1,6 +1,6 @@
-#include "AboutUnit.h"
+#include "about_dialog.h"
 #include "application_setup.h"
-#include "main.h"
+#include "main_window.h"
 #include "user_dialogs.h"
 
 #include <QApplication>
@@ -18,8 +18,8 @@ int main(int argc, char *argv[])
     setUpApplication();
 
     QtUserDialogs dialogs;
-    TForm1 Form1(dialogs);
-    TAboutBox AboutBox;
+    MainWindow Form1(dialogs);
+    AboutDialog AboutBox;
     Form1.setAboutBox(&AboutBox);
 
     Form1.show();

@@ -1,7 +1,7 @@
-#include "AboutUnit.h"
+#include "about_dialog.h"
 #include "application_setup.h"
 #include "company_setting.h"
-#include "main.h"
+#include "main_window.h"
 #include "window_test_support.h"
 
 #include <QDateEdit>
@@ -151,7 +151,7 @@ void TestMainWindow::formIsLaidOutAsDesigned()
     QFETCH(QString, caption);
 
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowTitle(), QString("Pascal Quillmark"));
@@ -196,7 +196,7 @@ void TestMainWindow::menuHasExitAndAboutOnly()
 void TestMainWindow::tabOrderStartsInProjectName()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     QCOMPARE(form.focusWidget(), control<QWidget>(form, "edtProj"));
 
     const QStringList expected{"edtProj", "edtYear", "edtComp", "edtComm", "btnAddComm",
@@ -256,7 +256,7 @@ void TestMainWindow::controlsHaveAccessibleNames()
 void TestMainWindow::memoWrapsOnScreenOnly()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto *memo = control<QPlainTextEdit>(form, "Memo1");
@@ -281,7 +281,7 @@ void TestMainWindow::startUpShowsTheStoredCompany()
 {
     writeFile(settingsPath, "[Init]\r\nCompany=Acme Ltd\r\n");
     StartedWindows windows;
-    const TForm1 &form = *windows.Form1;
+    const MainWindow &form = *windows.Form1;
 
     for (const char *edit : {"edtProj", "edtYear", "edtComm"})
         QCOMPARE(control<QLineEdit>(form, edit)->text(), QString());
@@ -304,7 +304,7 @@ void TestMainWindow::startUpWithoutSettingsLeavesCompanyEmpty()
 void TestMainWindow::growingWindowGrowsTheEditors()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QSize normal = form.size();
@@ -327,7 +327,7 @@ void TestMainWindow::growingWindowGrowsTheEditors()
 void TestMainWindow::openFillsTheForm()
 {
     StartedWindows windows;
-    const TForm1 &form = *windows.Form1;
+    const MainWindow &form = *windows.Form1;
     const QString path = openFixture(windows, "full_block.pas");
 
     QVERIFY(windows.dialogs.messages.isEmpty());
@@ -355,7 +355,7 @@ void TestMainWindow::openOffersTheLastChosenFile()
 void TestMainWindow::cancelledOpenChangesNothing()
 {
     StartedWindows windows;
-    const TForm1 &form = *windows.Form1;
+    const MainWindow &form = *windows.Form1;
     const QString path = openFixture(windows, "full_block.pas");
     auto *project = control<QLineEdit>(form, "edtProj");
     project->clear();
@@ -381,7 +381,7 @@ void TestMainWindow::cancelledOpenChangesNothing()
 void TestMainWindow::openedFileThatVanishedIsReported()
 {
     StartedWindows windows;
-    const TForm1 &form = *windows.Form1;
+    const MainWindow &form = *windows.Form1;
     const QString missing = folder.filePath("removed meanwhile.pas");
     windows.dialogs.nextChoice = missing;
     clickButton(form, "btnOpen");
@@ -395,7 +395,7 @@ void TestMainWindow::openedFileThatVanishedIsReported()
 void TestMainWindow::addCommentPutsEntryBelowFirstLine()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.setLocaleSource([] { return QLocale(QLocale::English, QLocale::UnitedStates); });
     openFixture(windows, "full_block.pas");
     control<QDateEdit>(form, "DateTimePicker1")->setDate(QDate(2025, 3, 7));
@@ -416,7 +416,7 @@ void TestMainWindow::addCommentPutsEntryBelowFirstLine()
 void TestMainWindow::addCommentOnEmptyEditorOnlySetsStatus()
 {
     StartedWindows windows;
-    const TForm1 &form = *windows.Form1;
+    const MainWindow &form = *windows.Form1;
     QTest::keyClicks(control<QLineEdit>(form, "edtComm"), "nothing to go below");
     clickButton(form, "btnAddComm");
     QVERIFY(windows.dialogs.messages.isEmpty());
@@ -427,7 +427,7 @@ void TestMainWindow::addCommentOnEmptyEditorOnlySetsStatus()
 void TestMainWindow::dateFollowsTheUsersLocale()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     QLocale userLocale(QLocale::English, QLocale::UnitedStates);
     form.setLocaleSource([&userLocale] { return userLocale; });
     auto *picker = control<QDateEdit>(form, "DateTimePicker1");
@@ -457,7 +457,7 @@ void TestMainWindow::dateFollowsTheUsersLocale()
 void TestMainWindow::saveWritesTheRebuiltUnit()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.setLocaleSource([] { return QLocale(QLocale::English, QLocale::UnitedStates); });
     const QString path = openFixture(windows, "full_block.pas");
     auto *company = control<QLineEdit>(form, "edtComp");
@@ -489,7 +489,7 @@ void TestMainWindow::saveWritesTheRebuiltUnit()
 void TestMainWindow::shortcutsOpenAndSave()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     const QString path = folder.filePath("shortcut.pas");
@@ -529,7 +529,7 @@ void TestMainWindow::saveAfterTooShortHeadReportsListIndex()
 void TestMainWindow::windowStaysUsableAfterError()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     clickButton(form, "btnSave");
     QCOMPARE(windows.dialogs.errors().size(), 1);
 
@@ -579,7 +579,7 @@ void TestMainWindow::accentsShowAsWritten()
     QFETCH(QString, fixture);
     QFETCH(QString, encoding);
     StartedWindows windows;
-    const TForm1 &form = *windows.Form1;
+    const MainWindow &form = *windows.Form1;
     openFixture(windows, fixture);
 
     QCOMPARE(form.unitCodec().name(), encoding);
@@ -593,7 +593,7 @@ void TestMainWindow::accentsShowAsWritten()
 void TestMainWindow::characterOutsideUnitEncodingIsReported()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     const QString path = openFixture(windows, "cp1252_accents.pas");
     auto *comment = control<QLineEdit>(form, "edtComm");
     typeText(comment, u16(u"Übersetzt 中文"));
@@ -624,7 +624,7 @@ void TestMainWindow::characterOutsideUnitEncodingIsReported()
 void TestMainWindow::utf8UnitTakesAnyCharacter()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.setLocaleSource([] { return QLocale(QLocale::English, QLocale::UnitedStates); });
     const QString path = openFixture(windows, "utf8_accents.pas");
     typeText(control<QLineEdit>(form, "edtComm"), u16(u"中文 ✓"));
@@ -648,11 +648,11 @@ void TestMainWindow::everyWayOfClosingRunsFormCloseOnce()
 {
     QFETCH(QString, way);
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     openFixture(windows, "full_block.pas");
-    QSignalSpy formClosed(&form, &TForm1::formClosed);
+    QSignalSpy formClosed(&form, &MainWindow::formClosed);
 
     if (way == "Exit") {
         auto *menu = control<QMenuBar>(form, "MainMenu1");

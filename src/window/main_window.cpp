@@ -1,6 +1,6 @@
-#include "main.h"
+#include "main_window.h"
 
-#include "AboutUnit.h"
+#include "about_dialog.h"
 #include "application_setup.h"
 #include "changelog_entry.h"
 #include "command_guard.h"
@@ -9,7 +9,7 @@
 #include "locale_date_format.h"
 #include "memo_layout.h"
 #include "quill_error.h"
-#include "ui_main.h"
+#include "ui_main_window.h"
 #include "unit_reader.h"
 #include "unit_writer.h"
 #include "user_dialogs.h"
@@ -136,8 +136,8 @@ std::size_t lineCount(std::string_view text)
 
 }  // namespace
 
-TForm1::TForm1(UserDialogs &dialogs, QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), dialogs(dialogs)
+MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), dialogs(dialogs)
 {
     ui->setupUi(this);
     documentDisposal = new DocumentDisposal(this);
@@ -153,7 +153,7 @@ TForm1::TForm1(UserDialogs &dialogs, QWidget *parent)
 
     memoFillTimer = new QTimer(this);
     memoFillTimer->setInterval(0);
-    connect(memoFillTimer, &QTimer::timeout, this, &TForm1::fillMemoSlice);
+    connect(memoFillTimer, &QTimer::timeout, this, &MainWindow::fillMemoSlice);
 
     statusPanel = new QLabel(ui->StatusBar1);
     statusPanel->setObjectName(QStringLiteral("statusPanel"));
@@ -167,36 +167,36 @@ TForm1::TForm1(UserDialogs &dialogs, QWidget *parent)
     placeOnScreen();
 
     connectHandlers();
-    FormCreate();
+    startUp();
     ui->edtProj->setFocus();
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::setLocaleSource(std::function<QLocale()> source)
+void MainWindow::setLocaleSource(std::function<QLocale()> source)
 {
     localeSource = std::move(source);
     applyLocale();
 }
 
-void TForm1::connectHandlers()
+void MainWindow::connectHandlers()
 {
-    connect(ui->btnOpen, &QPushButton::clicked, this, &TForm1::btnOpenClick);
-    connect(ui->btnAddComm, &QPushButton::clicked, this, &TForm1::btnAddCommClick);
-    connect(ui->btnSave, &QPushButton::clicked, this, &TForm1::btnSaveClick);
-    connect(ui->Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
-    connect(ui->About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(ui->btnOpen, &QPushButton::clicked, this, &MainWindow::open);
+    connect(ui->btnAddComm, &QPushButton::clicked, this, &MainWindow::addComment);
+    connect(ui->btnSave, &QPushButton::clicked, this, &MainWindow::save);
+    connect(ui->Exit1, &QAction::triggered, this, &QWidget::close);
+    connect(ui->About1, &QAction::triggered, this, &MainWindow::about);
 
     connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this,
-            &TForm1::btnOpenClick);
+            &MainWindow::open);
     connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this,
-            &TForm1::btnSaveClick);
+            &MainWindow::save);
     // A window manager closes the window on Alt+F4 itself; without one, the window does.
     connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this), &QShortcut::activated,
             this, &QWidget::close);
 }
 
-void TForm1::FormCreate()
+void MainWindow::startUp()
 {
     state.Memo1.clear();
     state.edtProj.clear();
@@ -213,7 +213,7 @@ void TForm1::FormCreate()
     showState();
 }
 
-void TForm1::FormClose()
+void MainWindow::finishClosing()
 {
     // A closed window shows nothing: the rest of a change log being filled in is left out.
     memoFillTimer->stop();
@@ -221,20 +221,20 @@ void TForm1::FormClose()
     emit formClosed();
 }
 
-void TForm1::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
-    FormClose();
+    finishClosing();
     QMainWindow::closeEvent(event);
 }
 
-void TForm1::changeEvent(QEvent *event)
+void MainWindow::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LocaleChange)
         applyLocale();
     QMainWindow::changeEvent(event);
 }
 
-void TForm1::resizeEvent(QResizeEvent *event)
+void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     const QSize growth = ui->centralwidget->size() - designedClientArea;
@@ -242,7 +242,7 @@ void TForm1::resizeEvent(QResizeEvent *event)
     ui->edtComm->setGeometry(grownBy(commentDesign, QSize(growth.width(), 0)));
 }
 
-void TForm1::applyLocale()
+void MainWindow::applyLocale()
 {
     const QLocale locale = localeSource();
     QDateEdit *picker = ui->DateTimePicker1;
@@ -254,7 +254,7 @@ void TForm1::applyLocale()
     setMinimumSize(smallestReachableSize());
 }
 
-QSize TForm1::smallestReachableSize() const
+QSize MainWindow::smallestReachableSize() const
 {
     // Every control keeps its place; only Memo1 and edtComm shrink with the window, so the
     // window must hold the fixed controls whole and some lines of the editor.
@@ -273,7 +273,7 @@ QSize TForm1::smallestReachableSize() const
                  ui->MainMenu1->sizeHint().height() + centralHeight + statusBarHeight);
 }
 
-void TForm1::placeOnScreen()
+void MainWindow::placeOnScreen()
 {
     const QSize designedSize(designedClientArea.width(), ui->MainMenu1->sizeHint().height()
                                                              + designedClientArea.height()
@@ -297,7 +297,7 @@ void TForm1::placeOnScreen()
     move(x, y);
 }
 
-void TForm1::btnOpenClick()
+void MainWindow::open()
 {
     const std::optional<QString> chosen = dialogs.chooseUnitFile(this, lastChosenUnit);
     if (!chosen) {
@@ -324,24 +324,19 @@ void TForm1::btnOpenClick()
     });
 }
 
-void TForm1::btnAddCommClick()
+void MainWindow::addComment()
 {
     runCommand([this] {
         quill::addChangeLogEntry(state, shortDateFormatFor(localeSource(), codec));
     });
 }
 
-void TForm1::btnSaveClick()
+void MainWindow::save()
 {
     runCommand([this] { quill::SaveUnit(state, quill::companySettingsPath()); });
 }
 
-void TForm1::Exit1Click()
-{
-    close();
-}
-
-void TForm1::About1Click()
+void MainWindow::about()
 {
     if (!AboutBox)
         return;
@@ -354,7 +349,7 @@ void TForm1::About1Click()
     AboutBox->exec();
 }
 
-void TForm1::runCommand(const std::function<void()> &operation)
+void MainWindow::runCommand(const std::function<void()> &operation)
 {
     runGuarded(dialogs, this, [this, &operation] {
         takeWidgets(Taking::Strict);
@@ -363,7 +358,7 @@ void TForm1::runCommand(const std::function<void()> &operation)
     });
 }
 
-void TForm1::takeWidgets(Taking taking)
+void MainWindow::takeWidgets(Taking taking)
 {
     if (takeText(ui->edtProj->text(), shownProj, taking))
         state.edtProj = shownProj.bytes;
@@ -398,7 +393,7 @@ void TForm1::takeWidgets(Taking taking)
     state.DateTimePicker1 = toCalendarDate(ui->DateTimePicker1->date());
 }
 
-std::optional<std::string> TForm1::splicedMemoBytes(bool &linesTracked) const
+std::optional<std::string> MainWindow::splicedMemoBytes(bool &linesTracked) const
 {
     const QTextDocument *document = ui->Memo1->document();
     const int blocks = document->blockCount();
@@ -450,7 +445,7 @@ std::optional<std::string> TForm1::splicedMemoBytes(bool &linesTracked) const
     return spliced;
 }
 
-std::string TForm1::wholeMemoBytes(bool &linesTracked) const
+std::string MainWindow::wholeMemoBytes(bool &linesTracked) const
 {
     const QString text = ui->Memo1->document()->toRawText();
     std::string bytes = codec.encode(memoTextFromDisplay(text));
@@ -458,7 +453,7 @@ std::string TForm1::wholeMemoBytes(bool &linesTracked) const
     return bytes;
 }
 
-void TForm1::memoContentsChange(int position, int /*charsRemoved*/, int charsAdded)
+void MainWindow::memoContentsChange(int position, int /*charsRemoved*/, int charsAdded)
 {
     // The blocks before the one the change starts in keep their number; those after the one
     // it ends in keep their number counted from the end. What was removed is gone from both.
@@ -478,25 +473,25 @@ void TForm1::memoContentsChange(int position, int /*charsRemoved*/, int charsAdd
                                   document->blockCount() - 1 - last.blockNumber());
 }
 
-void TForm1::restartMemoTracking(bool linesTracked)
+void MainWindow::restartMemoTracking(bool linesTracked)
 {
     memoLinesTracked = linesTracked;
     memoUnchangedAtStart = noChange;
     memoUnchangedAtEnd = noChange;
 }
 
-bool TForm1::showsLineForLine(const QString &shown)
+bool MainWindow::showsLineForLine(const QString &shown)
 {
     return !breaksLinesOfItsOwn(shown, u'\n');
 }
 
-void TForm1::endMemoTrackingCheck()
+void MainWindow::endMemoTrackingCheck()
 {
     if (memoLinesTracked)
         memoLinesTracked = ui->Memo1->document()->blockCount() == qint64(lineCount(shownMemoBytes));
 }
 
-bool TForm1::takeText(const QString &now, ShownText &shown, Taking taking)
+bool MainWindow::takeText(const QString &now, ShownText &shown, Taking taking)
 {
     if (shown.text && now == *shown.text)
         return false;
@@ -512,7 +507,7 @@ bool TForm1::takeText(const QString &now, ShownText &shown, Taking taking)
     return true;
 }
 
-void TForm1::showState()
+void MainWindow::showState()
 {
     showText(ui->edtProj, shownProj, state.edtProj, codec);
     showText(ui->edtYear, shownYear, state.edtYear, codec);
@@ -524,7 +519,7 @@ void TForm1::showState()
     statusPanel->setText(codec.decode(state.statusText));
 }
 
-void TForm1::showText(QLineEdit *edit, ShownText &shown, const std::string &bytes,
+void MainWindow::showText(QLineEdit *edit, ShownText &shown, const std::string &bytes,
                       const UnitTextCodec &textCodec)
 {
     if (bytes == shown.bytes)
@@ -533,7 +528,7 @@ void TForm1::showText(QLineEdit *edit, ShownText &shown, const std::string &byte
     shown = {bytes, edit->text()};
 }
 
-void TForm1::showMemo()
+void MainWindow::showMemo()
 {
     shownMemoBytes = state.Memo1.text();
     memoFilledBytes = showsAtOnce(shownMemoBytes) ? shownMemoBytes.size()
@@ -564,7 +559,7 @@ void TForm1::showMemo()
         endMemoTrackingCheck();
 }
 
-void TForm1::replaceMemoDocument()
+void MainWindow::replaceMemoDocument()
 {
     QPlainTextEdit *memo = ui->Memo1;
     QTextDocument *old = memo->document();
@@ -588,13 +583,13 @@ void TForm1::replaceMemoDocument()
     documentDisposal->dispose(old);
 }
 
-void TForm1::connectMemoDocument()
+void MainWindow::connectMemoDocument()
 {
     connect(ui->Memo1->document(), &QTextDocument::contentsChange, this,
-            &TForm1::memoContentsChange);
+            &MainWindow::memoContentsChange);
 }
 
-void TForm1::fillMemoSlice()
+void MainWindow::fillMemoSlice()
 {
     QElapsedTimer slice;
     slice.start();
@@ -620,7 +615,7 @@ void TForm1::fillMemoSlice()
     }
 }
 
-void TForm1::endMemoFill()
+void MainWindow::endMemoFill()
 {
     if (!memoFillTimer->isActive())
         return;
@@ -631,7 +626,7 @@ void TForm1::endMemoFill()
     memo->viewport()->setCursor(memoCursorBeforeFill);
 }
 
-QString TForm1::memoDisplayText(std::size_t from, std::size_t to) const
+QString MainWindow::memoDisplayText(std::size_t from, std::size_t to) const
 {
     // A piece after the first is decoded from the line break before it on, as it is decoded
     // inside the whole text: a byte-order mark that starts a line stays a character then.
@@ -644,7 +639,7 @@ QString TForm1::memoDisplayText(std::size_t from, std::size_t to) const
     return text;
 }
 
-void TForm1::adoptEncodingOfReadUnit(const quill::EditingState &before)
+void MainWindow::adoptEncodingOfReadUnit(const quill::EditingState &before)
 {
     struct Field {
         ShownText &shown;

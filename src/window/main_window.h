@@ -17,23 +17,23 @@ class DocumentDisposal;
 class QLabel;
 class QLineEdit;
 class QTimer;
-class TAboutBox;
+class AboutDialog;
 class UserDialogs;
 
 namespace Ui {
-class TForm1;
+class MainWindow;
 }
 
 // The main window: shows the editing state, lets the user edit it and runs the commands on it.
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit TForm1(UserDialogs &dialogs, QWidget *parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(UserDialogs &dialogs, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // The About box lives beside the main window, created after it.
-    void setAboutBox(TAboutBox *aboutBox) { AboutBox = aboutBox; }
+    void setAboutBox(AboutDialog *aboutBox) { AboutBox = aboutBox; }
 
     // Where the user's short date format comes from: the system's locale, or a test's.
     void setLocaleSource(std::function<QLocale()> source);
@@ -50,11 +50,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private slots:
-    void btnOpenClick();
-    void btnAddCommClick();
-    void btnSaveClick();
-    void Exit1Click();
-    void About1Click();
+    void open();
+    void addComment();
+    void save();
+    void about();
 
 private:
     // A text of the state as a widget shows it. `text` is what the widget held right after
@@ -66,8 +65,8 @@ private:
     };
     enum class Taking { Strict, Lenient };
 
-    void FormCreate();
-    void FormClose();
+    void startUp();
+    void finishClosing();
 
     void connectHandlers();
     void applyLocale();
@@ -113,9 +112,9 @@ private:
     QString memoDisplayText(std::size_t from, std::size_t to) const;
     void adoptEncodingOfReadUnit(const quill::EditingState &before);
 
-    std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<Ui::MainWindow> ui;
     UserDialogs &dialogs;
-    TAboutBox *AboutBox = nullptr;
+    AboutDialog *AboutBox = nullptr;
     QLabel *statusPanel = nullptr;
     std::function<QLocale()> localeSource = [] { return QLocale::system(); };
 
