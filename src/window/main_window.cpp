@@ -3,11 +3,10 @@
 #include "about_dialog.h"
 #include "application_setup.h"
 #include "changelog_entry.h"
+#include "change_log_editor.h"
 #include "command_guard.h"
 #include "company_setting.h"
-#include "document_disposal.h"
 #include "locale_date_format.h"
-#include "memo_layout.h"
 #include "quill_error.h"
 #include "ui_main_window.h"
 #include "unit_reader.h"
@@ -17,20 +16,14 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
-#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -50,19 +43,6 @@ constexpr int formFontPixels = 11;
 constexpr int titleFontPixels = 24;
 constexpr QSize programIconSize{32, 32};
 
-// QTextDocument takes a few microseconds for every line it is given, whatever the line's length:
-// a change log this small is shown in one go, a larger one (a whole saved unit) in slices.
-constexpr std::size_t memoAtOnceBytes = 2 * 1024 * 1024;
-constexpr std::ptrdiff_t memoAtOnceLines = 100'000;
-// A piece of the change log handed to the editor in one call: whole lines, at most this many
-// of them, or the first line break past this many bytes. The event loop runs between slices
-// of pieces; a slice stops adding pieces once it has taken this long.
-constexpr int memoPieceLines = 250;
-constexpr std::size_t memoPieceBytes = 16 * 1024;
-constexpr qint64 memoSliceMs = 20;
-// No block of the editor has changed since it showed its bytes.
-constexpr int noChange = std::numeric_limits<int>::max();
-
 QDate toQDate(std::chrono::year_month_day date)
 {
     return QDate(int(date.year()), int(unsigned(date.month())), int(unsigned(date.day())));
@@ -81,68 +61,13 @@ QRect grownBy(const QRect &design, QSize growth)
                                          std::max(design.height() + growth.height(), 0)));
 }
 
-// The editor shows lines separated by "\n" where the core has CR LF; done in place, since the
-// text may be a whole saved unit of hundreds of megabytes.
-void dropCarriageReturnsBeforeLineFeeds(QString &text)
-{
-    QChar *begin = text.data();
-    QChar *const end = begin + text.size();
-    QChar *out = begin;
-    for (const QChar *in = begin; in != end; ++in) {
-        if (*in == u'\r' && in + 1 != end && in[1] == u'\n')
-            continue;
-        *out++ = *in;
-    }
-    text.truncate(out - begin);
-}
-
-bool showsAtOnce(std::string_view text)
-{
-    return text.size() < memoAtOnceBytes
-           && std::count(text.begin(), text.end(), '\n') < memoAtOnceLines;
-}
-
-// Where a piece of the editor's bytes that starts at `from` ends: just past a line break, so
-// that no CR LF pair and no character is cut in two; the text's end when no break follows.
-// A line is never cut, however long it is.
-std::size_t pieceEnd(std::string_view text, std::size_t from)
-{
-    std::size_t end = from;
-    for (int line = 0; line < memoPieceLines && end - from < memoPieceBytes; ++line) {
-        const std::size_t lineFeed = text.find('\n', end);
-        if (lineFeed == std::string_view::npos)
-            return text.size();
-        end = lineFeed + 1;
-    }
-    return end;
-}
-
-// Characters that the editor takes as the end of a paragraph when text is put in, or that the
-// take-back turns into a line break, other than the text's own line separator: a text holding
-// one has lines other than the ones that separator makes.
-bool breaksLinesOfItsOwn(QStringView text, QChar separator)
-{
-    return std::any_of(text.begin(), text.end(), [separator](QChar c) {
-        return c != separator
-               && (c == u'\r' || c == u'\n' || c == QChar::LineSeparator
-                   || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1));
-    });
-}
-
-std::size_t lineCount(std::string_view text)
-{
-    return std::size_t(std::count(text.begin(), text.end(), '\n')) + 1;
-}
-
 }  // namespace
 
 MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), dialogs(dialogs)
 {
     ui->setupUi(this);
-    documentDisposal = new DocumentDisposal(this);
-    MemoDocumentLayout::install(ui->Memo1);
-    connectMemoDocument();
+    memoEditor = new ChangeLogEditor(ui->Memo1, codec, this);
     setFont(formFont(formFontPixels));
     ui->Label1->setFont(formFont(titleFontPixels));
     // Labels grow to their text where the desktop's font needs more room than designed.
@@ -150,10 +75,6 @@ MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
         label->resize(label->size().expandedTo(label->sizeHint()));
     for (QLineEdit *edit : {ui->edtProj, ui->edtYear, ui->edtComp, ui->edtComm})
         edit->setMaxLength(std::numeric_limits<int>::max());
-
-    memoFillTimer = new QTimer(this);
-    memoFillTimer->setInterval(0);
-    connect(memoFillTimer, &QTimer::timeout, this, &MainWindow::fillMemoSlice);
 
     statusPanel = new QLabel(ui->StatusBar1);
     statusPanel->setObjectName(QStringLiteral("statusPanel"));
@@ -215,8 +136,7 @@ void MainWindow::startUp()
 
 void MainWindow::finishClosing()
 {
-    // A closed window shows nothing: the rest of a change log being filled in is left out.
-    memoFillTimer->stop();
+    memoEditor->stopFilling();
     state.HeaderLines.clear();
     emit formClosed();
 }
@@ -368,127 +288,9 @@ void MainWindow::takeWidgets(Taking taking)
         state.edtComp = shownComp.bytes;
     if (takeText(ui->edtComm->text(), shownComm, taking))
         state.edtComm = shownComm.bytes;
-    // The editor's text is taken only when the user changed it since it was shown: a copy and
-    // a re-encoding of a whole saved unit on every command would cost more than the command.
-    QTextDocument *memoDocument = ui->Memo1->document();
-    if (memoDocument->isModified()) {
-        bool linesTracked = false;
-        std::optional<std::string> taken;
-        try {
-            taken = splicedMemoBytes(linesTracked);
-            if (!taken)
-                taken = wholeMemoBytes(linesTracked);
-        } catch (const quill::QuillError &) {
-            if (taking == Taking::Strict)
-                throw;
-        }
-        if (taken) {
-            shownMemoBytes = std::move(*taken);
-            state.Memo1.setText(shownMemoBytes);
-            memoDocument->setModified(false);
-            // Half a text in the editor has no lines to stand for.
-            restartMemoTracking(linesTracked && !memoFillTimer->isActive());
-        }
-    }
+    if (memoEditor->takeEdits(taking == Taking::Strict))
+        state.Memo1.setText(memoEditor->bytes());
     state.DateTimePicker1 = toCalendarDate(ui->DateTimePicker1->date());
-}
-
-std::optional<std::string> MainWindow::splicedMemoBytes(bool &linesTracked) const
-{
-    const QTextDocument *document = ui->Memo1->document();
-    const int blocks = document->blockCount();
-    const int atStart = memoUnchangedAtStart;
-    const int atEnd = memoUnchangedAtEnd;
-    if (!memoLinesTracked || atStart == noChange || atEnd == noChange
-        || qint64(atStart) + atEnd >= blocks)
-        return std::nullopt;
-
-    // Line `atStart` of the bytes starts at `changedFrom`; the last `atEnd` lines at
-    // `unchangedFrom`, past the CR LF that ends the last changed line.
-    const std::string_view bytes(shownMemoBytes);
-    std::size_t changedFrom = 0;
-    for (int line = 0; line < atStart; ++line) {
-        const std::size_t lineFeed = bytes.find('\n', changedFrom);
-        if (lineFeed == std::string_view::npos)
-            return std::nullopt;
-        changedFrom = lineFeed + 1;
-    }
-    std::size_t unchangedFrom = bytes.size();
-    std::size_t searchBefore = bytes.size();
-    for (int line = 0; line < atEnd; ++line) {
-        const std::size_t lineFeed =
-            searchBefore == 0 ? std::string_view::npos : bytes.rfind('\n', searchBefore - 1);
-        if (lineFeed == std::string_view::npos || lineFeed < changedFrom)
-            return std::nullopt;
-        unchangedFrom = lineFeed + 1;
-        searchBefore = lineFeed;
-    }
-
-    // The changed blocks as the whole raw text holds them, paragraph separators between.
-    QString changed;
-    QTextBlock block = document->findBlockByNumber(atStart);
-    for (int number = atStart; number < blocks - atEnd; ++number, block = block.next()) {
-        if (number != atStart)
-            changed += QChar::ParagraphSeparator;
-        changed += block.text();
-    }
-    const std::string changedBytes = codec.encode(memoTextFromDisplay(changed));
-    linesTracked = !breaksLinesOfItsOwn(changed, QChar::ParagraphSeparator);
-
-    std::string spliced;
-    spliced.reserve(changedFrom + changedBytes.size() + 2 + (bytes.size() - unchangedFrom));
-    spliced.append(bytes.substr(0, changedFrom));
-    spliced.append(changedBytes);
-    if (atEnd > 0)
-        spliced.append("\r\n");
-    spliced.append(bytes.substr(unchangedFrom));
-    return spliced;
-}
-
-std::string MainWindow::wholeMemoBytes(bool &linesTracked) const
-{
-    const QString text = ui->Memo1->document()->toRawText();
-    std::string bytes = codec.encode(memoTextFromDisplay(text));
-    linesTracked = !breaksLinesOfItsOwn(text, QChar::ParagraphSeparator);
-    return bytes;
-}
-
-void MainWindow::memoContentsChange(int position, int /*charsRemoved*/, int charsAdded)
-{
-    // The blocks before the one the change starts in keep their number; those after the one
-    // it ends in keep their number counted from the end. What was removed is gone from both.
-    if (fillingMemo || !memoLinesTracked)
-        return;
-    const QTextDocument *document = ui->Memo1->document();
-    const QTextBlock first = document->findBlock(position);
-    const QTextBlock last = document->findBlock(position + charsAdded);
-    // A change to a text the editor is still being filled with would have to be followed
-    // through the pieces yet to come.
-    if (memoFillTimer->isActive() || !first.isValid() || !last.isValid()) {
-        memoLinesTracked = false;
-        return;
-    }
-    memoUnchangedAtStart = std::min(memoUnchangedAtStart, first.blockNumber());
-    memoUnchangedAtEnd = std::min(memoUnchangedAtEnd,
-                                  document->blockCount() - 1 - last.blockNumber());
-}
-
-void MainWindow::restartMemoTracking(bool linesTracked)
-{
-    memoLinesTracked = linesTracked;
-    memoUnchangedAtStart = noChange;
-    memoUnchangedAtEnd = noChange;
-}
-
-bool MainWindow::showsLineForLine(const QString &shown)
-{
-    return !breaksLinesOfItsOwn(shown, u'\n');
-}
-
-void MainWindow::endMemoTrackingCheck()
-{
-    if (memoLinesTracked)
-        memoLinesTracked = ui->Memo1->document()->blockCount() == qint64(lineCount(shownMemoBytes));
 }
 
 bool MainWindow::takeText(const QString &now, ShownText &shown, Taking taking)
@@ -513,8 +315,8 @@ void MainWindow::showState()
     showText(ui->edtYear, shownYear, state.edtYear, codec);
     showText(ui->edtComp, shownComp, state.edtComp, codec);
     showText(ui->edtComm, shownComm, state.edtComm, codec);
-    if (state.Memo1.text() != shownMemoBytes)
-        showMemo();
+    if (state.Memo1.text() != memoEditor->bytes())
+        memoEditor->show(state.Memo1.text());
     ui->DateTimePicker1->setDate(toQDate(state.DateTimePicker1));
     statusPanel->setText(codec.decode(state.statusText));
 }
@@ -526,117 +328,6 @@ void MainWindow::showText(QLineEdit *edit, ShownText &shown, const std::string &
         return;
     edit->setText(textCodec.decode(bytes));
     shown = {bytes, edit->text()};
-}
-
-void MainWindow::showMemo()
-{
-    shownMemoBytes = state.Memo1.text();
-    memoFilledBytes = showsAtOnce(shownMemoBytes) ? shownMemoBytes.size()
-                                                  : pieceEnd(shownMemoBytes, 0);
-    QPlainTextEdit *memo = ui->Memo1;
-    replaceMemoDocument();
-    if (memoFilledBytes == shownMemoBytes.size()) {
-        endMemoFill();
-    } else {
-        // Half a text must not be edited, nor taken back as the user's text by a command; the
-        // commands meanwhile work on the state's bytes, which the editor is being given.
-        if (!memoFillTimer->isActive()) {
-            memoCursorBeforeFill = memo->viewport()->cursor();
-            memo->viewport()->setCursor(Qt::BusyCursor);
-        }
-        memo->setReadOnly(true);
-        memo->document()->setUndoRedoEnabled(false);
-        memoFillTimer->start();
-    }
-    const QString shown = memoDisplayText(0, memoFilledBytes);
-    {
-        const QScopedValueRollback filling(fillingMemo, true);
-        memo->setPlainText(shown);
-    }
-    memo->document()->setModified(false);
-    restartMemoTracking(showsLineForLine(shown));
-    if (!memoFillTimer->isActive())
-        endMemoTrackingCheck();
-}
-
-void MainWindow::replaceMemoDocument()
-{
-    QPlainTextEdit *memo = ui->Memo1;
-    QTextDocument *old = memo->document();
-    const int cursorWidth = qobject_cast<QPlainTextDocumentLayout *>(old->documentLayout())
-                                ->cursorWidth();
-    old->disconnect(this);
-    MemoDocumentLayout::install(memo);
-    // What the editor, the form's font and the window have set on the document it had.
-    QTextDocument *fresh = memo->document();
-    fresh->setDefaultFont(old->defaultFont());
-    fresh->setDefaultTextOption(old->defaultTextOption());
-    fresh->setDocumentMargin(old->documentMargin());
-    fresh->setIndentWidth(old->indentWidth());
-    fresh->setUseDesignMetrics(old->useDesignMetrics());
-    fresh->setDefaultCursorMoveStyle(old->defaultCursorMoveStyle());
-    fresh->setMaximumBlockCount(old->maximumBlockCount());
-    fresh->setUndoRedoEnabled(old->isUndoRedoEnabled());
-    qobject_cast<QPlainTextDocumentLayout *>(fresh->documentLayout())
-        ->setCursorWidth(cursorWidth);
-    connectMemoDocument();
-    documentDisposal->dispose(old);
-}
-
-void MainWindow::connectMemoDocument()
-{
-    connect(ui->Memo1->document(), &QTextDocument::contentsChange, this,
-            &MainWindow::memoContentsChange);
-}
-
-void MainWindow::fillMemoSlice()
-{
-    QElapsedTimer slice;
-    slice.start();
-    QTextDocument *document = ui->Memo1->document();
-    QTextCursor end(document);
-    end.movePosition(QTextCursor::End);
-    end.beginEditBlock();
-    {
-        const QScopedValueRollback filling(fillingMemo, true);
-        do {
-            const std::size_t to = pieceEnd(shownMemoBytes, memoFilledBytes);
-            const QString piece = memoDisplayText(memoFilledBytes, to);
-            memoLinesTracked = memoLinesTracked && showsLineForLine(piece);
-            end.insertText(piece);
-            memoFilledBytes = to;
-        } while (memoFilledBytes < shownMemoBytes.size() && slice.elapsed() < memoSliceMs);
-        end.endEditBlock();
-    }
-    document->setModified(false);
-    if (memoFilledBytes == shownMemoBytes.size()) {
-        endMemoFill();
-        endMemoTrackingCheck();
-    }
-}
-
-void MainWindow::endMemoFill()
-{
-    if (!memoFillTimer->isActive())
-        return;
-    memoFillTimer->stop();
-    QPlainTextEdit *memo = ui->Memo1;
-    memo->document()->setUndoRedoEnabled(true);
-    memo->setReadOnly(false);
-    memo->viewport()->setCursor(memoCursorBeforeFill);
-}
-
-QString MainWindow::memoDisplayText(std::size_t from, std::size_t to) const
-{
-    // A piece after the first is decoded from the line break before it on, as it is decoded
-    // inside the whole text: a byte-order mark that starts a line stays a character then.
-    const std::size_t decodeFrom = from == 0 ? 0 : from - 1;
-    const std::string_view bytes(shownMemoBytes);
-    QString text = codec.decode(bytes.substr(decodeFrom, to - decodeFrom));
-    if (decodeFrom != from)
-        text.remove(0, 1);
-    dropCarriageReturnsBeforeLineFeeds(text);
-    return text;
 }
 
 void MainWindow::adoptEncodingOfReadUnit(const quill::EditingState &before)
@@ -671,5 +362,5 @@ void MainWindow::adoptEncodingOfReadUnit(const quill::EditingState &before)
         if (field.now == field.was)
             field.shown.text.reset();
     }
-    showMemo();
+    memoEditor->show(state.Memo1.text());
 }

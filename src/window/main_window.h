@@ -5,7 +5,6 @@
 
 #include <QLocale>
 #include <QMainWindow>
-#include <QCursor>
 #include <QRect>
 
 #include <functional>
@@ -13,10 +12,9 @@
 #include <optional>
 #include <string>
 
-class DocumentDisposal;
+class ChangeLogEditor;
 class QLabel;
 class QLineEdit;
-class QTimer;
 class AboutDialog;
 class UserDialogs;
 
@@ -81,35 +79,12 @@ private:
     void runCommand(const std::function<void()> &operation);
 
     void takeWidgets(Taking taking);
-    // The bytes of the editor's text. Where the tracking is sure which lines the user
-    // changed, only those are encoded, between the unchanged lines of shownMemoBytes; else
-    // nothing, and wholeMemoBytes encodes the whole text. `linesTracked` tells whether the
-    // editor's blocks still stand one for one for the lines of the bytes returned.
-    std::optional<std::string> splicedMemoBytes(bool &linesTracked) const;
-    std::string wholeMemoBytes(bool &linesTracked) const;
-    void memoContentsChange(int position, int charsRemoved, int charsAdded);
-    // From now on, the editor's blocks stand for the lines of shownMemoBytes, or not.
-    void restartMemoTracking(bool linesTracked);
-    // True when the editor, given `shown`, holds one block for each line of the bytes shown.
-    static bool showsLineForLine(const QString &shown);
-    void endMemoTrackingCheck();
     // Encodes the widget's text into shown.bytes unless the widget shows them unchanged;
     // true when the state is to take the new bytes.
     bool takeText(const QString &now, ShownText &shown, Taking taking);
     void showState();
     void showText(QLineEdit *edit, ShownText &shown, const std::string &bytes,
                   const UnitTextCodec &textCodec);
-    // Shows the state's change log in the editor: at once when it is small, else its first
-    // lines now and the rest from the event loop, a slice at a time (fillMemoSlice).
-    void showMemo();
-    // Gives the editor a new, empty document: the one it showed may hold millions of lines,
-    // and it is destroyed from the event loop a slice at a time, not within the command.
-    void replaceMemoDocument();
-    void connectMemoDocument();
-    void fillMemoSlice();
-    void endMemoFill();
-    // The editor's text for shownMemoBytes from `from` up to `to`, both at line starts.
-    QString memoDisplayText(std::size_t from, std::size_t to) const;
     void adoptEncodingOfReadUnit(const quill::EditingState &before);
 
     std::unique_ptr<Ui::MainWindow> ui;
@@ -124,26 +99,7 @@ private:
     ShownText shownYear;
     ShownText shownComp;
     ShownText shownComm;
-    // The bytes the change-log editor shows; its document's modified flag tells whether the
-    // user has changed them since.
-    std::string shownMemoBytes;
-    // While the editor is filled in slices: how many of shownMemoBytes it holds so far, and
-    // the pointer its text area had before it showed that it is busy.
-    QTimer *memoFillTimer = nullptr;
-    std::size_t memoFilledBytes = 0;
-    QCursor memoCursorBeforeFill;
-    // Set while the window itself puts shownMemoBytes into the editor.
-    bool fillingMemo = false;
-    // Whether block i of the editor stands for line i of shownMemoBytes (lines end in CR LF)
-    // wherever the user has not changed it; then how many blocks from the start and from the
-    // end are unchanged since. Those lines are taken back as the bytes they were shown from:
-    // bytes the display cannot carry (a broken UTF-8 sequence shown as U+FFFD) stay as they
-    // were, as in a field the user did not touch, and only the lines the user changed are
-    // encoded anew.
-    bool memoLinesTracked = true;
-    int memoUnchangedAtStart = 0;
-    int memoUnchangedAtEnd = 0;
-    DocumentDisposal *documentDisposal = nullptr;
+    ChangeLogEditor *memoEditor = nullptr;
     QString lastChosenUnit;
 
     QRect memoDesign;
