@@ -99,7 +99,6 @@ void addChangeLogEntry(EditingState &state, const ShortDateFormat &format)
     const std::string entry =
         "// " + formatShortDate(format, state.DateTimePicker1) + " " + state.edtComm;
     state.Memo1.insert(1, entry);
-    state.statusText = "Creating your comment!";
 }
 
 }  // namespace quill

@@ -26,7 +26,7 @@ struct ShortDateFormat {
 std::string formatShortDate(const ShortDateFormat &format, std::chrono::year_month_day date);
 
 // "Add Comment": inserts "// <date> <comment>" as line 1 of Memo1 (nothing happens on an
-// empty Memo1) and sets the status text.
+// empty Memo1).
 void addChangeLogEntry(EditingState &state, const ShortDateFormat &format);
 
 }  // namespace quill

@@ -248,12 +248,18 @@ void MainWindow::addComment()
 {
     runCommand([this] {
         quill::addChangeLogEntry(state, shortDateFormatFor(localeSource(), codec));
+        statusPanel->setText(tr("Creating your comment!"));
     });
 }
 
 void MainWindow::save()
 {
-    runCommand([this] { quill::SaveUnit(state, quill::companySettingsPath()); });
+    runCommand([this] {
+        quill::saveUnitFile(state);
+        // The unit is saved even when the company cannot be stored afterwards.
+        statusPanel->setText(tr("Saving your Copyright/ID block comment"));
+        quill::SaveCompany(state, quill::companySettingsPath());
+    });
 }
 
 void MainWindow::about()
@@ -318,7 +324,6 @@ void MainWindow::showState()
     if (state.Memo1.text() != memoEditor->bytes())
         memoEditor->show(state.Memo1.text());
     ui->DateTimePicker1->setDate(toQDate(state.DateTimePicker1));
-    statusPanel->setText(codec.decode(state.statusText));
 }
 
 void MainWindow::showText(QLineEdit *edit, ShownText &shown, const std::string &bytes,
