@@ -30,14 +30,15 @@
 
 namespace {
 
-// The client area the form was laid out for, below the menu and above the status bar; Memo1
-// and edtComm keep their distance to its right and bottom edges when the window is resized.
+// The client area the form was laid out for, below the menu and above the status bar.
 constexpr QSize designedClientArea{701, 578};
 constexpr QPoint designedPosition{418, 172};
 // The window's outer size as designed, frame and title bar included.
 constexpr QSize designedFrameSize{717, 656};
 // The change-log editor keeps at least this many lines on screen when the window shrinks.
 constexpr int memoMinimumLines = 4;
+// Room left of and right of a button's caption, as the designed buttons leave it.
+constexpr int buttonCaptionPadding = 2;
 constexpr int statusBarHeight = 19;
 constexpr int formFontPixels = 11;
 constexpr int titleFontPixels = 24;
@@ -55,12 +56,6 @@ std::chrono::year_month_day toCalendarDate(QDate date)
                                        std::chrono::day{unsigned(date.day())}};
 }
 
-QRect grownBy(const QRect &design, QSize growth)
-{
-    return QRect(design.topLeft(), QSize(std::max(design.width() + growth.width(), 0),
-                                         std::max(design.height() + growth.height(), 0)));
-}
-
 }  // namespace
 
 MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
@@ -70,9 +65,17 @@ MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
     memoEditor = new ChangeLogEditor(ui->Memo1, codec, this);
     setFont(formFont(formFontPixels));
     ui->Label1->setFont(formFont(titleFontPixels));
-    // Labels grow to their text where the desktop's font needs more room than designed.
-    for (QLabel *label : ui->centralwidget->findChildren<QLabel *>())
-        label->resize(label->size().expandedTo(label->sizeHint()));
+    // A button keeps its designed width unless its caption needs more (a translation); the
+    // style's own minimum would widen every button a little.
+    for (QPushButton *button : {ui->btnOpen, ui->btnSave, ui->btnAddComm}) {
+        const QString caption = QString(button->text()).remove(u'&');
+        const int captionWidth =
+            button->fontMetrics().horizontalAdvance(caption) + 2 * buttonCaptionPadding;
+        button->setFixedWidth(std::max(button->minimumWidth(), captionWidth));
+    }
+    // The change log shrinks with the window down to a few lines, whatever the font.
+    ui->Memo1->setMinimumHeight(ui->Memo1->fontMetrics().lineSpacing() * memoMinimumLines
+                                + 2 * ui->Memo1->frameWidth());
     for (QLineEdit *edit : {ui->edtProj, ui->edtYear, ui->edtComp, ui->edtComm})
         edit->setMaxLength(std::numeric_limits<int>::max());
 
@@ -81,9 +84,6 @@ MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
     ui->StatusBar1->addWidget(statusPanel, 1);
     ui->StatusBar1->setFixedHeight(statusBarHeight);
 
-    memoDesign = ui->Memo1->geometry();
-    pickerDesign = ui->DateTimePicker1->geometry();
-    commentDesign = ui->edtComm->geometry();
     applyLocale();
     placeOnScreen();
 
@@ -154,43 +154,21 @@ void MainWindow::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
 }
 
-void MainWindow::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    const QSize growth = ui->centralwidget->size() - designedClientArea;
-    ui->Memo1->setGeometry(grownBy(memoDesign, growth));
-    ui->edtComm->setGeometry(grownBy(commentDesign, QSize(growth.width(), 0)));
-}
-
 void MainWindow::applyLocale()
 {
     const QLocale locale = localeSource();
     QDateEdit *picker = ui->DateTimePicker1;
     picker->setLocale(locale);
     picker->setDisplayFormat(locale.dateFormat(QLocale::ShortFormat));
-    // A long short format (month names) widens the picker into the free room on its right.
-    picker->resize(std::max(pickerDesign.width(), picker->sizeHint().width()),
-                   pickerDesign.height());
-    setMinimumSize(smallestReachableSize());
+    // A long short format (month names) widens the picker into the free room on its right;
+    // the form shows it at once, not only from the event loop.
+    layOutNow();
 }
 
-QSize MainWindow::smallestReachableSize() const
+void MainWindow::layOutNow()
 {
-    // Every control keeps its place; only Memo1 and edtComm shrink with the window, so the
-    // window must hold the fixed controls whole and some lines of the editor.
-    int right = 0;
-    for (const QWidget *control : ui->centralwidget->findChildren<QWidget *>(
-             QString(), Qt::FindDirectChildrenOnly)) {
-        if (control != ui->Memo1 && control != ui->edtComm)
-            right = std::max(right, control->geometry().right() + 1);
-    }
-    const int margin = designedClientArea.width() - (memoDesign.x() + memoDesign.width());
-    const int bottomMargin = designedClientArea.height() - (memoDesign.y() + memoDesign.height());
-    const int memoHeight = ui->Memo1->fontMetrics().lineSpacing() * memoMinimumLines
-                           + 2 * ui->Memo1->frameWidth();
-    const int centralHeight = memoDesign.y() + memoHeight + bottomMargin;
-    return QSize(right + margin,
-                 ui->MainMenu1->sizeHint().height() + centralHeight + statusBarHeight);
+    layout()->activate();
+    ui->centralwidget->layout()->activate();
 }
 
 void MainWindow::placeOnScreen()
@@ -207,7 +185,8 @@ void MainWindow::placeOnScreen()
         return;
     }
     const QRect available = screen->availableGeometry();
-    const QSize size = designedSize.boundedTo(available.size() - frame).expandedTo(minimumSize());
+    const QSize size =
+        designedSize.boundedTo(available.size() - frame).expandedTo(minimumSizeHint());
     const QSize outer = size + frame;
     const int x = std::max(available.left(),
                            std::min(designedPosition.x(), available.right() + 1 - outer.width()));
@@ -215,6 +194,7 @@ void MainWindow::placeOnScreen()
                                                      available.bottom() + 1 - outer.height()));
     resize(size);
     move(x, y);
+    layOutNow();
 }
 
 void MainWindow::open()

@@ -45,7 +45,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private slots:
     void open();
@@ -68,8 +67,9 @@ private:
 
     void connectHandlers();
     void applyLocale();
-    // The smallest window that still shows every control whole and some lines of the editor.
-    QSize smallestReachableSize() const;
+    // Places the controls for the window's size and the form's font now, not only once the
+    // event loop runs: a test or the first showing sees the form as laid out.
+    void layOutNow();
     // The designed place and size where they fit the screen's free area; else moved and
     // shrunk into it.
     void placeOnScreen();
@@ -101,8 +101,4 @@ private:
     ShownText shownComm;
     ChangeLogEditor *memoEditor = nullptr;
     QString lastChosenUnit;
-
-    QRect memoDesign;
-    QRect pickerDesign;
-    QRect commentDesign;
 };
