@@ -196,7 +196,10 @@ void ChangeLogEditor::contentsChange(int position, int /*charsRemoved*/, int cha
 {
     // The blocks before the one the change starts in keep their number; those after the one
     // it ends in keep their number counted from the end. What was removed is gone from both.
-    if (fillingIn || !tracking)
+    if (fillingIn)
+        return;
+    emit edited();
+    if (!tracking)
         return;
     const QTextDocument *document = memo->document();
     const QTextBlock first = document->findBlock(position);

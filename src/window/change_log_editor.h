@@ -38,6 +38,10 @@ public:
     // a later command, and false is answered.
     bool takeEdits(bool strict);
 
+signals:
+    // The user changed the text; the editor's own filling does not count.
+    void edited();
+
 private:
     // The bytes of the editor's text. Where the tracking is sure which lines the user
     // changed, only those are encoded, between the unchanged lines of bytesShown; else

@@ -8,6 +8,7 @@
 #include "company_setting.h"
 #include "locale_date_format.h"
 #include "quill_error.h"
+#include "recent_units.h"
 #include "ui_main_window.h"
 #include "unit_reader.h"
 #include "unit_writer.h"
@@ -16,9 +17,16 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateEdit>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
 #include <QGuiApplication>
+#include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScreen>
@@ -44,6 +52,18 @@ constexpr int formFontPixels = 11;
 constexpr int titleFontPixels = 24;
 constexpr QSize programIconSize{32, 32};
 
+// The first local file among what is dragged, or nothing: a unit dropped from a file manager.
+std::optional<QString> droppedFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return std::nullopt;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return std::nullopt;
+}
+
 QDate toQDate(std::chrono::year_month_day date)
 {
     return QDate(int(date.year()), int(unsigned(date.month())), int(unsigned(date.day())));
@@ -62,6 +82,7 @@ MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), dialogs(dialogs)
 {
     ui->setupUi(this);
+    recentUnits = std::make_unique<RecentUnits>([] { return quill::companySettingsPath(); });
     memoEditor = new ChangeLogEditor(ui->Memo1, codec, this);
     setFont(formFont(formFontPixels));
     ui->Label1->setFont(formFont(titleFontPixels));
@@ -88,7 +109,12 @@ MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
     placeOnScreen();
 
     connectHandlers();
+    setAcceptDrops(true);
+    for (QWidget *target : std::initializer_list<QWidget *>{ui->edtProj, ui->edtYear, ui->edtComp,
+                                                            ui->edtComm, ui->Memo1->viewport()})
+        watchDrops(target);
     startUp();
+    fillRecentMenu();
     ui->edtProj->setFocus();
 }
 
@@ -105,13 +131,24 @@ void MainWindow::connectHandlers()
     connect(ui->btnOpen, &QPushButton::clicked, this, &MainWindow::open);
     connect(ui->btnAddComm, &QPushButton::clicked, this, &MainWindow::addComment);
     connect(ui->btnSave, &QPushButton::clicked, this, &MainWindow::save);
+    connect(ui->actionOpen, &QAction::triggered, this, &MainWindow::open);
+    connect(ui->actionSave, &QAction::triggered, this, &MainWindow::save);
     connect(ui->Exit1, &QAction::triggered, this, &QWidget::close);
     connect(ui->About1, &QAction::triggered, this, &MainWindow::about);
+    connect(ui->menuRecent, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
 
-    connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this,
-            &MainWindow::open);
-    connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this,
-            &MainWindow::save);
+    ui->actionOpen->setShortcut(QKeySequence::Open);
+    ui->actionSave->setShortcut(QKeySequence::Save);
+    // Not every desktop's key bindings name one for quitting; Ctrl+Q is the common one.
+    ui->Exit1->setShortcut(QKeySequence::keyBindings(QKeySequence::Quit)
+                               .value(0, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+    ui->About1->setShortcut(QKeySequence::HelpContents);
+
+    // Edits of the fields that make the block, and of the change log, are the unit's unsaved
+    // changes; the comment line and the date are not, until an entry is added.
+    for (QLineEdit *field : {ui->edtProj, ui->edtYear, ui->edtComp})
+        connect(field, &QLineEdit::textEdited, this, &MainWindow::markModified);
+    connect(memoEditor, &ChangeLogEditor::edited, this, &MainWindow::markModified);
     // A window manager closes the window on Alt+F4 itself; without one, the window does.
     connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this), &QShortcut::activated,
             this, &QWidget::close);
@@ -132,6 +169,7 @@ void MainWindow::startUp()
     // yet to say which, so its own bytes decide.
     showText(ui->edtComp, shownComp, state.edtComp, UnitTextCodec::forBytes({state.edtComp}));
     showState();
+    updateTitle();
 }
 
 void MainWindow::finishClosing()
@@ -201,12 +239,17 @@ void MainWindow::open()
 {
     const std::optional<QString> chosen = dialogs.chooseUnitFile(this, lastChosenUnit);
     if (!chosen) {
-        dialogs.showInformation(this, QStringLiteral("Open file was cancelled"));
+        dialogs.showInformation(this, tr("Open file was cancelled"));
+        showStatus(tr("Nothing was opened"));
         return;
     }
-    lastChosenUnit = *chosen;
+    openUnit(*chosen);
+}
 
-    runGuarded(dialogs, this, [this, &chosen] {
+void MainWindow::openUnit(const QString &path)
+{
+    lastChosenUnit = path;
+    const bool opened = runGuarded(dialogs, this, [this, &path] {
         // Fields the unit does not provide keep what the user typed into them.
         takeWidgets(Taking::Lenient);
         // Only the fields matter afterwards; the editor may hold a whole saved unit.
@@ -220,44 +263,165 @@ void MainWindow::open()
             showState();
         });
         // A unit that cannot be read leaves the one open before open, fields and all.
-        quill::openUnit(state, QFile::encodeName(*chosen).toStdString());
+        quill::openUnit(state, QFile::encodeName(path).toStdString());
     });
+    if (!opened) {
+        showStatus(tr("Nothing was opened"));
+        return;
+    }
+    setWindowModified(false);
+    updateTitle();
+    showStatus(tr("Opened %1").arg(QDir::toNativeSeparators(path)));
+    recentUnits->add(QFileInfo(path).absoluteFilePath());
+    fillRecentMenu();
+}
+
+void MainWindow::openRecent(const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        dialogs.showError(this, tr("%1 is no longer there; it was taken off the recent units.")
+                                    .arg(QDir::toNativeSeparators(path)));
+        recentUnits->remove(path);
+        fillRecentMenu();
+        showStatus(tr("Nothing was opened"));
+        return;
+    }
+    openUnit(path);
+}
+
+void MainWindow::fillRecentMenu()
+{
+    QMenu *menu = ui->menuRecent;
+    menu->clear();
+    const QStringList paths = recentUnits->paths();
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        const QString &path = paths[index];
+        // "&1" to "&8" reach the units from the keyboard; a "&" of the name stays visible.
+        const QString text = QStringLiteral("&%1 %2").arg(index + 1).arg(
+            QDir::toNativeSeparators(path).replace(u'&', QStringLiteral("&&")));
+        connect(menu->addAction(text), &QAction::triggered, this,
+                [this, path] { openRecent(path); });
+    }
+    menu->setEnabled(!paths.isEmpty());
+}
+
+void MainWindow::markModified()
+{
+    setWindowModified(true);
+}
+
+void MainWindow::updateTitle()
+{
+    const QString unit = QFile::decodeName(QByteArray::fromStdString(state.UnitFileName));
+    if (unit.isEmpty()) {
+        setWindowTitle(tr("Pascal Quillmark"));
+        return;
+    }
+    //: %1 is the file name of the open unit; [*] is where an unsaved change shows as "*".
+    setWindowTitle(tr("%1[*] - Pascal Quillmark").arg(QFileInfo(unit).fileName()));
+}
+
+void MainWindow::showStatus(const QString &text)
+{
+    statusPanel->setText(text);
+}
+
+void MainWindow::watchDrops(QWidget *target)
+{
+    target->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (!droppedFile(drop->mimeData()))
+            break;
+        // A file is not inserted as its URL: the window takes it, as it does anywhere else.
+        if (event->type() == QEvent::Drop)
+            dropEvent(drop);
+        else
+            drop->acceptProposedAction();
+        return true;
+    }
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (droppedFile(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (droppedFile(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const std::optional<QString> file = droppedFile(event->mimeData());
+    if (!file)
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop has ended: the file manager is not kept waiting on an error box.
+    QMetaObject::invokeMethod(this, [this, path = *file] { openUnit(path); },
+                              Qt::QueuedConnection);
 }
 
 void MainWindow::addComment()
 {
-    runCommand([this] {
+    const bool added = runCommand([this] {
         quill::addChangeLogEntry(state, shortDateFormatFor(localeSource(), codec));
-        statusPanel->setText(tr("Creating your comment!"));
     });
+    if (!added) {
+        showStatus(tr("No entry was added"));
+        return;
+    }
+    showStatus(tr("Creating your comment!"));
+    setWindowModified(true);
 }
 
 void MainWindow::save()
 {
-    runCommand([this] {
+    bool unitSaved = false;
+    runCommand([this, &unitSaved] {
         quill::saveUnitFile(state);
-        // The unit is saved even when the company cannot be stored afterwards.
-        statusPanel->setText(tr("Saving your Copyright/ID block comment"));
+        unitSaved = true;
         quill::SaveCompany(state, quill::companySettingsPath());
     });
+    // The unit is saved even when the company cannot be stored afterwards.
+    if (!unitSaved) {
+        showStatus(tr("Nothing was written"));
+        return;
+    }
+    showStatus(tr("Saving your Copyright/ID block comment"));
+    setWindowModified(false);
 }
 
 void MainWindow::about()
 {
     if (!AboutBox)
         return;
-    AboutBox->Copyright->setText(QStringLiteral("Copyright (c) 2026 Quillmark developers"));
+    AboutBox->Copyright->setText(tr("Copyright (c) 2026 Quillmark developers"));
     AboutBox->Email->setText(QStringLiteral("quillmark@example.org"));
-    AboutBox->Comments->setText(QStringLiteral("Copyright/ID block comment tool"));
+    AboutBox->Comments->setText(tr("Copyright/ID block comment tool"));
     AboutBox->ProductName->setText(QStringLiteral("Quillmark"));
     AboutBox->Version->setText(QString());
     AboutBox->ProgramIcon->setPixmap(QGuiApplication::windowIcon().pixmap(programIconSize));
     AboutBox->exec();
 }
 
-void MainWindow::runCommand(const std::function<void()> &operation)
+bool MainWindow::runCommand(const std::function<void()> &operation)
 {
-    runGuarded(dialogs, this, [this, &operation] {
+    return runGuarded(dialogs, this, [this, &operation] {
         takeWidgets(Taking::Strict);
         auto showAfterwards = qScopeGuard([this] { showState(); });
         operation();

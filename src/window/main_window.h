@@ -14,7 +14,12 @@
 
 class ChangeLogEditor;
 class QLabel;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QLineEdit;
+class QMimeData;
+class RecentUnits;
 class AboutDialog;
 class UserDialogs;
 
@@ -37,6 +42,10 @@ public:
     void setLocaleSource(std::function<QLocale()> source);
 
     const quill::EditingState &editingState() const { return state; }
+
+    // Opens the unit at `path` as "Open Unit" does once a file is chosen: the same reports,
+    // and a unit that cannot be read leaves the one open before.
+    void openUnit(const QString &path);
     const UnitTextCodec &unitCodec() const { return codec; }
 
 signals:
@@ -45,12 +54,19 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void open();
     void addComment();
     void save();
     void about();
+    void openRecent(const QString &path);
+    void fillRecentMenu();
+    void markModified();
 
 private:
     // A text of the state as a widget shows it. `text` is what the widget held right after
@@ -66,6 +82,10 @@ private:
     void finishClosing();
 
     void connectHandlers();
+    // Files dropped on a field or the editor open as units there too; dropped text stays text.
+    void watchDrops(QWidget *target);
+    void updateTitle();
+    void showStatus(const QString &text);
     void applyLocale();
     // Places the controls for the window's size and the form's font now, not only once the
     // event loop runs: a test or the first showing sees the form as laid out.
@@ -75,8 +95,9 @@ private:
     void placeOnScreen();
 
     // Copies the widgets into the state, runs the core operation and shows the state again,
-    // also when the operation stops half way; a failure goes to the error report.
-    void runCommand(const std::function<void()> &operation);
+    // also when the operation stops half way; a failure goes to the error report. True when
+    // the operation ran to its end.
+    bool runCommand(const std::function<void()> &operation);
 
     void takeWidgets(Taking taking);
     // Encodes the widget's text into shown.bytes unless the widget shows them unchanged;
@@ -101,4 +122,5 @@ private:
     ShownText shownComm;
     ChangeLogEditor *memoEditor = nullptr;
     QString lastChosenUnit;
+    std::unique_ptr<RecentUnits> recentUnits;
 };

@@ -7,6 +7,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -49,7 +50,7 @@ private slots:
 
     void formIsLaidOutAsDesigned_data();
     void formIsLaidOutAsDesigned();
-    void menuHasExitAndAboutOnly();
+    void menuHasFileAndAbout();
     void tabOrderStartsInProjectName();
     void labelsAreBuddiesOfTheirFields();
     void controlsHaveAccessibleNames_data();
@@ -160,8 +161,9 @@ void TestMainWindow::formIsLaidOutAsDesigned()
 
     const QWidget *widget = control<QWidget>(form, qPrintable(name));
     QCOMPARE(widget->pos(), geometry.topLeft());
+    // The captions as shown: "&" marks the mnemonic, underlined rather than shown.
     if (const auto *label = qobject_cast<const QLabel *>(widget)) {
-        QCOMPARE(label->text(), caption);
+        QCOMPARE(QString(label->text()).remove(u'&'), caption);
         // Where the desktop's font is wider than the design's, a label grows to its text.
         QCOMPARE(label->size(), geometry.size().expandedTo(label->sizeHint()));
     } else if (qobject_cast<const QDateEdit *>(widget)) {
@@ -172,7 +174,7 @@ void TestMainWindow::formIsLaidOutAsDesigned()
         QCOMPARE(widget->size(), geometry.size());
     }
     if (const auto *button = qobject_cast<const QPushButton *>(widget))
-        QCOMPARE(button->text(), caption);
+        QCOMPARE(QString(button->text()).remove(u'&'), caption);
 
     const auto *status = control<QStatusBar>(form, "StatusBar1");
     QCOMPARE(status->geometry().height(), 19);
@@ -181,16 +183,29 @@ void TestMainWindow::formIsLaidOutAsDesigned()
     QVERIFY(status->isSizeGripEnabled());
 }
 
-void TestMainWindow::menuHasExitAndAboutOnly()
+void TestMainWindow::menuHasFileAndAbout()
 {
     StartedWindows windows;
     const auto *menu = control<QMenuBar>(*windows.Form1, "MainMenu1");
+    // Each item: object name, text (with its mnemonic), shortcut; a menu's items follow it.
     QStringList items;
+    const auto describe = [&items](const QAction *action, const QString &indent) {
+        const QString name = action->menu() ? action->menu()->objectName() : action->objectName();
+        items.append(indent + name + u'=' + action->text() + u' '
+                     + action->shortcut().toString());
+    };
     for (const QAction *action : menu->actions()) {
-        QCOMPARE(action->menu(), nullptr);
-        items.append(action->objectName() + u'=' + action->text());
+        describe(action, QString());
+        if (action->menu()) {
+            for (const QAction *item : action->menu()->actions()) {
+                if (!item->isSeparator())
+                    describe(item, QStringLiteral("  "));
+            }
+        }
     }
-    QCOMPARE(items, QStringList({"Exit1=Exit", "About1=About"}));
+    QCOMPARE(items, QStringList({"menuFile=&File ", "  actionOpen=&Open Unit Ctrl+O",
+                                 "  menuRecent=Open &Recent ", "  actionSave=&Save Unit Ctrl+S",
+                                 "  Exit1=E&xit Ctrl+Q", "About1=&About F1"}));
 }
 
 void TestMainWindow::tabOrderStartsInProjectName()
@@ -338,8 +353,7 @@ void TestMainWindow::openFillsTheForm()
              "//\n// 12/01/2024 Second entry\n// 11/15/2024 // braced entry \n" + rule + "\n");
     QCOMPARE(QString::fromStdString(form.editingState().UnitFileName), path);
     QCOMPARE(form.editingState().HeaderLines.count(), 5u);
-    // Reading a unit leaves the status bar alone.
-    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString());
+    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), "Opened " + path);
 }
 
 void TestMainWindow::openOffersTheLastChosenFile()
@@ -512,7 +526,7 @@ void TestMainWindow::saveBeforeOpenReportsMissingFile()
     clickButton(*windows.Form1, "btnSave");
     QCOMPARE(windows.dialogs.errors(), QStringList{"File not found."});
     QCOMPARE(windows.dialogs.messages.constFirst().caption, QString("Quillmark"));
-    QCOMPARE(control<QLabel>(*windows.Form1, "statusPanel")->text(), QString());
+    QCOMPARE(control<QLabel>(*windows.Form1, "statusPanel")->text(), QString("Nothing was written"));
     QVERIFY(!QFile::exists(settingsPath));
 }
 
@@ -523,7 +537,7 @@ void TestMainWindow::saveAfterTooShortHeadReportsListIndex()
     clickButton(*windows.Form1, "btnSave");
     QCOMPARE(windows.dialogs.errors(), QStringList{"List index out of bounds (2)"});
     QCOMPARE(readFile(path), fixtureBytes("unit_on_line_3.pas"));
-    QCOMPARE(control<QLabel>(*windows.Form1, "statusPanel")->text(), QString());
+    QCOMPARE(control<QLabel>(*windows.Form1, "statusPanel")->text(), QString("Nothing was written"));
 }
 
 void TestMainWindow::windowStaysUsableAfterError()
@@ -607,7 +621,7 @@ void TestMainWindow::characterOutsideUnitEncodingIsReported()
     QCOMPARE(windows.dialogs.errors(), QStringList({error, error}));
     QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(), memoBefore);
     QCOMPARE(comment->text(), u16(u"Übersetzt 中文"));
-    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString());
+    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString("Nothing was written"));
     QCOMPARE(readFile(path), fixtureBytes("cp1252_accents.pas"));
 
     // What the encoding holds goes in as its own bytes.
@@ -640,6 +654,7 @@ void TestMainWindow::everyWayOfClosingRunsFormCloseOnce_data()
 {
     QTest::addColumn<QString>("way");
     QTest::newRow("menu Exit") << "Exit";
+    QTest::newRow("Ctrl+Q") << "Ctrl+Q";
     QTest::newRow("close box") << "close box";
     QTest::newRow("Alt+F4") << "Alt+F4";
 }
@@ -656,8 +671,14 @@ void TestMainWindow::everyWayOfClosingRunsFormCloseOnce()
 
     if (way == "Exit") {
         auto *menu = control<QMenuBar>(form, "MainMenu1");
+        auto *file = control<QMenu>(form, "menuFile");
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(file->menuAction()).center());
+        QTRY_VERIFY(file->isVisible());
         QAction *exit = form.findChild<QAction *>("Exit1");
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(exit).center());
+        QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(exit).center());
+    } else if (way == "Ctrl+Q") {
+        QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
     } else if (way == "close box") {
         // What the window manager sends when the close box is clicked.
         form.windowHandle()->close();

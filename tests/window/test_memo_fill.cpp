@@ -134,7 +134,9 @@ void TestMemoFill::openShowsTheChangeLogAfterwards()
     QVERIFY(!memo->document()->isModified());
     QVERIFY(memo->document()->isUndoRedoEnabled());
     QCOMPARE(memo->viewport()->cursor().shape(), editingPointer);
-    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString());
+    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), "Opened " + folder.filePath("large.pas"));
+    // Filling the editor is no change of the user's.
+    QVERIFY(!form.isWindowModified());
 
     // Filled, the editor is the user's again, undo included.
     memo->moveCursor(QTextCursor::Start);
