@@ -424,6 +424,9 @@ void TestDesktopWindow::quitAndHelpKeys()
     QTest::keyClick(&form, Qt::Key_F1);
     QVERIFY(aboutShown);
 
+    // The platform of the tests leaves no window active once a dialog has closed.
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!form.isVisible());
 }
