@@ -181,6 +181,9 @@ start_program_with "$units/Second.pas"
 [ "$(run xdotool getwindowname "$main_window")" = "Second.pas - Pascal Quillmark" ] ||
     fail "the unit given on the command line did not open"
 no_error_box "opening the unit given on the command line"
+# Without a window manager nothing gives the window the keyboard until it is clicked (on the
+# title label, which does nothing).
+click_form 300 45
 stop_program
 
 if [ "$failures" -ne 0 ]; then
