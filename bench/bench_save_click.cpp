@@ -20,9 +20,9 @@
 // The head goes in front of a real unit because a unit like cp936.pas has its unit line on its
 // line 2, and a unit like that cannot be saved.
 
-#include "AboutUnit.h"
+#include "about_dialog.h"
 #include "application_setup.h"
-#include "main.h"
+#include "main_window.h"
 #include "user_dialogs.h"
 
 #include <QApplication>
@@ -174,8 +174,8 @@ int main(int argc, char **argv)
     }
 
     AnsweringDialogs dialogs(unit);
-    TForm1 Form1(dialogs);
-    TAboutBox AboutBox;
+    MainWindow Form1(dialogs);
+    AboutDialog AboutBox;
     Form1.setAboutBox(&AboutBox);
     Form1.show();
     if (!QTest::qWaitForWindowExposed(&Form1))

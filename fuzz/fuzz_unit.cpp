@@ -185,7 +185,6 @@ const char *const keptProject = "Kept Project";
 const char *const keptYear = "1999";
 const char *const keptCompany = "Kept Ltd";
 const char *const keptChangeLog = "// kept entry\r\n";
-const char *const keptStatus = "Ready";
 
 quill::EditingState stateBeforeOpen(const std::string &unitPath)
 {
@@ -197,7 +196,6 @@ quill::EditingState stateBeforeOpen(const std::string &unitPath)
     state.edtYear = keptYear;
     state.edtComp = keptCompany;
     state.Memo1.setText(keptChangeLog);
-    state.statusText = keptStatus;
     return state;
 }
 
@@ -210,7 +208,6 @@ void requireUnchanged(const quill::EditingState &state, const quill::EditingStat
             "a refused open keeps the fields");
     require(state.DateTimePicker1 == was.DateTimePicker1, "a refused open keeps the date");
     require(state.Memo1.text() == was.Memo1.text(), "a refused open keeps the change log");
-    require(state.statusText == was.statusText, "a refused open keeps the status");
     require(state.unitTarget == was.unitTarget, "a refused open settles no file");
     require(state.memoHoldsSavedUnit == was.memoHoldsSavedUnit &&
                 state.blockOnDisk == was.blockOnDisk,
@@ -429,8 +426,6 @@ void checkSaves(quill::EditingState &state, const Lines &input, const std::strin
         // Which text it must be, the cases below tell.
         requireEqual(firstSaved, original, "a failed save leaves the unit as it was");
         require(state.Memo1.text() == changeLogBeforeSave, "a failed save keeps the change log");
-        require(state.statusText != "Saving your Copyright/ID block comment",
-                "a failed save sets no status");
     }
 
     if (input.empty()) {
@@ -478,7 +473,6 @@ void checkSaves(quill::EditingState &state, const Lines &input, const std::strin
     }
     // The central promise: what was written holds the code the unit held.
     requireSameCode(original, firstSaved, "a save keeps the code a compiler sees");
-    require(state.statusText == "Saving your Copyright/ID block comment", "the save says so");
 
     // Saving again without reading must not write the content twice: the file either comes
     // out the same or the save stops and leaves it alone. QUILLMARK_FUZZ_ONE_SAVE=1 leaves this

@@ -4,10 +4,16 @@
 # (default: build test)
 set -euo pipefail
 
+# qt6-tools-dev and qt6-l10n-tools make the window's translations (Qt Linguist's CMake
+# functions, lupdate, lrelease); qt6-translations-l10n brings Qt's own, for its dialogs.
 build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
+            qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
             libgl-dev fonts-dejavu-core libcli11-dev nlohmann-json3-dev)
-# The install and package tests check what `make package` builds and drive the installed window.
-package_pkgs=(dpkg-dev file desktop-file-utils appstream lintian man-db)
+# The install and package tests check what `make package` builds and drive the installed window,
+# also as a desktop starts it (gtk-launch and xdg-open, from xdg-utils and libgtk-3-bin, under
+# the openbox window manager).
+package_pkgs=(dpkg-dev file desktop-file-utils appstream lintian man-db xdg-utils openbox
+              libgtk-3-bin)
 test_pkgs=(libgtest-dev libgmock-dev xvfb xauth python3 git patch acl xdotool x11-utils
            librsvg2-bin "${package_pkgs[@]}")
 bench_pkgs=(libbenchmark-dev time)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Starts Quillmark under a virtual X server, opens a sample unit, adds a change-log entry and
+# Starts Quillmark under a virtual X server with a sample unit, adds a change-log entry and
 # photographs the window: docs/screenshot.png at the normal size, and with --enlarged also
-# docs/screenshot-enlarged.png with the window made larger from outside.
-# Usage: scripts/screenshot.sh [--enlarged]   (after a build into build/)
+# docs/screenshot-enlarged.png with the window made larger from outside. With SCREENSHOT_LANG
+# set to another language (de_DE.UTF-8), the window speaks it: docs/screenshot-de.png.
+# Usage: [SCREENSHOT_LANG=de_DE.UTF-8] scripts/screenshot.sh [--enlarged]   (after a build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,28 +41,21 @@ wait_for_window() {
 cp tests/data/full_block.pas "$work/Demo.pas"
 # The program keeps its settings beside itself: run a copy, so no real settings are touched.
 cp "$program" "$work/Quillmark"
-# Dates show in the short format of SCREENSHOT_LANG (US English unless given).
-LANG=${SCREENSHOT_LANG:-en_US.UTF-8} LC_ALL='' XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb \
-    "$work/Quillmark" >/dev/null 2>&1 &
+# Texts and dates follow SCREENSHOT_LANG (US English unless given). The unit opens from the
+# command line, as a file manager would hand it over.
+lang=${SCREENSHOT_LANG:-en_US.UTF-8}
+suffix=
+case "$lang" in en_*|C|C.*|POSIX) ;; *) suffix=-${lang%%_*} ;; esac
+LANG=$lang LC_ALL='' LANGUAGE='' XDG_RUNTIME_DIR=$work QT_QPA_PLATFORM=xcb \
+    "$work/Quillmark" "$work/Demo.pas" >/dev/null 2>&1 &
 app_pid=$!
-main_window=$(wait_for_window "Pascal Quillmark")
+main_window=$(wait_for_window "Demo.pas - Pascal Quillmark")
 
 # Without a window manager the keyboard follows the pointer, so each step points first.
 menu_height=$(($(xwininfo -id "$main_window" | awk '/Height:/ {print $2}') - 597))
 click_form() {
     xdotool mousemove --window "$main_window" "$1" $(($2 + menu_height)) click 1
 }
-
-# "Open Unit" (96,40 in the client area); the file dialog takes the typed path.
-click_form 130 52
-dialog=$(wait_for_window "Open")
-xdotool mousemove --window "$dialog" 20 20
-xdotool type --delay 5 "$work/Demo.pas"
-xdotool key Return
-for _ in $(seq 50); do
-    xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1 || break
-    sleep 0.1
-done
 
 # A comment typed into edtComm (96,216) and "Add Comment" (312,256).
 click_form 150 226
@@ -79,9 +73,9 @@ shoot() {
 }
 
 mkdir -p docs
-shoot "$main_window" docs/screenshot.png
+shoot "$main_window" "docs/screenshot$suffix.png"
 if $enlarged; then
     xdotool windowsize "$main_window" 1000 800
     sleep 0.5
-    shoot "$main_window" docs/screenshot-enlarged.png
+    shoot "$main_window" "docs/screenshot$suffix-enlarged.png"
 fi

@@ -161,7 +161,6 @@ void addChangeLogEntry(EditingState &state, const ShortDateFormat &format)
     takeBackChangeLog(state);
     state.edtComm = comment;
     state.Memo1.insert(1, entryLine(dateText, comment));
-    state.statusText = "Creating your comment!";
 }
 
 }  // namespace quill

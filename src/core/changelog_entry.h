@@ -33,8 +33,8 @@ std::string formatShortDate(const ShortDateFormat &format, std::chrono::year_mon
 void refuseEntryEndingTheChangeLog(std::string_view dateText, std::string_view comment);
 
 // "Add Comment": inserts "// <date> <comment>" as line 1 of Memo1 (nothing happens on an
-// empty Memo1) and sets the status text. An entry refused by refuseEntryEndingTheChangeLog
-// changes nothing, not even on an empty Memo1.
+// empty Memo1). An entry refused by refuseEntryEndingTheChangeLog changes nothing, not even
+// on an empty Memo1.
 void addChangeLogEntry(EditingState &state, const ShortDateFormat &format);
 
 }  // namespace quill

@@ -161,11 +161,18 @@ std::string userSettingsPathFor(std::string_view executablePath)
 
 std::string settingsPathChosenFor(std::string_view executablePath)
 {
+    // An installed program never gets a file beside itself, not even from root (who may write
+    // anywhere, and whose file would outlive the package). Installed: its folder is one of the
+    // system's program folders, or one the user may not write.
     const std::string beside = settingsPathFor(executablePath);
-    std::error_code ignored;
-    const bool besideExists = std::filesystem::exists(std::filesystem::symlink_status(beside,
-                                                                                      ignored));
-    if (besideExists || canCreateFilesIn(std::filesystem::path(beside).parent_path()))
+    const std::filesystem::path folder = std::filesystem::path(beside).parent_path();
+    const std::string folderText = folder.lexically_normal().string() + "/";
+    constexpr std::string_view systemFolders[] = {"/usr/", "/opt/", "/bin/", "/sbin/", "/snap/"};
+    const bool installed =
+        std::any_of(std::begin(systemFolders), std::end(systemFolders),
+                    [&](std::string_view system) { return folderText.starts_with(system); })
+        || !canCreateFilesIn(folder);
+    if (!installed)
         return beside;
     const std::string user = userSettingsPathFor(executablePath);
     return user.empty() ? beside : user;

@@ -23,9 +23,10 @@ std::string userConfigFolder();
 // settingsPathFor gives, or "" when there is no configuration folder.
 std::string userSettingsPathFor(std::string_view executablePath);
 
-// Where the program at `executablePath` keeps its settings: beside itself when that file exists
-// or its folder can be written (a build run from its folder, a copy in a folder of one's own);
-// otherwise, as for an installed program, in the user's configuration folder.
+// Where the program at `executablePath` keeps its settings: beside itself when it runs from a
+// folder of the user's own that the user may write (a build run from its folder, a copy in a
+// folder of one's own); in the user's configuration folder when it is installed: its folder
+// lies below /usr, /opt, /bin, /sbin or /snap, or cannot be written. Root included.
 std::string settingsPathChosenFor(std::string_view executablePath);
 
 // The settings file of the running executable, looked up afresh on every call so that a

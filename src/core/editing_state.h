@@ -35,7 +35,6 @@ struct EditingState {
     std::string edtComm;
     std::chrono::year_month_day DateTimePicker1 = localToday();
     LineBuffer Memo1;
-    std::string statusText;
 
     // The file UnitFileName led to when the unit was opened (absolute, no symbolic links), set
     // by a successful ReadUnit: the save reads and writes that file and no other, whatever

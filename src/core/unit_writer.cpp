@@ -156,7 +156,6 @@ BlockFingerprint blockFingerprintOf(std::string_view bytes)
 void SaveUnit(EditingState &state, const std::string &settingsPath)
 {
     saveUnitFile(state);
-    state.statusText = "Saving your Copyright/ID block comment";
     SaveCompany(state, settingsPath);
 }
 

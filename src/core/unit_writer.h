@@ -9,12 +9,12 @@ struct EditingState;
 // "Save Unit": rebuilds Memo1 as the whole unit (HeaderLines with the project and copyright
 // lines made from the fields, the change log, then the body read again from disk from its first
 // unit line on) and writes it over UnitFileName with CR LF line ends, keeping a leading UTF-8
-// byte-order mark the file had. Then sets the status text and stores the company in the
-// settings file at `settingsPath`. A failure stops the command where it arises; the unit on
+// byte-order mark the file had. Then stores the company in the settings file at
+// `settingsPath`. A failure stops the command where it arises; the unit on
 // disk is either written whole or left as it was.
 void SaveUnit(EditingState &state, const std::string &settingsPath);
 
-// The unit file's part of the save, without the status text and the company setting: rebuilds
+// The unit file's part of the save, without the company setting: rebuilds
 // Memo1 and writes the unit. With `preview`, nothing is written: `preview` receives exactly the
 // bytes the save would have written, and the checks that can refuse a save still run.
 void saveUnitFile(EditingState &state, std::string *preview = nullptr);

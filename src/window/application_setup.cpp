@@ -1,6 +1,9 @@
 #include "application_setup.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 // Q_INIT_RESOURCE cannot stand inside a namespace; the window library is static, so its
 // resources are registered by hand.
@@ -33,4 +36,20 @@ void setUpApplication()
     // Lets a desktop match the window with its menu entry, and so with the entry's icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.quillmark"));
     QApplication::setWindowIcon(applicationIcon());
+}
+
+void installTranslations(const QLocale &locale)
+{
+    auto *qtTexts = new QTranslator(qApp);
+    if (qtTexts->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
+    else
+        delete qtTexts;
+    auto *ownTexts = new QTranslator(qApp);
+    if (ownTexts->load(locale, QStringLiteral("quillmark"), QStringLiteral("_"),
+                       QStringLiteral(":/i18n")))
+        QCoreApplication::installTranslator(ownTexts);
+    else
+        delete ownTexts;
 }

@@ -12,3 +12,9 @@ QFont formFont(int pixelSize);
 
 // Titles the application "Quillmark" (the caption of its message boxes) and gives it its icon.
 void setUpApplication();
+
+class QLocale;
+
+// Speaks the locale's language where a translation exists: Qt's own texts (the file dialog,
+// the buttons of message boxes) and the program's. Before any window is made.
+void installTranslations(const QLocale &locale);

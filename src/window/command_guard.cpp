@@ -1,7 +1,10 @@
 #include "command_guard.h"
 
 #include "quill_error.h"
+#include "refusal_text.h"
 #include "user_dialogs.h"
+
+#include <QCoreApplication>
 
 #include <exception>
 
@@ -12,18 +15,21 @@ QString errorReportText(const QString &errorText)
     return errorText + u'.';
 }
 
-void runGuarded(UserDialogs &dialogs, QWidget *parent, const std::function<void()> &command)
+bool runGuarded(UserDialogs &dialogs, QWidget *parent, const std::function<void()> &command)
 {
     QString failure;
     try {
         command();
-        return;
+        return true;
+    } catch (const quill::Refusal &refusal) {
+        failure = refusalReport(refusal);
     } catch (const quill::QuillError &error) {
         failure = QString::fromUtf8(error.what());
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     } catch (...) {
-        failure = QStringLiteral("Unknown error");
+        failure = QCoreApplication::translate("CommandGuard", "Unknown error");
     }
     dialogs.showError(parent, errorReportText(failure));
+    return false;
 }

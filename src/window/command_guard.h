@@ -12,5 +12,6 @@ class UserDialogs;
 QString errorReportText(const QString &errorText);
 
 // Runs one command of the window. A failure ends the command where it arises and becomes the
-// application's error report; nothing is thrown on into Qt's event loop.
-void runGuarded(UserDialogs &dialogs, QWidget *parent, const std::function<void()> &command);
+// application's error report; nothing is thrown on into Qt's event loop. True when the command
+// ran to its end.
+bool runGuarded(UserDialogs &dialogs, QWidget *parent, const std::function<void()> &command);

@@ -12,7 +12,8 @@ std::optional<QString> QtUserDialogs::chooseUnitFile(QWidget *parent, const QStr
     QFileDialog dialog(parent);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(QStringLiteral("Delphi/Lazarus pascal files (*.pas)"));
+    dialog.setNameFilter(QCoreApplication::translate("UserDialogs",
+                                                    "Delphi/Lazarus pascal files (*.pas)"));
     if (!preset.isEmpty())
         dialog.selectFile(preset);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

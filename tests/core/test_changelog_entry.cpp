@@ -89,7 +89,6 @@ EditingState stateWith(const std::string &memo, const std::string &comment)
     state.Memo1.setText(memo);
     state.edtComm = comment;
     state.DateTimePicker1 = march7th2025;
-    state.statusText = "before";
     return state;
 }
 
@@ -114,7 +113,6 @@ TEST(AddChangeLogEntry, GoesBelowTheFirstLine)
         EditingState state = stateWith(c.memo, c.comment);
         addChangeLogEntry(state, ShortDateFormat{});
         EXPECT_EQ(state.Memo1.text(), c.after) << c.name;
-        EXPECT_EQ(state.statusText, "Creating your comment!") << c.name;
         EXPECT_EQ(state.edtComm, c.comment) << c.name;
     }
 }

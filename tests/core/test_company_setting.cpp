@@ -133,7 +133,8 @@ TEST(SettingsPathChosenFor, BesideTheProgramWhenUsableElseTheUsersConfiguration)
         {"a build run from its folder", Folder::writable, false, "beside"},
         {"a stored setting beside a build", Folder::writable, true, "beside"},
         {"an installed program", Folder::unwritable, false, "config/Quillmark/Quillmark.INI"},
-        {"a stored setting beside an installed program", Folder::unwritable, true, "beside"},
+        {"a stored setting beside an installed program", Folder::unwritable, true,
+         "config/Quillmark/Quillmark.INI"},
     };
     for (const auto &c : cases) {
         TempDir dir;
@@ -156,6 +157,22 @@ TEST(SettingsPathChosenFor, BesideTheProgramWhenUsableElseTheUsersConfiguration)
             std::string(c.expected) == "beside" ? beside : dir.file(c.expected);
         EXPECT_EQ(chosen, expected) << c.name;
     }
+}
+
+// Root may write /usr/bin, yet a program installed there keeps its settings in the user's
+// configuration folder, so that removing the package leaves no file in the system's folders.
+TEST(SettingsPathChosenFor, NeverBesideAProgramInASystemFolder)
+{
+    const ScopedEnv xdg("XDG_CONFIG_HOME", "/x/conf");
+    for (const char *program : {"/usr/bin/Quillmark", "/usr/local/bin/Quillmark",
+                                "/opt/quillmark/bin/Quillmark", "/usr/bin/../bin/Quillmark"}) {
+        EXPECT_EQ(settingsPathChosenFor(program), "/x/conf/Quillmark/Quillmark.INI") << program;
+    }
+    // A folder that merely starts with the same letters is the user's own.
+    TempDir dir;
+    const std::string own = dir.file("usrbin");
+    fs::create_directories(own);
+    EXPECT_EQ(settingsPathChosenFor(own + "/Quillmark"), own + "/Quillmark.INI");
 }
 
 std::string loaded(const std::string &settingsPath)

@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char *savedStatus = "Saving your Copyright/ID block comment";
 constexpr uid_t nobody = 65534;
 const std::string decoyBytes = "another user's file\n";
 const std::string entryElsewhere = "// 01/03/2025 added by another program\r\n";
@@ -277,7 +276,6 @@ TEST_P(FaultBetweenOpenAndSave, ReportsItAndNeverCutsTheUnit)
     const std::string outcome = test::runUnprivileged([&] {
         EditingState state;
         state.UnitFileName = work.unit;
-        state.statusText = "status before";
         ReadUnit(state);
 
         c.strike(work);
@@ -286,7 +284,6 @@ TEST_P(FaultBetweenOpenAndSave, ReportsItAndNeverCutsTheUnit)
             c.mend(work);
         const std::string afterFailure = describeUnit(work);
         const std::string stray = strayFiles(work);
-        const std::string status = state.statusText;
         if (!c.limitsTheProcess)
             c.mend(work);
 
@@ -294,16 +291,13 @@ TEST_P(FaultBetweenOpenAndSave, ReportsItAndNeverCutsTheUnit)
         const std::string retryFailure = textOf(saveError(state, work.settingsFile));
         EditingState stored;
         LoadCompany(stored, work.settingsFile);
-        return failure + " | " + afterFailure + " | status: " + status + " | stray: " + stray
+        return failure + " | " + afterFailure + " | stray: " + stray
                + " | retry: " + (retryFailure.empty() ? "ok" : retryFailure) + ", "
-               + describeUnit(work) + ", " + state.statusText + ", company " + stored.edtComp;
+               + describeUnit(work) + ", company " + stored.edtComp;
     });
 
-    const bool unitWritten = std::string(c.unitAfterFailure) == "saved";
-    EXPECT_EQ(outcome, c.failure(work) + " | " + c.unitAfterFailure + " | status: "
-                           + (unitWritten ? savedStatus : "status before")
-                           + " | stray:  | retry: ok, saved, " + savedStatus
-                           + ", company Acme Ltd");
+    EXPECT_EQ(outcome, c.failure(work) + " | " + c.unitAfterFailure
+                           + " | stray:  | retry: ok, saved, company Acme Ltd");
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultBetweenOpenAndSave, testing::ValuesIn(faultCases),

@@ -26,8 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string byteOrderMark = "\xEF\xBB\xBF";
-constexpr const char *savedStatus = "Saving your Copyright/ID block comment";
-constexpr const char *statusBefore = "status before";
 
 // A unit copied from tests/data into a folder of its own, read as "Open Unit" reads it.
 struct OpenedUnit {
@@ -44,7 +42,6 @@ OpenedUnit openCopy(const std::string &folder, const std::string &fixture)
     writeBytes(unit.path, readBytes(fixturePath(fixture)));
     unit.state.UnitFileName = unit.path;
     unit.state.edtComp = "company before";
-    unit.state.statusText = statusBefore;
     ReadUnit(unit.state);
     return unit;
 }
@@ -132,7 +129,6 @@ TEST_P(SaveUnitResults, WriteHeadChangeLogAndBodyInTheUnitsLineEnds)
     const std::string expected = readBytes(fixturePath(c.expected));
     EXPECT_EQ(readBytes(unit.path), (c.byteOrderMark ? byteOrderMark : "") + expected);
     EXPECT_EQ(unit.state.Memo1.text(), withCrLf(expected));
-    EXPECT_EQ(unit.state.statusText, savedStatus);
     EXPECT_EQ(storedCompany(unit.settingsPath), unit.state.edtComp);
     EXPECT_EQ(folderEntries(dir.path()), (Lines{"quillmark.INI", "unit.pas"}));
 }
@@ -232,7 +228,6 @@ TEST(SaveUnit, EmptyUnitFileReceivesTheEditorsTextUnchanged)
     EXPECT_EQ(readBytes(unit.path), "// typed\r\n// no break");
     EXPECT_EQ(unit.state.Memo1.text(), "// typed\r\n// no break");
     EXPECT_EQ(unit.state.HeaderLines.count(), 0u);
-    EXPECT_EQ(unit.state.statusText, savedStatus);
     EXPECT_EQ(storedCompany(unit.settingsPath), "Empty Co");
 }
 
@@ -257,7 +252,6 @@ TEST(SaveUnit, HeadTooShortWritesNothingAndKeepsTheChangeLog)
         EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath(c.fixture))) << c.fixture;
         EXPECT_EQ(unit.state.Memo1.text(), "// typed by the user\r\n") << c.fixture;
         EXPECT_EQ(unit.state.HeaderLines.count(), headCount) << c.fixture;
-        EXPECT_EQ(unit.state.statusText, statusBefore) << c.fixture;
         EXPECT_FALSE(fs::exists(unit.settingsPath)) << c.fixture;
         EXPECT_EQ(openFileCount(), filesOpen) << c.fixture << ": the unit was left open";
     }
@@ -279,9 +273,7 @@ TEST(SaveUnit, UnreadableUnitGivesTheInputOutputText)
         EditingState state;
         state.UnitFileName = c.unitFileName;
         state.Memo1.setText("// log\r\n");
-        state.statusText = statusBefore;
         EXPECT_EQ(saveFailure(state, dir.file("quillmark.INI")), c.failure) << c.unitFileName;
-        EXPECT_EQ(state.statusText, statusBefore);
         EXPECT_EQ(state.Memo1.text(), "// log\r\n");
     }
     EXPECT_EQ(folderEntries(dir.path()), Lines{"folder.pas"});
@@ -293,9 +285,8 @@ std::string unprivilegedSaveFailure(const std::string &folder, const std::string
     return test::runUnprivileged([&] {
         EditingState state;
         state.UnitFileName = folder + "/unit.pas";
-        state.statusText = statusBefore;
         ReadUnit(state);
-        return saveFailure(state, settingsPath) + "|" + state.statusText;
+        return saveFailure(state, settingsPath);
     });
 }
 
@@ -309,7 +300,6 @@ TEST(SaveUnit, FileTurnedBinaryBeforeTheSaveIsLeftAsItWas)
     EXPECT_EQ(saveFailure(unit.state, unit.settingsPath),
               "This file holds NUL bytes: it is not a Pascal text unit");
     EXPECT_EQ(readBytes(unit.path), binary);
-    EXPECT_EQ(unit.state.statusText, statusBefore);
     EXPECT_FALSE(fs::exists(unit.settingsPath));
     EXPECT_EQ(folderEntries(dir.path()), Lines{"unit.pas"});
 }
@@ -325,7 +315,7 @@ TEST(SaveUnit, ReadOnlyUnitIsLeftAsItWas)
     fs::permissions(unit, fs::perms(0444));
 
     EXPECT_EQ(unprivilegedSaveFailure(folder, folder + "/quillmark.INI"),
-              "Cannot create file \"" + unit + "\". Permission denied|" + statusBefore);
+              "Cannot create file \"" + unit + "\". Permission denied");
     EXPECT_EQ(readBytes(unit), readBytes(fixturePath("full_block.pas")));
     EXPECT_EQ(fs::status(unit).permissions(), fs::perms(0444));
     EXPECT_EQ(folderEntries(folder), Lines{"unit.pas"});
@@ -347,7 +337,7 @@ TEST(SaveUnit, UnitInReadOnlyFolderIsLeftAsItWas)
     const std::string failure = unprivilegedSaveFailure(folder, settingsFolder + "/q.INI");
     fs::permissions(folder, fs::perms(0755));
 
-    EXPECT_EQ(failure, "Cannot create file \"" + unit + "\". Permission denied|" + statusBefore);
+    EXPECT_EQ(failure, "Cannot create file \"" + unit + "\". Permission denied");
     EXPECT_EQ(readBytes(unit), readBytes(fixturePath("full_block.pas")));
     EXPECT_EQ(folderEntries(folder), Lines{"unit.pas"});
     EXPECT_TRUE(folderEntries(settingsFolder).empty());
@@ -374,7 +364,6 @@ TEST(SaveUnit, FullDiskLeavesTheUnitAndNoTemporaryFile)
     EXPECT_EQ(failure, "Stream write error");
     EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath("full_block.pas")));
     EXPECT_EQ(folderEntries(dir.path()), Lines{"unit.pas"});
-    EXPECT_EQ(unit.state.statusText, statusBefore);
     EXPECT_EQ(openFileCount(), filesOpen);
 
     // With room again the next save writes the unit once, not its content twice.
@@ -436,7 +425,6 @@ TEST(SaveUnit, RefusedSettingsComeAfterTheUnitIsWritten)
     const std::string settingsPath = dir.file("not-a-folder/quillmark.INI");
     EXPECT_EQ(saveFailure(unit.state, settingsPath), "Unable to write to " + settingsPath);
     EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath("full_block_saved.pas")));
-    EXPECT_EQ(unit.state.statusText, savedStatus);
 }
 
 class SecondSave : public testing::TestWithParam<const char *> {};

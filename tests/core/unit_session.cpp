@@ -30,7 +30,7 @@ int main(int argc, char **argv)
             quill::addChangeLogEntry(state, quill::ShortDateFormat{});
         }
         quill::SaveUnit(state, argv[2]);
-        std::printf("saved: %s\n", state.statusText.c_str());
+        std::printf("saved\n");
         return 0;
     } catch (const quill::QuillError &error) {
         std::printf("failed: %s\n", error.what());

@@ -45,8 +45,9 @@ done
 
 desktop=$usr/share/applications/$app.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate refused $app.desktop"
-for line in 'Type=Application' 'Name=Quillmark' 'Exec=Quillmark' 'Icon=quillmark' \
-            'Categories=Development;' 'Terminal=false'; do
+# A file manager offers Quillmark for a Pascal unit and hands it the file's path.
+for line in 'Type=Application' 'Name=Quillmark' 'Exec=Quillmark %f' 'Icon=quillmark' \
+            'Categories=Development;' 'MimeType=text/x-pascal;' 'Terminal=false'; do
     grep -qxF "$line" "$desktop" || fail "$app.desktop lacks the line $line"
 done
 for key in GenericName Comment Keywords; do

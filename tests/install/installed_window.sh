@@ -108,9 +108,17 @@ start_program() {
     main_window=$(wait_for_window "Pascal Quillmark")
     menu_height=$(($(run xwininfo -id "$main_window" | awk '/Height:/ {print $2}') - 597))
 }
+# As a desktop starts it from a file: the unit named on the command line opens at once.
+start_program_with() {
+    (cd "$bin" && run env QT_QPA_PLATFORM=xcb "$program" "$1" >>"$work/program.log" 2>&1) &
+    pids+=($!)
+    main_window=$(wait_for_window "$(basename "$1") - Pascal Quillmark")
+    menu_height=$(($(run xwininfo -id "$main_window" | awk '/Height:/ {print $2}') - 597))
+}
 stop_program() {
     run xdotool mousemove --window "$main_window" 300 300 key alt+F4
-    wait_for_no_window "Pascal Quillmark" || fail "the window did not close"
+    # The title names the open unit: "First.pas - Pascal Quillmark".
+    wait_for_no_window ".*Pascal Quillmark" || fail "the window did not close"
 }
 # Without a window manager the keyboard follows the pointer, so each step points first.
 click_form() {
@@ -148,7 +156,9 @@ grep -q '^// .* Installed and saved'$'\r''$' "$units/First.pas" ||
     fail "First.pas lacks the new entry"
 grep -qx '// Copyright (c) 2019-2024 Installed Test Ltd'$'\r' "$units/First.pas" ||
     fail "First.pas lacks the company typed"
-[ "$(cat "$settings" 2>/dev/null)" = $'[Init]\nCompany=Installed Test Ltd' ] ||
+# The recent units in their own section, the company in its own.
+[ "$(cat "$settings" 2>/dev/null)" = \
+  "$(printf '[Recent]\nUnit1=%s\n[Init]\nCompany=Installed Test Ltd' "$units/First.pas")" ] ||
     fail "settings file holds: $(cat "$settings" 2>/dev/null)"
 # Only the program's own folder: Qt's file dialog makes ~/.config first, for its own settings.
 [ "$(stat -c %a "$home/.config/Quillmark" 2>/dev/null)" = 700 ] ||
@@ -164,6 +174,16 @@ wait_until grep -qx "// Copyright (c) $year Installed Test Ltd"$'\r' "$units/Sec
     fail "the second start did not bring back the company: $(sed -n 5p "$units/Second.pas")"
 sleep 0.5
 no_error_box "the second save"
+stop_program
+
+# Third start, with the unit on the command line: it opens without the open dialog.
+start_program_with "$units/Second.pas"
+[ "$(run xdotool getwindowname "$main_window")" = "Second.pas - Pascal Quillmark" ] ||
+    fail "the unit given on the command line did not open"
+no_error_box "opening the unit given on the command line"
+# Without a window manager nothing gives the window the keyboard until it is clicked (on the
+# title label, which does nothing).
+click_form 300 45
 stop_program
 
 if [ "$failures" -ne 0 ]; then

@@ -1,6 +1,6 @@
-#include "AboutUnit.h"
+#include "about_dialog.h"
 #include "application_setup.h"
-#include "main.h"
+#include "main_window.h"
 #include "modal_helper.h"
 #include "window_test_support.h"
 
@@ -27,7 +27,7 @@ private slots:
 
 private:
     // Chooses "About" in the main window's menu bar, as the user does.
-    static void chooseAbout(TForm1 &form);
+    static void chooseAbout(MainWindow &form);
 };
 
 void TestAboutBox::initTestCase()
@@ -35,7 +35,7 @@ void TestAboutBox::initTestCase()
     setUpApplication();
 }
 
-void TestAboutBox::chooseAbout(TForm1 &form)
+void TestAboutBox::chooseAbout(MainWindow &form)
 {
     auto *menu = control<QMenuBar>(form, "MainMenu1");
     QAction *about = form.findChild<QAction *>("About1");
@@ -54,11 +54,11 @@ void TestAboutBox::aboutShowsTheProductModally()
     StartedWindows windows;
     windows.Form1->show();
     QVERIFY(QTest::qWaitForWindowExposed(windows.Form1.get()));
-    TAboutBox &box = *windows.AboutBox;
+    AboutDialog &box = *windows.AboutBox;
     box.Copyright->setText("left over from an earlier showing");
 
     bool checked = false;
-    answerModal<TAboutBox>([&](TAboutBox *shown) {
+    answerModal<AboutDialog>([&](AboutDialog *shown) {
         QCOMPARE(shown, &box);
         QVERIFY(box.isModal());
         QCOMPARE(box.windowTitle(), QString("About"));
@@ -116,7 +116,7 @@ void TestAboutBox::escapeAndEnterClose()
     QFETCH(int, result);
     StartedWindows windows;
     bool closedByKey = false;
-    answerModal<TAboutBox>([&](TAboutBox *box) {
+    answerModal<AboutDialog>([&](AboutDialog *box) {
         QTest::keyClick(box, Qt::Key(key));
         closedByKey = !box->isVisible();
         if (!closedByKey)
@@ -130,7 +130,7 @@ void TestAboutBox::escapeAndEnterClose()
 void TestAboutBox::controlsHaveAccessibleNames()
 {
     StartedWindows windows;
-    const TAboutBox &box = *windows.AboutBox;
+    const AboutDialog &box = *windows.AboutBox;
     QCOMPARE(box.Panel1->accessibleName(), QString("About Quillmark"));
     QCOMPARE(box.ProgramIcon->accessibleName(), QString("Program icon"));
     QCOMPARE(box.OKButton->accessibleName(), QString("OK"));
@@ -139,7 +139,7 @@ void TestAboutBox::controlsHaveAccessibleNames()
 void TestAboutBox::closeBoxCloses()
 {
     StartedWindows windows;
-    answerModal<TAboutBox>([](TAboutBox *box) { box->windowHandle()->close(); });
+    answerModal<AboutDialog>([](AboutDialog *box) { box->windowHandle()->close(); });
     chooseAbout(*windows.Form1);
     QVERIFY(!windows.AboutBox->isVisible());
     QCOMPARE(windows.AboutBox->result(), int(QDialog::Rejected));
@@ -149,7 +149,7 @@ void TestAboutBox::laterShowingsKeepTheirPlace()
 {
     StartedWindows windows;
     QPoint firstCentre;
-    answerModal<TAboutBox>([&](TAboutBox *box) {
+    answerModal<AboutDialog>([&](AboutDialog *box) {
         firstCentre = box->frameGeometry().center();
         box->move(40, 50);  // where the user drags it
         box->OKButton->click();
@@ -163,7 +163,7 @@ void TestAboutBox::laterShowingsKeepTheirPlace()
                                                               .arg(offCentre.y())));
 
     QPoint secondPlace;
-    answerModal<TAboutBox>([&](TAboutBox *box) {
+    answerModal<AboutDialog>([&](AboutDialog *box) {
         secondPlace = box->pos();
         box->OKButton->click();
     });

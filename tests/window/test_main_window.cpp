@@ -1,12 +1,13 @@
-#include "AboutUnit.h"
+#include "about_dialog.h"
 #include "application_setup.h"
 #include "company_setting.h"
-#include "main.h"
+#include "main_window.h"
 #include "window_test_support.h"
 
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -49,7 +50,7 @@ private slots:
 
     void formIsLaidOutAsDesigned_data();
     void formIsLaidOutAsDesigned();
-    void menuHasExitAndAboutOnly();
+    void menuHasFileAndAbout();
     void tabOrderStartsInProjectName();
     void labelsAreBuddiesOfTheirFields();
     void controlsHaveAccessibleNames_data();
@@ -152,7 +153,7 @@ void TestMainWindow::formIsLaidOutAsDesigned()
     QFETCH(QString, caption);
 
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowTitle(), QString("Pascal Quillmark"));
@@ -161,8 +162,9 @@ void TestMainWindow::formIsLaidOutAsDesigned()
 
     const QWidget *widget = control<QWidget>(form, qPrintable(name));
     QCOMPARE(widget->pos(), geometry.topLeft());
+    // The captions as shown: "&" marks the mnemonic, underlined rather than shown.
     if (const auto *label = qobject_cast<const QLabel *>(widget)) {
-        QCOMPARE(label->text(), caption);
+        QCOMPARE(QString(label->text()).remove(u'&'), caption);
         // Where the desktop's font is wider than the design's, a label grows to its text.
         QCOMPARE(label->size(), geometry.size().expandedTo(label->sizeHint()));
     } else if (qobject_cast<const QDateEdit *>(widget)) {
@@ -173,7 +175,7 @@ void TestMainWindow::formIsLaidOutAsDesigned()
         QCOMPARE(widget->size(), geometry.size());
     }
     if (const auto *button = qobject_cast<const QPushButton *>(widget))
-        QCOMPARE(button->text(), caption);
+        QCOMPARE(QString(button->text()).remove(u'&'), caption);
 
     const auto *status = control<QStatusBar>(form, "StatusBar1");
     QCOMPARE(status->geometry().height(), 19);
@@ -182,22 +184,35 @@ void TestMainWindow::formIsLaidOutAsDesigned()
     QVERIFY(status->isSizeGripEnabled());
 }
 
-void TestMainWindow::menuHasExitAndAboutOnly()
+void TestMainWindow::menuHasFileAndAbout()
 {
     StartedWindows windows;
     const auto *menu = control<QMenuBar>(*windows.Form1, "MainMenu1");
+    // Each item: object name, text (with its mnemonic), shortcut; a menu's items follow it.
     QStringList items;
+    const auto describe = [&items](const QAction *action, const QString &indent) {
+        const QString name = action->menu() ? action->menu()->objectName() : action->objectName();
+        items.append(indent + name + u'=' + action->text() + u' '
+                     + action->shortcut().toString());
+    };
     for (const QAction *action : menu->actions()) {
-        QCOMPARE(action->menu(), nullptr);
-        items.append(action->objectName() + u'=' + action->text());
+        describe(action, QString());
+        if (action->menu()) {
+            for (const QAction *item : action->menu()->actions()) {
+                if (!item->isSeparator())
+                    describe(item, QStringLiteral("  "));
+            }
+        }
     }
-    QCOMPARE(items, QStringList({"Exit1=Exit", "About1=About"}));
+    QCOMPARE(items, QStringList({"menuFile=&File ", "  actionOpen=&Open Unit Ctrl+O",
+                                 "  menuRecent=Open &Recent ", "  actionSave=&Save Unit Ctrl+S",
+                                 "  Exit1=E&xit Ctrl+Q", "About1=&About F1"}));
 }
 
 void TestMainWindow::tabOrderStartsInProjectName()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     QCOMPARE(form.focusWidget(), control<QWidget>(form, "edtProj"));
 
     const QStringList expected{"edtProj", "edtYear", "edtComp", "edtComm", "btnAddComm",
@@ -257,7 +272,7 @@ void TestMainWindow::controlsHaveAccessibleNames()
 void TestMainWindow::memoWrapsOnScreenOnly()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto *memo = control<QPlainTextEdit>(form, "Memo1");
@@ -282,7 +297,7 @@ void TestMainWindow::startUpShowsTheStoredCompany()
 {
     writeFile(settingsPath, "[Init]\r\nCompany=Acme Ltd\r\n");
     StartedWindows windows;
-    const TForm1 &form = *windows.Form1;
+    const MainWindow &form = *windows.Form1;
 
     for (const char *edit : {"edtProj", "edtYear", "edtComm"})
         QCOMPARE(control<QLineEdit>(form, edit)->text(), QString());
@@ -305,7 +320,7 @@ void TestMainWindow::startUpWithoutSettingsLeavesCompanyEmpty()
 void TestMainWindow::growingWindowGrowsTheEditors()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QSize normal = form.size();
@@ -328,7 +343,7 @@ void TestMainWindow::growingWindowGrowsTheEditors()
 void TestMainWindow::openFillsTheForm()
 {
     StartedWindows windows;
-    const TForm1 &form = *windows.Form1;
+    const MainWindow &form = *windows.Form1;
     const QString path = openFixture(windows, "full_block.pas");
 
     QVERIFY(windows.dialogs.messages.isEmpty());
@@ -339,8 +354,7 @@ void TestMainWindow::openFillsTheForm()
              "//\n// 12/01/2024 Second entry\n// 11/15/2024 // braced entry \n" + rule + "\n");
     QCOMPARE(QString::fromStdString(form.editingState().UnitFileName), path);
     QCOMPARE(form.editingState().HeaderLines.count(), 5u);
-    // Reading a unit leaves the status bar alone.
-    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString());
+    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), "Opened " + path);
 }
 
 void TestMainWindow::openOffersTheLastChosenFile()
@@ -356,7 +370,7 @@ void TestMainWindow::openOffersTheLastChosenFile()
 void TestMainWindow::cancelledOpenChangesNothing()
 {
     StartedWindows windows;
-    const TForm1 &form = *windows.Form1;
+    const MainWindow &form = *windows.Form1;
     const QString path = openFixture(windows, "full_block.pas");
     auto *project = control<QLineEdit>(form, "edtProj");
     project->clear();
@@ -382,7 +396,7 @@ void TestMainWindow::cancelledOpenChangesNothing()
 void TestMainWindow::openedFileThatVanishedIsReported()
 {
     StartedWindows windows;
-    const TForm1 &form = *windows.Form1;
+    const MainWindow &form = *windows.Form1;
     const QString missing = folder.filePath("removed meanwhile.pas");
     windows.dialogs.nextChoice = missing;
     clickButton(form, "btnOpen");
@@ -396,7 +410,7 @@ void TestMainWindow::openedFileThatVanishedIsReported()
 void TestMainWindow::addCommentPutsEntryBelowFirstLine()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.setLocaleSource([] { return QLocale(QLocale::English, QLocale::UnitedStates); });
     openFixture(windows, "full_block.pas");
     control<QDateEdit>(form, "DateTimePicker1")->setDate(QDate(2025, 3, 7));
@@ -417,7 +431,7 @@ void TestMainWindow::addCommentPutsEntryBelowFirstLine()
 void TestMainWindow::addCommentOnEmptyEditorOnlySetsStatus()
 {
     StartedWindows windows;
-    const TForm1 &form = *windows.Form1;
+    const MainWindow &form = *windows.Form1;
     QTest::keyClicks(control<QLineEdit>(form, "edtComm"), "nothing to go below");
     clickButton(form, "btnAddComm");
     QVERIFY(windows.dialogs.messages.isEmpty());
@@ -451,7 +465,7 @@ void TestMainWindow::addCommentRefusesAnEntryHoldingUnit()
 void TestMainWindow::dateFollowsTheUsersLocale()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     QLocale userLocale(QLocale::English, QLocale::UnitedStates);
     form.setLocaleSource([&userLocale] { return userLocale; });
     auto *picker = control<QDateEdit>(form, "DateTimePicker1");
@@ -481,7 +495,7 @@ void TestMainWindow::dateFollowsTheUsersLocale()
 void TestMainWindow::saveWritesTheRebuiltUnit()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.setLocaleSource([] { return QLocale(QLocale::English, QLocale::UnitedStates); });
     const QString path = openFixture(windows, "full_block.pas");
     auto *company = control<QLineEdit>(form, "edtComp");
@@ -513,7 +527,7 @@ void TestMainWindow::saveWritesTheRebuiltUnit()
 void TestMainWindow::shortcutsOpenAndSave()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     const QString path = folder.filePath("shortcut.pas");
@@ -536,7 +550,7 @@ void TestMainWindow::saveBeforeOpenReportsMissingFile()
     clickButton(*windows.Form1, "btnSave");
     QCOMPARE(windows.dialogs.errors(), QStringList{"File not found."});
     QCOMPARE(windows.dialogs.messages.constFirst().caption, QString("Quillmark"));
-    QCOMPARE(control<QLabel>(*windows.Form1, "statusPanel")->text(), QString());
+    QCOMPARE(control<QLabel>(*windows.Form1, "statusPanel")->text(), QString("Nothing was written"));
     QVERIFY(!QFile::exists(settingsPath));
 }
 
@@ -547,13 +561,13 @@ void TestMainWindow::saveAfterTooShortHeadReportsListIndex()
     clickButton(*windows.Form1, "btnSave");
     QCOMPARE(windows.dialogs.errors(), QStringList{"List index out of bounds (2)"});
     QCOMPARE(readFile(path), fixtureBytes("unit_on_line_3.pas"));
-    QCOMPARE(control<QLabel>(*windows.Form1, "statusPanel")->text(), QString());
+    QCOMPARE(control<QLabel>(*windows.Form1, "statusPanel")->text(), QString("Nothing was written"));
 }
 
 void TestMainWindow::windowStaysUsableAfterError()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     clickButton(form, "btnSave");
     QCOMPARE(windows.dialogs.errors().size(), 1);
 
@@ -603,7 +617,7 @@ void TestMainWindow::accentsShowAsWritten()
     QFETCH(QString, fixture);
     QFETCH(QString, encoding);
     StartedWindows windows;
-    const TForm1 &form = *windows.Form1;
+    const MainWindow &form = *windows.Form1;
     openFixture(windows, fixture);
 
     QCOMPARE(form.unitCodec().name(), encoding);
@@ -617,7 +631,7 @@ void TestMainWindow::accentsShowAsWritten()
 void TestMainWindow::characterOutsideUnitEncodingIsReported()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     const QString path = openFixture(windows, "cp1252_accents.pas");
     auto *comment = control<QLineEdit>(form, "edtComm");
     typeText(comment, u16(u"Übersetzt 中文"));
@@ -631,7 +645,7 @@ void TestMainWindow::characterOutsideUnitEncodingIsReported()
     QCOMPARE(windows.dialogs.errors(), QStringList({error, error}));
     QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(), memoBefore);
     QCOMPARE(comment->text(), u16(u"Übersetzt 中文"));
-    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString());
+    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString("Nothing was written"));
     QCOMPARE(readFile(path), fixtureBytes("cp1252_accents.pas"));
 
     // What the encoding holds goes in as its own bytes.
@@ -648,7 +662,7 @@ void TestMainWindow::characterOutsideUnitEncodingIsReported()
 void TestMainWindow::utf8UnitTakesAnyCharacter()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.setLocaleSource([] { return QLocale(QLocale::English, QLocale::UnitedStates); });
     const QString path = openFixture(windows, "utf8_accents.pas");
     typeText(control<QLineEdit>(form, "edtComm"), u16(u"中文 ✓"));
@@ -664,6 +678,7 @@ void TestMainWindow::everyWayOfClosingRunsFormCloseOnce_data()
 {
     QTest::addColumn<QString>("way");
     QTest::newRow("menu Exit") << "Exit";
+    QTest::newRow("Ctrl+Q") << "Ctrl+Q";
     QTest::newRow("close box") << "close box";
     QTest::newRow("Alt+F4") << "Alt+F4";
 }
@@ -672,16 +687,22 @@ void TestMainWindow::everyWayOfClosingRunsFormCloseOnce()
 {
     QFETCH(QString, way);
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     openFixture(windows, "full_block.pas");
-    QSignalSpy formClosed(&form, &TForm1::formClosed);
+    QSignalSpy formClosed(&form, &MainWindow::formClosed);
 
     if (way == "Exit") {
         auto *menu = control<QMenuBar>(form, "MainMenu1");
+        auto *file = control<QMenu>(form, "menuFile");
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(file->menuAction()).center());
+        QTRY_VERIFY(file->isVisible());
         QAction *exit = form.findChild<QAction *>("Exit1");
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(exit).center());
+        QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(exit).center());
+    } else if (way == "Ctrl+Q") {
+        QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
     } else if (way == "close box") {
         // What the window manager sends when the close box is clicked.
         form.windowHandle()->close();

@@ -1,6 +1,6 @@
 #include "application_setup.h"
 #include "company_setting.h"
-#include "main.h"
+#include "main_window.h"
 #include "unit_text_codec.h"
 #include "window_test_support.h"
 
@@ -108,7 +108,7 @@ QString TestMemoFill::openUnit(StartedWindows &windows, const QString &name,
 void TestMemoFill::openShowsTheChangeLogAfterwards()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto *memo = control<QPlainTextEdit>(form, "Memo1");
@@ -134,7 +134,9 @@ void TestMemoFill::openShowsTheChangeLogAfterwards()
     QVERIFY(!memo->document()->isModified());
     QVERIFY(memo->document()->isUndoRedoEnabled());
     QCOMPARE(memo->viewport()->cursor().shape(), editingPointer);
-    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString());
+    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), "Opened " + folder.filePath("large.pas"));
+    // Filling the editor is no change of the user's.
+    QVERIFY(!form.isWindowModified());
 
     // Filled, the editor is the user's again, undo included.
     memo->moveCursor(QTextCursor::Start);
@@ -148,7 +150,7 @@ void TestMemoFill::openShowsTheChangeLogAfterwards()
 void TestMemoFill::saveDuringFillWritesTheUnit()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     auto *memo = control<QPlainTextEdit>(form, "Memo1");
     const QByteArray unit = largeUnit(150'000);
     const QString path = openUnit(windows, "save.pas", unit);
@@ -182,7 +184,7 @@ void TestMemoFill::addCommentSavesTheSameWithOrWithoutFill()
 {
     QFETCH(bool, waitForFill);
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.setLocaleSource([] { return QLocale(QLocale::English, QLocale::UnitedStates); });
     auto *memo = control<QPlainTextEdit>(form, "Memo1");
     const QByteArray unit = largeUnit(150'000);
@@ -225,7 +227,7 @@ void TestMemoFill::filledTextIsTheTextShownAtOnce()
     QFETCH(QByteArray, bodyLine);
     QFETCH(QString, encoding);
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     auto *memo = control<QPlainTextEdit>(form, "Memo1");
     const QByteArray unit = largeUnit(120'000, 60'000, 3000, special, bodyLine);
     const QString path = openUnit(windows, "bytes.pas", unit);
@@ -243,7 +245,7 @@ void TestMemoFill::filledTextIsTheTextShownAtOnce()
 void TestMemoFill::openDuringFillShowsTheNewUnit()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     auto *memo = control<QPlainTextEdit>(form, "Memo1");
     const Qt::CursorShape editingPointer = memo->viewport()->cursor().shape();
     openUnit(windows, "first.pas", largeUnit(150'000));
@@ -274,11 +276,11 @@ void TestMemoFill::openDuringFillShowsTheNewUnit()
 void TestMemoFill::closingDuringFillStopsIt()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto *memo = control<QPlainTextEdit>(form, "Memo1");
-    QSignalSpy formClosed(&form, &TForm1::formClosed);
+    QSignalSpy formClosed(&form, &MainWindow::formClosed);
     openUnit(windows, "closed.pas", largeUnit(150'000));
     QVERIFY(memo->isReadOnly());
 

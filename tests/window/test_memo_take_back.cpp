@@ -1,6 +1,6 @@
 #include "application_setup.h"
 #include "company_setting.h"
-#include "main.h"
+#include "main_window.h"
 #include "quill_error.h"
 #include "unit_text_codec.h"
 #include "unit_writer.h"
@@ -87,7 +87,7 @@ private slots:
 
 private:
     struct Opened {
-        TForm1 *form;
+        MainWindow *form;
         QPlainTextEdit *memo;
         QString path;
     };
@@ -414,7 +414,7 @@ void TestMemoTakeBack::editDuringASlicedFillIsTakenAsTheWholeText()
 void TestMemoTakeBack::savedUnitShowsInAFreshDocumentLikeTheFirst()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QByteArray unit = unitWith(numberedEntries(300), "{ cut \xE4\xB8 }");

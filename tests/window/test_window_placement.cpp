@@ -1,5 +1,5 @@
 #include "application_setup.h"
-#include "main.h"
+#include "main_window.h"
 #include "window_test_support.h"
 
 #include <QMenuBar>
@@ -22,7 +22,7 @@ private slots:
 namespace {
 
 // Every control of the form, the menu and the status bar, by object name.
-QList<QWidget *> formControls(const TForm1 &form)
+QList<QWidget *> formControls(const MainWindow &form)
 {
     QList<QWidget *> controls{control<QWidget>(form, "MainMenu1"),
                               control<QWidget>(form, "StatusBar1")};
@@ -49,7 +49,7 @@ void TestWindowPlacement::initTestCase()
 void TestWindowPlacement::everyControlLiesOnTheScreen()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QRect available = form.screen()->availableGeometry();
@@ -78,7 +78,7 @@ void TestWindowPlacement::everyControlLiesOnTheScreen()
 void TestWindowPlacement::shrinkingStopsWhereEveryControlIsWhole()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
 

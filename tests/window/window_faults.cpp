@@ -6,7 +6,7 @@
 //   FOLDER is a scratch folder; UNIT is a small unit with a full block; BINARY any binary file;
 //   LARGE_UNIT a large unit with a full block. Each is copied into FOLDER before use.
 
-#include "main.h"
+#include "main_window.h"
 #include "user_dialogs.h"
 #include "window_test_support.h"
 
@@ -48,7 +48,7 @@ public:
     }
 };
 
-QString status(const TForm1 &form)
+QString status(const MainWindow &form)
 {
     return control<QLabel>(form, "statusPanel")->text();
 }
@@ -70,7 +70,7 @@ QString describe(const QString &path)
 }
 
 // Types a comment and adds it: the window takes keys, runs a command and shows its status.
-QString responds(TForm1 &form)
+QString responds(MainWindow &form)
 {
     auto *comment = control<QLineEdit>(form, "edtComm");
     comment->clear();
@@ -99,7 +99,7 @@ QString copyInto(const QDir &folder, const QString &source, const QString &name)
 }
 
 // Opens the unit, lets `fault` strike, saves, mends the fault and saves again.
-void faultBetweenOpenAndSave(TForm1 &form, AnsweringDialogs &dialogs, const char *scenario,
+void faultBetweenOpenAndSave(MainWindow &form, AnsweringDialogs &dialogs, const char *scenario,
                              const QString &unit, const std::function<void()> &fault,
                              const std::function<void()> &mend)
 {
@@ -140,7 +140,7 @@ int main(int argc, char **argv)
     const QString largeSource = QString::fromLocal8Bit(argv[4]);
 
     AnsweringDialogs dialogs;
-    TForm1 form(dialogs);
+    MainWindow form(dialogs);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         std::fputs("the window was not shown; going on without it\n", stderr);

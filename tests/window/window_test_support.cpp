@@ -1,14 +1,14 @@
 #include "window_test_support.h"
 
-#include "AboutUnit.h"
-#include "main.h"
+#include "about_dialog.h"
+#include "main_window.h"
 
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
 
 StartedWindows::StartedWindows()
-    : Form1(std::make_unique<TForm1>(dialogs)), AboutBox(std::make_unique<TAboutBox>())
+    : Form1(std::make_unique<MainWindow>(dialogs)), AboutBox(std::make_unique<AboutDialog>())
 {
     Form1->setAboutBox(AboutBox.get());
 }

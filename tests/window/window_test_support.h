@@ -8,8 +8,8 @@
 
 #include <memory>
 
-class TAboutBox;
-class TForm1;
+class AboutDialog;
+class MainWindow;
 
 // The two windows as the program starts them, with the dialogs answered by a FakeDialogs.
 struct StartedWindows {
@@ -17,8 +17,8 @@ struct StartedWindows {
     ~StartedWindows();
 
     FakeDialogs dialogs;
-    std::unique_ptr<TForm1> Form1;
-    std::unique_ptr<TAboutBox> AboutBox;
+    std::unique_ptr<MainWindow> Form1;
+    std::unique_ptr<AboutDialog> AboutBox;
 };
 
 // A widget of a window by its object name; a missing one stops the test run.

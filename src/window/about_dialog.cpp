@@ -1,7 +1,7 @@
-#include "AboutUnit.h"
+#include "about_dialog.h"
 
 #include "application_setup.h"
-#include "ui_AboutUnit.h"
+#include "ui_about_dialog.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -10,16 +10,16 @@ namespace {
 
 constexpr int fontPixels = 11;
 
-std::unique_ptr<Ui::TAboutBox> setUpForm(TAboutBox *box)
+std::unique_ptr<Ui::AboutDialog> setUpForm(AboutDialog *box)
 {
-    auto ui = std::make_unique<Ui::TAboutBox>();
+    auto ui = std::make_unique<Ui::AboutDialog>();
     ui->setupUi(box);
     return ui;
 }
 
 }  // namespace
 
-TAboutBox::TAboutBox(QWidget *parent)
+AboutDialog::AboutDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint),
       ui(setUpForm(this)),
@@ -37,9 +37,9 @@ TAboutBox::TAboutBox(QWidget *parent)
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-TAboutBox::~TAboutBox() = default;
+AboutDialog::~AboutDialog() = default;
 
-void TAboutBox::setVisible(bool visible)
+void AboutDialog::setVisible(bool visible)
 {
     if (visible) {
         // Labels fit their text; the description keeps its width and wraps.

@@ -9,20 +9,20 @@ class QLabel;
 class QPushButton;
 
 namespace Ui {
-class TAboutBox;
+class AboutDialog;
 }
 
 // The About box: product name, description, copyright notice, contact and icon, filled in by
 // the main window on every showing.
-class TAboutBox : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 
     // Declared first: the controls below are taken from it.
-    std::unique_ptr<Ui::TAboutBox> ui;
+    std::unique_ptr<Ui::AboutDialog> ui;
 
 public:
-    explicit TAboutBox(QWidget *parent = nullptr);
-    ~TAboutBox() override;
+    explicit AboutDialog(QWidget *parent = nullptr);
+    ~AboutDialog() override;
 
     void setVisible(bool visible) override;
 

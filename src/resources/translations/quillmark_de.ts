@@ -1,0 +1,224 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>AboutDialog</name>
+    <message>
+        <source>About</source>
+        <translation>Über</translation>
+    </message>
+    <message>
+        <source>About Quillmark</source>
+        <translation>Über Quillmark</translation>
+    </message>
+    <message>
+        <source>Program icon</source>
+        <translation>Programmsymbol</translation>
+    </message>
+    <message>
+        <source>Product Name</source>
+        <translation>Produktname</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>Copyright</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>Comments</source>
+        <translation>Kommentare</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>CommandGuard</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Pascal Quillmark</source>
+        <translation>Pascal Quillmark</translation>
+    </message>
+    <message>
+        <source>Pascal Quillmark </source>
+        <translation>Pascal Quillmark </translation>
+    </message>
+    <message>
+        <source>Open Unit</source>
+        <translation>Unit öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Open Unit</source>
+        <translation>Unit &amp;öffnen</translation>
+    </message>
+    <message>
+        <source>Save Unit</source>
+        <translation>Unit speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Save Unit</source>
+        <translation>Unit &amp;speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Project Name:</source>
+        <translation>&amp;Projekt:</translation>
+    </message>
+    <message>
+        <source>Project Name</source>
+        <translation>Projektname</translation>
+    </message>
+    <message>
+        <source>&amp;Year:</source>
+        <translation>&amp;Jahr:</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>Jahr</translation>
+    </message>
+    <message>
+        <source>&amp;Company</source>
+        <translation>&amp;Firma</translation>
+    </message>
+    <message>
+        <source>Company</source>
+        <translation>Firma</translation>
+    </message>
+    <message>
+        <source>Change &amp;Log Comment line:</source>
+        <translation>&amp;Kommentar für das Änderungsprotokoll:</translation>
+    </message>
+    <message>
+        <source>Change Log Comment line</source>
+        <translation>Kommentar für das Änderungsprotokoll</translation>
+    </message>
+    <message>
+        <source>Add Comment</source>
+        <translation>Eintragen</translation>
+    </message>
+    <message>
+        <source>A&amp;dd Comment</source>
+        <translation>&amp;Eintragen</translation>
+    </message>
+    <message>
+        <source>Date of the entry</source>
+        <translation>Datum des Eintrags</translation>
+    </message>
+    <message>
+        <source>Change log</source>
+        <translation>Änderungsprotokoll</translation>
+    </message>
+    <message>
+        <source>Main menu</source>
+        <translation>Hauptmenü</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>Open &amp;Recent</source>
+        <translation>&amp;Zuletzt geöffnet</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>Ü&amp;ber</translation>
+    </message>
+    <message>
+        <source>Open file was cancelled</source>
+        <translation>Öffnen wurde abgebrochen</translation>
+    </message>
+    <message>
+        <source>Nothing was opened</source>
+        <translation>Nichts wurde geöffnet</translation>
+    </message>
+    <message>
+        <source>Opened %1</source>
+        <translation>%1 geöffnet</translation>
+    </message>
+    <message>
+        <source>%1 is no longer there; it was taken off the recent units.</source>
+        <translation>%1 gibt es nicht mehr; die Unit wurde aus der Liste der zuletzt geöffneten genommen.</translation>
+    </message>
+    <message>
+        <source>%1[*] - Pascal Quillmark</source>
+        <extracomment>%1 is the file name of the open unit; [*] is where an unsaved change shows as &quot;*&quot;.</extracomment>
+        <translation>%1[*] - Pascal Quillmark</translation>
+    </message>
+    <message>
+        <source>No entry was added</source>
+        <translation>Kein Eintrag hinzugefügt</translation>
+    </message>
+    <message>
+        <source>Creating your comment!</source>
+        <translation>Ihr Kommentar ist eingetragen!</translation>
+    </message>
+    <message>
+        <source>Nothing was written</source>
+        <translation>Nichts wurde geschrieben</translation>
+    </message>
+    <message>
+        <source>Saving your Copyright/ID block comment</source>
+        <translation>Ihr Copyright/ID-Blockkommentar ist gespeichert</translation>
+    </message>
+    <message>
+        <source>Copyright (c) 2026 Quillmark developers</source>
+        <translation>Copyright (c) 2026 die Quillmark-Entwickler</translation>
+    </message>
+    <message>
+        <source>Copyright/ID block comment tool</source>
+        <translation>Werkzeug für den Copyright/ID-Blockkommentar</translation>
+    </message>
+</context>
+<context>
+    <name>Refusal</name>
+    <message>
+        <source>Saving would change the code on line %1: nothing was written. Give the unit a Copyright/ID block of five comment lines first.</source>
+        <translation>Speichern würde den Code in Zeile %1 ändern: Es wurde nichts geschrieben. Geben Sie der Unit zuerst einen Copyright/ID-Block aus fünf Kommentarzeilen.</translation>
+    </message>
+    <message>
+        <source>Saving would change the code on line %1: nothing was written. The unit holds a Ctrl-Z byte or a lone carriage return, which a save drops; remove it first.</source>
+        <translation>Speichern würde den Code in Zeile %1 ändern: Es wurde nichts geschrieben. Die Unit enthält ein Strg-Z-Byte oder einen einzelnen Wagenrücklauf, den das Speichern weglässt; entfernen Sie ihn zuerst.</translation>
+    </message>
+    <message>
+        <source>Saving would turn line %1 of the Copyright/ID block into code: nothing was written. Make every line of the block a // comment.</source>
+        <translation>Speichern würde Zeile %1 des Copyright/ID-Blocks zu Code machen: Es wurde nichts geschrieben. Machen Sie jede Zeile des Blocks zu einem //-Kommentar.</translation>
+    </message>
+    <message>
+        <source>Saving would put a Ctrl-Z byte on line %1, where the next read would end the unit: nothing was written. Remove it first.</source>
+        <translation>Speichern würde ein Strg-Z-Byte in Zeile %1 setzen, wo das nächste Lesen die Unit beenden würde: Es wurde nichts geschrieben. Entfernen Sie es zuerst.</translation>
+    </message>
+    <message>
+        <source>The Copyright/ID block of %1 was changed by another program since it was opened. Open it again.</source>
+        <translation>Der Copyright/ID-Block von %1 wurde seit dem Öffnen von einem anderen Programm geändert. Öffnen Sie die Unit erneut.</translation>
+    </message>
+</context>
+<context>
+    <name>UserDialogs</name>
+    <message>
+        <source>Delphi/Lazarus pascal files (*.pas)</source>
+        <translation>Delphi/Lazarus-Pascal-Dateien (*.pas)</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,515 @@
+#include "main_window.h"
+
+#include "about_dialog.h"
+#include "application_setup.h"
+#include "changelog_entry.h"
+#include "change_log_editor.h"
+#include "command_guard.h"
+#include "company_setting.h"
+#include "locale_date_format.h"
+#include "quill_error.h"
+#include "recent_units.h"
+#include "ui_main_window.h"
+#include "unit_reader.h"
+#include "unit_writer.h"
+#include "user_dialogs.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QDateEdit>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+#include <QGuiApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// The client area the form was laid out for, below the menu and above the status bar.
+constexpr QSize designedClientArea{701, 578};
+constexpr QPoint designedPosition{418, 172};
+// The window's outer size as designed, frame and title bar included.
+constexpr QSize designedFrameSize{717, 656};
+// The change-log editor keeps at least this many lines on screen when the window shrinks.
+constexpr int memoMinimumLines = 4;
+// Room left of and right of a button's caption, as the designed buttons leave it.
+constexpr int buttonCaptionPadding = 2;
+constexpr int statusBarHeight = 19;
+constexpr int formFontPixels = 11;
+constexpr int titleFontPixels = 24;
+constexpr QSize programIconSize{32, 32};
+
+// The first local file among what is dragged, or nothing: a unit dropped from a file manager.
+std::optional<QString> droppedFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return std::nullopt;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return std::nullopt;
+}
+
+QDate toQDate(std::chrono::year_month_day date)
+{
+    return QDate(int(date.year()), int(unsigned(date.month())), int(unsigned(date.day())));
+}
+
+std::chrono::year_month_day toCalendarDate(QDate date)
+{
+    return std::chrono::year_month_day{std::chrono::year{date.year()},
+                                       std::chrono::month{unsigned(date.month())},
+                                       std::chrono::day{unsigned(date.day())}};
+}
+
+}  // namespace
+
+MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), dialogs(dialogs)
+{
+    ui->setupUi(this);
+    recentUnits = std::make_unique<RecentUnits>([] { return quill::companySettingsPath(); });
+    memoEditor = new ChangeLogEditor(ui->Memo1, codec, this);
+    setFont(formFont(formFontPixels));
+    ui->Label1->setFont(formFont(titleFontPixels));
+    // A button keeps its designed width unless its caption needs more (a translation); the
+    // style's own minimum would widen every button a little.
+    for (QPushButton *button : {ui->btnOpen, ui->btnSave, ui->btnAddComm}) {
+        const QString caption = QString(button->text()).remove(u'&');
+        const int captionWidth =
+            button->fontMetrics().horizontalAdvance(caption) + 2 * buttonCaptionPadding;
+        button->setFixedWidth(std::max(button->minimumWidth(), captionWidth));
+    }
+    // The change log shrinks with the window down to a few lines, whatever the font.
+    ui->Memo1->setMinimumHeight(ui->Memo1->fontMetrics().lineSpacing() * memoMinimumLines
+                                + 2 * ui->Memo1->frameWidth());
+    for (QLineEdit *edit : {ui->edtProj, ui->edtYear, ui->edtComp, ui->edtComm})
+        edit->setMaxLength(std::numeric_limits<int>::max());
+
+    statusPanel = new QLabel(ui->StatusBar1);
+    statusPanel->setObjectName(QStringLiteral("statusPanel"));
+    ui->StatusBar1->addWidget(statusPanel, 1);
+    ui->StatusBar1->setFixedHeight(statusBarHeight);
+
+    applyLocale();
+    placeOnScreen();
+
+    connectHandlers();
+    setAcceptDrops(true);
+    for (QWidget *target : std::initializer_list<QWidget *>{ui->edtProj, ui->edtYear, ui->edtComp,
+                                                            ui->edtComm, ui->Memo1->viewport()})
+        watchDrops(target);
+    startUp();
+    fillRecentMenu();
+    ui->edtProj->setFocus();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::setLocaleSource(std::function<QLocale()> source)
+{
+    localeSource = std::move(source);
+    applyLocale();
+}
+
+void MainWindow::connectHandlers()
+{
+    connect(ui->btnOpen, &QPushButton::clicked, this, &MainWindow::open);
+    connect(ui->btnAddComm, &QPushButton::clicked, this, &MainWindow::addComment);
+    connect(ui->btnSave, &QPushButton::clicked, this, &MainWindow::save);
+    connect(ui->actionOpen, &QAction::triggered, this, &MainWindow::open);
+    connect(ui->actionSave, &QAction::triggered, this, &MainWindow::save);
+    connect(ui->Exit1, &QAction::triggered, this, &QWidget::close);
+    connect(ui->About1, &QAction::triggered, this, &MainWindow::about);
+    connect(ui->menuRecent, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
+
+    ui->actionOpen->setShortcut(QKeySequence::Open);
+    ui->actionSave->setShortcut(QKeySequence::Save);
+    // Not every desktop's key bindings name one for quitting; Ctrl+Q is the common one.
+    ui->Exit1->setShortcut(QKeySequence::keyBindings(QKeySequence::Quit)
+                               .value(0, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+    ui->About1->setShortcut(QKeySequence::HelpContents);
+
+    // Edits of the fields that make the block, and of the change log, are the unit's unsaved
+    // changes; the comment line and the date are not, until an entry is added.
+    for (QLineEdit *field : {ui->edtProj, ui->edtYear, ui->edtComp})
+        connect(field, &QLineEdit::textEdited, this, &MainWindow::markModified);
+    connect(memoEditor, &ChangeLogEditor::edited, this, &MainWindow::markModified);
+    // A window manager closes the window on Alt+F4 itself; without one, the window does.
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this), &QShortcut::activated,
+            this, &QWidget::close);
+}
+
+void MainWindow::startUp()
+{
+    state.Memo1.clear();
+    state.edtProj.clear();
+    state.edtYear.clear();
+    state.edtComp.clear();
+    state.edtComm.clear();
+    state.DateTimePicker1 = quill::localToday();
+    state.HeaderLines.clear();
+    runGuarded(dialogs, this, [this] { quill::LoadCompany(state, quill::companySettingsPath()); });
+
+    // The stored company was written in the encoding of the unit last saved; no unit is open
+    // yet to say which, so its own bytes decide.
+    showText(ui->edtComp, shownComp, state.edtComp, UnitTextCodec::forBytes({state.edtComp}));
+    showState();
+    updateTitle();
+}
+
+void MainWindow::finishClosing()
+{
+    memoEditor->stopFilling();
+    state.HeaderLines.clear();
+    emit formClosed();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    finishClosing();
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        applyLocale();
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::applyLocale()
+{
+    const QLocale locale = localeSource();
+    QDateEdit *picker = ui->DateTimePicker1;
+    picker->setLocale(locale);
+    picker->setDisplayFormat(locale.dateFormat(QLocale::ShortFormat));
+    // A long short format (month names) widens the picker into the free room on its right;
+    // the form shows it at once, not only from the event loop.
+    layOutNow();
+}
+
+void MainWindow::layOutNow()
+{
+    layout()->activate();
+    ui->centralwidget->layout()->activate();
+}
+
+void MainWindow::placeOnScreen()
+{
+    const QSize designedSize(designedClientArea.width(), ui->MainMenu1->sizeHint().height()
+                                                             + designedClientArea.height()
+                                                             + statusBarHeight);
+    // The frame is known only once the window is shown; the design's own frame stands in.
+    const QSize frame = designedFrameSize - designedSize;
+    const QScreen *screen = this->screen();
+    if (!screen) {
+        move(designedPosition);
+        resize(designedSize);
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    const QSize size =
+        designedSize.boundedTo(available.size() - frame).expandedTo(minimumSizeHint());
+    const QSize outer = size + frame;
+    const int x = std::max(available.left(),
+                           std::min(designedPosition.x(), available.right() + 1 - outer.width()));
+    const int y = std::max(available.top(), std::min(designedPosition.y(),
+                                                     available.bottom() + 1 - outer.height()));
+    resize(size);
+    move(x, y);
+    layOutNow();
+}
+
+void MainWindow::open()
+{
+    const std::optional<QString> chosen = dialogs.chooseUnitFile(this, lastChosenUnit);
+    if (!chosen) {
+        dialogs.showInformation(this, tr("Open file was cancelled"));
+        showStatus(tr("Nothing was opened"));
+        return;
+    }
+    openUnit(*chosen);
+}
+
+void MainWindow::openUnit(const QString &path)
+{
+    lastChosenUnit = path;
+    const bool opened = runGuarded(dialogs, this, [this, &path] {
+        // Fields the unit does not provide keep what the user typed into them.
+        takeWidgets(Taking::Lenient);
+        // Only the fields matter afterwards; the editor may hold a whole saved unit.
+        quill::EditingState before;
+        before.edtProj = state.edtProj;
+        before.edtYear = state.edtYear;
+        before.edtComp = state.edtComp;
+        before.edtComm = state.edtComm;
+        auto showAfterwards = qScopeGuard([this, &before] {
+            adoptEncodingOfReadUnit(before);
+            showState();
+        });
+        // A unit that cannot be read leaves the one open before open, fields and all.
+        quill::openUnit(state, QFile::encodeName(path).toStdString());
+    });
+    if (!opened) {
+        showStatus(tr("Nothing was opened"));
+        return;
+    }
+    setWindowModified(false);
+    updateTitle();
+    showStatus(tr("Opened %1").arg(QDir::toNativeSeparators(path)));
+    recentUnits->add(QFileInfo(path).absoluteFilePath());
+    fillRecentMenu();
+}
+
+void MainWindow::openRecent(const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        dialogs.showError(this, tr("%1 is no longer there; it was taken off the recent units.")
+                                    .arg(QDir::toNativeSeparators(path)));
+        recentUnits->remove(path);
+        fillRecentMenu();
+        showStatus(tr("Nothing was opened"));
+        return;
+    }
+    openUnit(path);
+}
+
+void MainWindow::fillRecentMenu()
+{
+    QMenu *menu = ui->menuRecent;
+    menu->clear();
+    const QStringList paths = recentUnits->paths();
+    for (qsizetype index = 0; index < paths.size(); ++index) {
+        const QString &path = paths[index];
+        // "&1" to "&8" reach the units from the keyboard; a "&" of the name stays visible.
+        const QString text = QStringLiteral("&%1 %2").arg(index + 1).arg(
+            QDir::toNativeSeparators(path).replace(u'&', QStringLiteral("&&")));
+        connect(menu->addAction(text), &QAction::triggered, this,
+                [this, path] { openRecent(path); });
+    }
+    menu->setEnabled(!paths.isEmpty());
+}
+
+void MainWindow::markModified()
+{
+    setWindowModified(true);
+}
+
+void MainWindow::updateTitle()
+{
+    const QString unit = QFile::decodeName(QByteArray::fromStdString(state.UnitFileName));
+    if (unit.isEmpty()) {
+        setWindowTitle(tr("Pascal Quillmark"));
+        return;
+    }
+    //: %1 is the file name of the open unit; [*] is where an unsaved change shows as "*".
+    setWindowTitle(tr("%1[*] - Pascal Quillmark").arg(QFileInfo(unit).fileName()));
+}
+
+void MainWindow::showStatus(const QString &text)
+{
+    statusPanel->setText(text);
+}
+
+void MainWindow::watchDrops(QWidget *target)
+{
+    target->installEventFilter(this);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (!droppedFile(drop->mimeData()))
+            break;
+        // A file is not inserted as its URL: the window takes it, as it does anywhere else.
+        if (event->type() == QEvent::Drop)
+            dropEvent(drop);
+        else
+            drop->acceptProposedAction();
+        return true;
+    }
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (droppedFile(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (droppedFile(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const std::optional<QString> file = droppedFile(event->mimeData());
+    if (!file)
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop has ended: the file manager is not kept waiting on an error box.
+    QMetaObject::invokeMethod(this, [this, path = *file] { openUnit(path); },
+                              Qt::QueuedConnection);
+}
+
+void MainWindow::addComment()
+{
+    const bool added = runCommand([this] {
+        quill::addChangeLogEntry(state, shortDateFormatFor(localeSource(), codec));
+    });
+    if (!added) {
+        showStatus(tr("No entry was added"));
+        return;
+    }
+    showStatus(tr("Creating your comment!"));
+    setWindowModified(true);
+}
+
+void MainWindow::save()
+{
+    bool unitSaved = false;
+    runCommand([this, &unitSaved] {
+        quill::saveUnitFile(state);
+        unitSaved = true;
+        quill::SaveCompany(state, quill::companySettingsPath());
+    });
+    // The unit is saved even when the company cannot be stored afterwards.
+    if (!unitSaved) {
+        showStatus(tr("Nothing was written"));
+        return;
+    }
+    showStatus(tr("Saving your Copyright/ID block comment"));
+    setWindowModified(false);
+}
+
+void MainWindow::about()
+{
+    if (!AboutBox)
+        return;
+    AboutBox->Copyright->setText(tr("Copyright (c) 2026 Quillmark developers"));
+    AboutBox->Email->setText(QStringLiteral("quillmark@example.org"));
+    AboutBox->Comments->setText(tr("Copyright/ID block comment tool"));
+    AboutBox->ProductName->setText(QStringLiteral("Quillmark"));
+    AboutBox->Version->setText(QString());
+    AboutBox->ProgramIcon->setPixmap(QGuiApplication::windowIcon().pixmap(programIconSize));
+    AboutBox->exec();
+}
+
+bool MainWindow::runCommand(const std::function<void()> &operation)
+{
+    return runGuarded(dialogs, this, [this, &operation] {
+        takeWidgets(Taking::Strict);
+        auto showAfterwards = qScopeGuard([this] { showState(); });
+        operation();
+    });
+}
+
+void MainWindow::takeWidgets(Taking taking)
+{
+    if (takeText(ui->edtProj->text(), shownProj, taking))
+        state.edtProj = shownProj.bytes;
+    if (takeText(ui->edtYear->text(), shownYear, taking))
+        state.edtYear = shownYear.bytes;
+    if (takeText(ui->edtComp->text(), shownComp, taking))
+        state.edtComp = shownComp.bytes;
+    if (takeText(ui->edtComm->text(), shownComm, taking))
+        state.edtComm = shownComm.bytes;
+    if (memoEditor->takeEdits(taking == Taking::Strict))
+        state.Memo1.setText(memoEditor->bytes());
+    state.DateTimePicker1 = toCalendarDate(ui->DateTimePicker1->date());
+}
+
+bool MainWindow::takeText(const QString &now, ShownText &shown, Taking taking)
+{
+    if (shown.text && now == *shown.text)
+        return false;
+    try {
+        shown.bytes = codec.encode(now);
+    } catch (const quill::QuillError &) {
+        if (taking == Taking::Strict)
+            throw;
+        shown.text.reset();
+        return false;
+    }
+    shown.text = now;
+    return true;
+}
+
+void MainWindow::showState()
+{
+    showText(ui->edtProj, shownProj, state.edtProj, codec);
+    showText(ui->edtYear, shownYear, state.edtYear, codec);
+    showText(ui->edtComp, shownComp, state.edtComp, codec);
+    showText(ui->edtComm, shownComm, state.edtComm, codec);
+    if (state.Memo1.text() != memoEditor->bytes())
+        memoEditor->show(state.Memo1.text());
+    ui->DateTimePicker1->setDate(toQDate(state.DateTimePicker1));
+}
+
+void MainWindow::showText(QLineEdit *edit, ShownText &shown, const std::string &bytes,
+                      const UnitTextCodec &textCodec)
+{
+    if (bytes == shown.bytes)
+        return;
+    edit->setText(textCodec.decode(bytes));
+    shown = {bytes, edit->text()};
+}
+
+void MainWindow::adoptEncodingOfReadUnit(const quill::EditingState &before)
+{
+    struct Field {
+        ShownText &shown;
+        const std::string &now;
+        const std::string &was;
+    };
+    const Field fields[] = {
+        {shownProj, state.edtProj, before.edtProj},
+        {shownYear, state.edtYear, before.edtYear},
+        {shownComp, state.edtComp, before.edtComp},
+        {shownComm, state.edtComm, before.edtComm},
+    };
+
+    std::vector<std::string_view> readBytes{state.Memo1.text()};
+    for (const std::string &line : state.HeaderLines.lines())
+        readBytes.emplace_back(line);
+    for (const Field &field : fields) {
+        if (field.now != field.was)
+            readBytes.emplace_back(field.now);
+    }
+
+    const UnitTextCodec unitCodec = UnitTextCodec::forBytes(readBytes);
+    if (unitCodec == codec)
+        return;
+    codec = unitCodec;
+    // A field the read left alone was shown in the old encoding: its text on screen stands,
+    // to be encoded in the unit's encoding when next taken.
+    for (const Field &field : fields) {
+        if (field.now == field.was)
+            field.shown.text.reset();
+    }
+    memoEditor->show(state.Memo1.text());
+}

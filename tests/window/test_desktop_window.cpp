@@ -1,0 +1,466 @@
+#include "about_dialog.h"
+#include "application_setup.h"
+#include "command_line.h"
+#include "company_setting.h"
+#include "main_window.h"
+#include "modal_helper.h"
+#include "quill_error.h"
+#include "refusal_text.h"
+#include "window_test_support.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QWindow>
+
+namespace {
+
+QStringList recentMenu(const MainWindow &form)
+{
+    QStringList items;
+    for (const QAction *action : control<QMenu>(form, "menuRecent")->actions())
+        items.append(action->text());
+    return items;
+}
+
+// What a file manager hands over when a file is dragged: its URL, and the URL as text.
+std::unique_ptr<QMimeData> fileDrag(const QString &path)
+{
+    auto data = std::make_unique<QMimeData>();
+    const QUrl url = QUrl::fromLocalFile(path);
+    data->setUrls({url});
+    data->setText(url.toString());
+    return data;
+}
+
+// Drags `data` onto `target` at `at` and drops it there, as the mouse would.
+void dragAndDrop(QWidget *target, QPoint at, const QMimeData *data)
+{
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    QCoreApplication::processEvents();
+}
+
+QString status(const MainWindow &form)
+{
+    return control<QLabel>(form, "statusPanel")->text();
+}
+
+}  // namespace
+
+// The window as a desktop program: a unit named on the command line, dropped from a file
+// manager or opened again from the recent units; the title, the status bar and the keys.
+class TestDesktopWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void helpAndVersionNeedNoDisplay_data();
+    void helpAndVersionNeedNoDisplay();
+    void commandLineNamesTheUnit_data();
+    void commandLineNamesTheUnit();
+    void unitGivenAtStartOpensAsOpenUnitDoes();
+
+    void droppedUnitOpens_data();
+    void droppedUnitOpens();
+    void droppedTextStaysText();
+
+    void recentUnitsOutliveARestart();
+    void recentUnitsKeepTheLastEight();
+    void goneRecentUnitIsSaidAndTakenOff();
+
+    void titleNamesTheUnitAndItsUnsavedChanges();
+    void statusTellsTheLastOutcome();
+    void quitAndHelpKeys();
+
+    void refusalsKeepTheCoresWordsInEnglish();
+
+private:
+    QString unitPath(const QString &name, const char *fixture = "full_block.pas");
+
+    QTemporaryDir folder;
+    QString settingsPath;
+};
+
+void TestDesktopWindow::initTestCase()
+{
+    setUpApplication();
+    QVERIFY(folder.isValid());
+    settingsPath = QString::fromStdString(quill::companySettingsPath());
+}
+
+void TestDesktopWindow::init()
+{
+    QFile::remove(settingsPath);
+}
+
+void TestDesktopWindow::cleanup()
+{
+    QFile::remove(settingsPath);
+}
+
+QString TestDesktopWindow::unitPath(const QString &name, const char *fixture)
+{
+    const QString path = folder.filePath(name);
+    writeFile(path, fixtureBytes(fixture));
+    return path;
+}
+
+void TestDesktopWindow::helpAndVersionNeedNoDisplay_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("--help") << "--help" << "Usage: Quillmark [UNIT]";
+    QTest::newRow("-h") << "-h" << "Usage: Quillmark [UNIT]";
+    QTest::newRow("--version") << "--version" << "Quillmark " QUILLMARK_VERSION;
+}
+
+void TestDesktopWindow::helpAndVersionNeedNoDisplay()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, firstLine);
+    QProcess program;
+    // The X11 platform with no display to reach: anything that starts Qt's GUI fails.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    program.setProcessEnvironment(environment);
+    program.start(QUILLMARK_PROGRAM, {option});
+    QVERIFY(program.waitForFinished(30'000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardOutput()).split(u'\n').first(),
+             firstLine);
+    QCOMPARE(program.readAllStandardError(), QByteArray());
+}
+
+void TestDesktopWindow::commandLineNamesTheUnit_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("error");
+    const QString here = QDir::currentPath();
+    QTest::newRow("nothing") << QStringList{"Quillmark"} << "" << "";
+    QTest::newRow("relative path") << QStringList{"Quillmark", "src/Foo.pas"}
+                                   << here + "/src/Foo.pas" << "";
+    QTest::newRow("absolute path") << QStringList{"Quillmark", "/u/Foo.pas"} << "/u/Foo.pas" << "";
+    QTest::newRow("file URL") << QStringList{"Quillmark", "file:///u/My%20Foo.pas"}
+                              << "/u/My Foo.pas" << "";
+    QTest::newRow("after --") << QStringList{"Quillmark", "--", "-odd.pas"}
+                              << here + "/-odd.pas" << "";
+    QTest::newRow("unknown option")
+        << QStringList{"Quillmark", "--frobnicate", "Foo.pas"} << ""
+        << "Quillmark: unknown option '--frobnicate'\nTry 'Quillmark --help'.\n";
+    QTest::newRow("two units") << QStringList{"Quillmark", "A.pas", "B.pas"} << ""
+                               << "Quillmark: one unit at a time, not 2\nTry 'Quillmark "
+                                  "--help'.\n";
+}
+
+void TestDesktopWindow::commandLineNamesTheUnit()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, unit);
+    QFETCH(QString, error);
+    const StartRequest request = startRequestFrom(arguments);
+    QCOMPARE(request.unit.value_or(QString()), unit);
+    QCOMPARE(request.error, error);
+
+    // Help and version are answered only where they are options.
+    std::vector<std::string> raw;
+    for (const QString &argument : arguments.mid(1))
+        raw.push_back(argument.toStdString());
+    QVERIFY(!answerWithoutWindow(raw, "1.0.0"));
+    raw.insert(raw.begin(), {"--", "--help"});
+    QVERIFY(!answerWithoutWindow(raw, "1.0.0"));
+}
+
+void TestDesktopWindow::unitGivenAtStartOpensAsOpenUnitDoes()
+{
+    StartedWindows windows;
+    MainWindow &form = *windows.Form1;
+    const QString path = unitPath("Started.pas");
+    form.openUnit(path);
+    QVERIFY(windows.dialogs.messages.isEmpty());
+    QVERIFY(windows.dialogs.presets.isEmpty());
+    QCOMPARE(control<QLineEdit>(form, "edtProj")->text(), QString("Quillmark Demo"));
+    QCOMPARE(QString::fromStdString(form.editingState().UnitFileName), path);
+
+    // Refused the same way, and reported the same way, as through "Open Unit".
+    const QString missing = folder.filePath("missing.pas");
+    form.openUnit(missing);
+    windows.dialogs.nextChoice = missing;
+    clickButton(form, "btnOpen");
+    QCOMPARE(windows.dialogs.errors(), QStringList({"File not found.", "File not found."}));
+    QCOMPARE(QString::fromStdString(form.editingState().UnitFileName), path);
+    // The open dialog then starts where the command line pointed.
+    QCOMPARE(windows.dialogs.presets, QStringList{missing});
+}
+
+void TestDesktopWindow::droppedUnitOpens_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("on the change-log editor") << "Memo1";
+    QTest::newRow("on the comment line") << "edtComm";
+    QTest::newRow("on a label") << "Label2";
+}
+
+void TestDesktopWindow::droppedUnitOpens()
+{
+    QFETCH(QString, target);
+    StartedWindows windows;
+    MainWindow &form = *windows.Form1;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QString path = unitPath("drop.pas");
+    const auto data = fileDrag(path);
+
+    QWidget *widget = control<QWidget>(form, qPrintable(target));
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(widget))
+        widget = memo->viewport();
+    // A label takes no drops: the event goes to the window, as Qt hands it on.
+    if (qobject_cast<QLabel *>(widget))
+        widget = &form;
+    const QPoint at = widget == &form ? control<QWidget>(form, "Label2")->geometry().center()
+                                      : widget->rect().center();
+    dragAndDrop(widget, at, data.get());
+
+    QTRY_COMPARE(QString::fromStdString(form.editingState().UnitFileName), path);
+    QVERIFY(windows.dialogs.messages.isEmpty());
+    QCOMPARE(control<QLineEdit>(form, "edtProj")->text(), QString("Quillmark Demo"));
+    QVERIFY(!control<QPlainTextEdit>(form, "Memo1")->toPlainText().contains("file:"));
+    QVERIFY(!control<QLineEdit>(form, "edtComm")->text().contains("file:"));
+}
+
+void TestDesktopWindow::droppedTextStaysText()
+{
+    StartedWindows windows;
+    MainWindow &form = *windows.Form1;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    openThroughWindow(windows, folder.filePath("text.pas"), fixtureBytes("full_block.pas"));
+    auto *memo = control<QPlainTextEdit>(form, "Memo1");
+    const QString before = memo->toPlainText();
+
+    QMimeData data;
+    data.setText("// dropped line\n");
+    dragAndDrop(memo->viewport(), memo->cursorRect(QTextCursor(memo->document())).center(),
+                &data);
+
+    QCOMPARE(memo->toPlainText(), "// dropped line\n" + before);
+    QCOMPARE(QString::fromStdString(form.editingState().UnitFileName), folder.filePath("text.pas"));
+    QVERIFY(form.isWindowModified());
+}
+
+void TestDesktopWindow::recentUnitsOutliveARestart()
+{
+    // Lines of the settings file that are not the list's stay as they are.
+    writeFile(settingsPath, "[Init]\r\nCompany=Acme Ltd\r\n; kept comment\r\n[Other]\r\nx=1\r\n");
+    const QString first = unitPath("First.pas");
+    const QString second = unitPath("Second & Co.pas");
+    {
+        StartedWindows windows;
+        QVERIFY(!control<QMenu>(*windows.Form1, "menuRecent")->isEnabled());
+        windows.Form1->openUnit(first);
+        windows.Form1->openUnit(second);
+        windows.Form1->openUnit(first);
+        QCOMPARE(recentMenu(*windows.Form1),
+                 QStringList({"&1 " + first, "&2 " + folder.filePath("Second && Co.pas")}));
+    }
+    StartedWindows restarted;
+    MainWindow &form = *restarted.Form1;
+    QVERIFY(control<QMenu>(form, "menuRecent")->isEnabled());
+    QCOMPARE(recentMenu(form).size(), 2);
+    QCOMPARE(readFile(settingsPath),
+             "[Init]\r\nCompany=Acme Ltd\r\n; kept comment\r\n[Other]\r\nx=1\r\n[Recent]\r\nUnit1="
+                 + QFile::encodeName(first) + "\r\nUnit2="
+                 + QFile::encodeName(folder.filePath("Second & Co.pas")) + "\r\n");
+
+    // The second entry opens its unit.
+    control<QMenu>(form, "menuRecent")->actions().at(1)->trigger();
+    QCOMPARE(QString::fromStdString(form.editingState().UnitFileName),
+             folder.filePath("Second & Co.pas"));
+    QCOMPARE(recentMenu(form).first(), "&1 " + folder.filePath("Second && Co.pas"));
+    QVERIFY(restarted.dialogs.messages.isEmpty());
+}
+
+void TestDesktopWindow::recentUnitsKeepTheLastEight()
+{
+    StartedWindows windows;
+    QStringList expected;
+    for (int number = 1; number <= 10; ++number) {
+        const QString path = unitPath(QStringLiteral("Unit%1.pas").arg(number));
+        windows.Form1->openUnit(path);
+        expected.prepend(path);
+    }
+    QStringList shown;
+    for (qsizetype index = 0; index < 8; ++index)
+        shown.append(QStringLiteral("&%1 ").arg(index + 1) + expected[index]);
+    QCOMPARE(recentMenu(*windows.Form1), shown);
+}
+
+void TestDesktopWindow::goneRecentUnitIsSaidAndTakenOff()
+{
+    StartedWindows windows;
+    MainWindow &form = *windows.Form1;
+    const QString kept = unitPath("Kept.pas");
+    const QString gone = unitPath("Gone.pas");
+    form.openUnit(kept);
+    form.openUnit(gone);
+    QFile::remove(gone);
+
+    control<QMenu>(form, "menuRecent")->actions().at(0)->trigger();
+
+    QCOMPARE(windows.dialogs.errors(),
+             QStringList{gone + " is no longer there; it was taken off the recent units."});
+    QCOMPARE(recentMenu(form), QStringList{"&1 " + kept});
+    QCOMPARE(status(form), QString("Nothing was opened"));
+    // The unit open before stays open.
+    QCOMPARE(QString::fromStdString(form.editingState().UnitFileName), gone);
+    StartedWindows restarted;
+    QCOMPARE(recentMenu(*restarted.Form1), QStringList{"&1 " + kept});
+}
+
+void TestDesktopWindow::titleNamesTheUnitAndItsUnsavedChanges()
+{
+    StartedWindows windows;
+    MainWindow &form = *windows.Form1;
+    form.setLocaleSource([] { return QLocale(QLocale::English, QLocale::UnitedStates); });
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.windowTitle(), QString("Pascal Quillmark"));
+    QCOMPARE(form.windowHandle()->title(), QString("Pascal Quillmark"));
+
+    form.openUnit(unitPath("Foo.pas"));
+    QCOMPARE(form.windowTitle(), QString("Foo.pas[*] - Pascal Quillmark"));
+    QVERIFY(!form.isWindowModified());
+    QCOMPARE(form.windowHandle()->title(), QString("Foo.pas - Pascal Quillmark"));
+
+    // What goes into the unit's block is a change; the comment line and the date are not.
+    QTest::keyClicks(control<QLineEdit>(form, "edtComm"), "a comment");
+    control<QDateEdit>(form, "DateTimePicker1")->setDate(QDate(2025, 3, 7));
+    QVERIFY(!form.isWindowModified());
+    QTest::keyClicks(control<QLineEdit>(form, "edtYear"), "5");
+    QVERIFY(form.isWindowModified());
+    QCOMPARE(form.windowHandle()->title(), QString("Foo.pas* - Pascal Quillmark"));
+
+    clickButton(form, "btnSave");
+    QVERIFY(windows.dialogs.messages.isEmpty());
+    QVERIFY(!form.isWindowModified());
+    clickButton(form, "btnAddComm");
+    QVERIFY(form.isWindowModified());
+    clickButton(form, "btnSave");
+    QVERIFY(!form.isWindowModified());
+    QTest::keyClicks(control<QPlainTextEdit>(form, "Memo1"), "x");
+    QVERIFY(form.isWindowModified());
+
+    // Another unit opened starts unchanged, under its own name.
+    form.openUnit(unitPath("Bar.pas"));
+    QCOMPARE(form.windowHandle()->title(), QString("Bar.pas - Pascal Quillmark"));
+    QVERIFY(!form.isWindowModified());
+}
+
+void TestDesktopWindow::statusTellsTheLastOutcome()
+{
+    StartedWindows windows;
+    MainWindow &form = *windows.Form1;
+    const QString path = unitPath("Status.pas");
+    const QString refused = unitPath("Refused.pas", "unit_on_line_3.pas");
+    const QString missing = folder.filePath("missing.pas");
+
+    // Each step: what it does, and the status it leaves.
+    const QList<std::pair<std::function<void()>, QString>> steps{
+        {[&] { form.openUnit(path); }, "Opened " + path},
+        {[&] { clickButton(form, "btnAddComm"); }, "Creating your comment!"},
+        {[&] { clickButton(form, "btnSave"); }, "Saving your Copyright/ID block comment"},
+        {[&] { form.openUnit(missing); }, "Nothing was opened"},
+        {[&] { clickButton(form, "btnSave"); }, "Saving your Copyright/ID block comment"},
+        {[&] { clickButton(form, "btnOpen"); }, "Nothing was opened"},  // cancelled
+        {[&] { form.openUnit(refused); }, "Opened " + refused},
+        {[&] { clickButton(form, "btnSave"); }, "Nothing was written"},
+    };
+    QStringList statuses;
+    QStringList expected;
+    for (const auto &[step, after] : steps) {
+        step();
+        statuses.append(status(form));
+        expected.append(after);
+    }
+    QCOMPARE(statuses, expected);
+}
+
+void TestDesktopWindow::quitAndHelpKeys()
+{
+    StartedWindows windows;
+    MainWindow &form = *windows.Form1;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+
+    // The buttons answer Alt and their underlined letter.
+    QCOMPARE(control<QPushButton>(form, "btnOpen")->shortcut(), QKeySequence("Alt+O"));
+    QCOMPARE(control<QPushButton>(form, "btnSave")->shortcut(), QKeySequence("Alt+S"));
+    QCOMPARE(control<QPushButton>(form, "btnAddComm")->shortcut(), QKeySequence("Alt+D"));
+
+    bool aboutShown = false;
+    answerModal<AboutDialog>([&](AboutDialog *box) {
+        aboutShown = true;
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    QTest::keyClick(&form, Qt::Key_F1);
+    QVERIFY(aboutShown);
+
+    // The platform of the tests leaves no window active once a dialog has closed.
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!form.isVisible());
+}
+
+void TestDesktopWindow::refusalsKeepTheCoresWordsInEnglish()
+{
+    using quill::RefusalKind;
+    const struct {
+        RefusalKind kind;
+        long line;
+        const char *text;
+    } cases[] = {
+        {RefusalKind::codeChange, 7,
+         "Saving would change the code on line 7 (x := (1);): nothing was written. Give the "
+         "unit a Copyright/ID block of five comment lines first."},
+        {RefusalKind::droppedBytes, 2,
+         "Saving would change the code on line 2 (begin): nothing was written. The unit holds "
+         "a Ctrl-Z byte or a lone carriage return, which a save drops; remove it first."},
+        {RefusalKind::blockIntoCode, 3,
+         "Saving would turn line 3 (// a): b) of the Copyright/ID block into code: nothing was "
+         "written. Make every line of the block a // comment."},
+        {RefusalKind::ctrlZInBlock, 4,
+         "Saving would put a Ctrl-Z byte on line 4, where the next read would end the unit: "
+         "nothing was written. Remove it first."},
+        {RefusalKind::blockChangedElsewhere, 0,
+         "The Copyright/ID block of /u/Foo.pas was changed by another program since it was "
+         "opened. Open it again."},
+        // Words this window does not know are shown as the core wrote them.
+        {RefusalKind::codeChange, 5,
+         "Adopting would change the code on line 5 (x): nothing was written."},
+    };
+    for (const auto &c : cases)
+        QCOMPARE(refusalReport(quill::Refusal(c.kind, c.text, c.line)), QString(c.text));
+}
+
+QTEST_MAIN(TestDesktopWindow)
+#include "test_desktop_window.moc"

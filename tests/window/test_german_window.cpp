@@ -1,0 +1,123 @@
+#include "about_dialog.h"
+#include "application_setup.h"
+#include "main_window.h"
+#include "quill_error.h"
+#include "refusal_text.h"
+#include "window_test_support.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The window under LANG=de_DE.UTF-8 (CTest sets it): the program's texts and Qt's own in German,
+// the date in the German short format.
+class TestGermanWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void captionsSpeakGerman_data();
+    void captionsSpeakGerman();
+    void qtsOwnDialogsSpeakGerman();
+    void refusalsAreTranslatedKeepingTheirQuotes();
+    void statusAndTitleSpeakGerman();
+};
+
+void TestGermanWindow::initTestCase()
+{
+    QCOMPARE(QLocale::system().name(), QString("de_DE"));
+    setUpApplication();
+    installTranslations(QLocale::system());
+}
+
+void TestGermanWindow::captionsSpeakGerman_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("btnOpen") << "btnOpen" << u"Unit &öffnen"_qs;
+    QTest::newRow("btnSave") << "btnSave" << "Unit &speichern";
+    QTest::newRow("btnAddComm") << "btnAddComm" << "&Eintragen";
+    QTest::newRow("Label2") << "Label2" << "&Projekt:";
+    QTest::newRow("Label3") << "Label3" << "&Jahr:";
+    QTest::newRow("Label4") << "Label4" << "&Firma";
+    QTest::newRow("Label5") << "Label5" << u"&Kommentar für das Änderungsprotokoll:"_qs;
+    QTest::newRow("menuFile") << "menuFile" << "&Datei";
+    QTest::newRow("menuRecent") << "menuRecent" << u"&Zuletzt geöffnet"_qs;
+    QTest::newRow("Exit1") << "Exit1" << "&Beenden";
+    QTest::newRow("About1") << "About1" << u"Ü&ber"_qs;
+}
+
+void TestGermanWindow::captionsSpeakGerman()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    StartedWindows windows;
+    const QObject *object = windows.Form1->findChild<QObject *>(name);
+    QVERIFY(object);
+    QString shown;
+    if (const auto *button = qobject_cast<const QPushButton *>(object))
+        shown = button->text();
+    else if (const auto *label = qobject_cast<const QLabel *>(object))
+        shown = label->text();
+    else if (const auto *menu = qobject_cast<const QMenu *>(object))
+        shown = menu->title();
+    else if (const auto *action = qobject_cast<const QAction *>(object))
+        shown = action->text();
+    QCOMPARE(shown, caption);
+    // The German short date, as the locale gives it.
+    QCOMPARE(control<QDateEdit>(*windows.Form1, "DateTimePicker1")->displayFormat(),
+             QString("dd.MM.yy"));
+}
+
+void TestGermanWindow::qtsOwnDialogsSpeakGerman()
+{
+    // The file dialog's and the message boxes' own words come from Qt's translation.
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QString("Suchen in:"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Abbrechen"));
+    StartedWindows windows;
+    QCOMPARE(windows.AboutBox->windowTitle(), u"Über"_qs);
+}
+
+void TestGermanWindow::refusalsAreTranslatedKeepingTheirQuotes()
+{
+    const quill::Refusal code(quill::RefusalKind::codeChange,
+                              "Saving would change the code on line 7 (x := (1);): nothing was "
+                              "written. Give the unit a Copyright/ID block of five comment "
+                              "lines first.",
+                              7);
+    QCOMPARE(refusalReport(code),
+             u"Speichern würde den Code in Zeile 7 (x := (1);) ändern: Es wurde nichts "
+             u"geschrieben. Geben Sie der Unit zuerst einen Copyright/ID-Block aus fünf "
+             u"Kommentarzeilen."_qs);
+    const quill::Refusal elsewhere(quill::RefusalKind::blockChangedElsewhere,
+                                   "The Copyright/ID block of /u/Foo Bar.pas was changed by "
+                                   "another program since it was opened. Open it again.");
+    QCOMPARE(refusalReport(elsewhere),
+             u"Der Copyright/ID-Block von /u/Foo Bar.pas wurde seit dem Öffnen von einem anderen "
+             u"Programm geändert. Öffnen Sie die Unit erneut."_qs);
+}
+
+void TestGermanWindow::statusAndTitleSpeakGerman()
+{
+    QTemporaryDir folder;
+    StartedWindows windows;
+    MainWindow &form = *windows.Form1;
+    const QString path = folder.filePath("Demo.pas");
+    writeFile(path, fixtureBytes("full_block.pas"));
+    form.openUnit(path);
+    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), path + u" geöffnet"_qs);
+    QCOMPARE(form.windowTitle(), QString("Demo.pas[*] - Pascal Quillmark"));
+    clickButton(form, "btnAddComm");
+    QCOMPARE(control<QLabel>(form, "statusPanel")->text(),
+             QString("Ihr Kommentar ist eingetragen!"));
+    QVERIFY(control<QPlainTextEdit>(form, "Memo1")->toPlainText().contains(
+        QDate::currentDate().toString("dd.MM.yy")));
+}
+
+QTEST_MAIN(TestGermanWindow)
+#include "test_german_window.moc"
