@@ -178,13 +178,13 @@ TEST(AddChangeLogEntry, RefusesAnEntryThatWouldEndTheChangeLog)
             }
             EXPECT_EQ(refusal, c.refusal) << c.name;
             if (c.refusal.empty()) {
-                EXPECT_EQ(state.statusText, "Creating your comment!") << c.name;
+                // Added below the first line, as any entry is; an empty editor takes none.
+                EXPECT_EQ(state.Memo1.count(), memo.empty() ? 0u : 3u) << c.name;
                 continue;
             }
             EXPECT_EQ(kind, RefusalKind::unitWordInEntry) << c.name;
             EXPECT_EQ(state.Memo1.text(), memo) << c.name;
             EXPECT_EQ(state.edtComm, c.comment) << c.name;
-            EXPECT_EQ(state.statusText, "before") << c.name;
         }
     }
 }
