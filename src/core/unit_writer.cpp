@@ -87,6 +87,36 @@ void refuseCodeChange(std::string_view before, const std::optional<CodeChange> &
                             " lone carriage return, which a save drops; remove it first.",
                       change->line);
     }
+    if (change->cause == ChangeCause::stringLineEnds) {
+        throw Refusal(RefusalKind::stringLineEnds,
+                      "Saving would change the line ends inside the multi-line string on line "
+                          + where
+                          + ": nothing was written. They are part of the string, and a save"
+                            " writes the unit's line ends anew; give the whole unit one kind of"
+                            " line end first.",
+                      change->line);
+    }
+    if (change->cause == ChangeCause::nestedComments) {
+        const std::string nested =
+            change->nestedOpenLine == 0
+                ? "Free Pascal nests { } and (* *) comments: take the { or (* that opens one"
+                  " inside another out of its comment"
+                : "Free Pascal nests { } and (* *) comments, and the { or (* on line "
+                      + std::to_string(change->nestedOpenLine)
+                      + (change->nestedOpenInSavedText ? " of the saved unit" : " of the unit")
+                      + " opens one inside another: take it out of its comment";
+        const std::string wayOut = change->inSavedText
+                                       ? "make every line of the block a // comment."
+                                       : "give the unit a Copyright/ID block of five comment"
+                                         " lines first.";
+        throw Refusal(RefusalKind::nestedComments,
+                      (change->inSavedText ? "Saving would turn line " + where
+                                                 + " of the Copyright/ID block into code"
+                                           : "Saving would change the code on line " + where)
+                          + " as Free Pascal reads it: nothing was written. " + nested + ", or "
+                          + wayOut,
+                      change->line);
+    }
     if (change->inSavedText) {
         throw Refusal(RefusalKind::blockIntoCode,
                       "Saving would turn line " + where

@@ -39,7 +39,8 @@ TEST(BlockFormat, BraceConversionKeepsWhatTheCompilerSees)
     } cases[] = {
         {"one-line comment", {"{ Title }"}, {"// Title "}},
         {"two on a line", {"{a}{b}"}, {"//a//b"}},
-        {"inner opening brace", {"{ a { b }"}, {"// a // b "}},
+        // Free Pascal nests comments: there the comment runs on past the line.
+        {"inner opening brace is kept", {"{ a { b }", "x }"}, {"{ a { b }", "x }"}},
         {"no brace", {"// plain", "   "}, {"// plain", "   "}},
         {"directive kept whole", {"{$mode objfpc}{$H+}"}, {"{$mode objfpc}{$H+}"}},
         {"directive then comment", {"{$I x.inc} { note }"}, {"{$I x.inc} // note "}},
@@ -64,6 +65,22 @@ TEST(BlockFormat, BraceConversionKeepsWhatTheCompilerSees)
         {"one-line comment before one that runs on is kept",
          {"{x} {y", "}"},
          {"{x} {y", "}"}},
+        {"lines inside a comment only Free Pascal leaves open are kept",
+         {"{ History { see notes }", "{$DEFINE LEGACY} // }", "{ after }"},
+         {"{ History { see notes }", "{$DEFINE LEGACY} // }", "// after "}},
+        {"nested comment closed on its line is kept", {"{ a { b } c }"}, {"{ a { b } c }"}},
+        {"brace inside a paren comment", {"(* { *) { x }"}, {"(* { *) // x "}},
+        {"braces inside a paren comment over several lines",
+         {"(* a", "{ x *) }", "{ y }"},
+         {"(* a", "{ x *) }", "// y "}},
+        {"paren comment nested in Free Pascal's reading",
+         {"(* a (* b *)", "{ x } *)", "{ y }"},
+         {"(* a (* b *)", "{ x } *)", "// y "}},
+        {"paren directive ends at its first closer", {"(*$I a (* *) { x }"},
+         {"(*$I a (* *) // x "}},
+        {"multi-line string kept", {"s = '''", "{ x }", "  ''';", "{ y }"},
+         {"s = '''", "{ x }", "  ''';", "// y "}},
+        {"brace after a line comment", {"x; // { a }"}, {"x; // { a }"}},
     };
     for (const auto &c : cases) {
         BraceConverter converter;
