@@ -105,10 +105,13 @@ void refuseCodeChange(std::string_view before, const std::optional<CodeChange> &
                       + std::to_string(change->nestedOpenLine)
                       + (change->nestedOpenInSavedText ? " of the saved unit" : " of the unit")
                       + " opens one inside another: take it out of its comment";
-        const std::string wayOut = change->inSavedText
-                                       ? "make every line of the block a // comment."
-                                       : "give the unit a Copyright/ID block of five comment"
-                                         " lines first.";
+        // The way out lies where the comment inside another was opened: in the new block, or
+        // in the unit as it stands.
+        const bool inBlock =
+            change->nestedOpenLine != 0 ? change->nestedOpenInSavedText : change->inSavedText;
+        const std::string wayOut = inBlock ? "make every line of the block a // comment."
+                                           : "give the unit a Copyright/ID block of five comment"
+                                             " lines first.";
         throw Refusal(RefusalKind::nestedComments,
                       (change->inSavedText ? "Saving would turn line " + where
                                                  + " of the Copyright/ID block into code"
