@@ -22,6 +22,7 @@ BLANKS = b" \t\r\n\x0c\x1a"
 READINGS = (("Delphi", False), ("Free Pascal", True))
 BRACES = re.compile(rb"[{}]")
 QUOTES = re.compile(rb"'+")
+PLAIN = re.compile(rb"[^{('/ \t\r\n\x0c\x1a]+")
 LINE_END = re.compile(rb"[\r\n]")
 LINE_START = re.compile(rb"(?:\r\n|\r|\n)([ \t]*)('*)")
 # In Free Pascal a (* followed by ) is the *) that closes a level, not an opener.
@@ -125,8 +126,11 @@ def tokens(data: bytes, nested: bool = False):
             flush()
             i += 1
         else:
-            word += c
-            i += 1
+            # The run of bytes up to the next one that could start something else.
+            run = PLAIN.match(data, i)
+            end = run.end() if run else i + 1
+            word += data[i:end]
+            i = end
     flush()
     return out
 
