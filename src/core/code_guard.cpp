@@ -110,6 +110,10 @@ public:
     // directive); npos for none. Only Free Pascal's reading has any.
     std::size_t firstNestedOpen() const { return firstNestedOpen_; }
 
+    // Whether a comment or directive read so far in Delphi's reading holds a { or (* that Free
+    // Pascal's could read as one more level: without one, both readings find the same tokens.
+    bool sawNestable() const { return sawNestable_; }
+
 private:
     char at(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
 
@@ -153,6 +157,13 @@ private:
         return found == std::string_view::npos ? text_.size() : found + closing.size();
     }
 
+    void noteNestable(std::size_t from, std::size_t end, std::string_view opener)
+    {
+        if (!sawNestable_ && end > from &&
+            text_.substr(from, end - from).find(opener) != std::string_view::npos)
+            sawNestable_ = true;
+    }
+
     void noteNestedOpen(std::size_t pos)
     {
         firstNestedOpen_ = std::min(firstNestedOpen_, pos);
@@ -161,8 +172,11 @@ private:
     // Just past the } that closes a brace comment or directive whose text starts at `from`.
     std::size_t braceEnd(std::size_t from)
     {
-        if (reading_ == Reading::delphi)
-            return endAfter("}", from);
+        if (reading_ == Reading::delphi) {
+            const std::size_t end = endAfter("}", from);
+            noteNestable(from, end, "{");
+            return end;
+        }
         long depth = 1;
         for (std::size_t pos = text_.find_first_of("{}", from); pos != std::string_view::npos;
              pos = text_.find_first_of("{}", pos + 1)) {
@@ -182,8 +196,11 @@ private:
     // "*)" does in Delphi's reading.
     std::size_t parenEnd(std::size_t from)
     {
-        if (reading_ == Reading::delphi)
-            return endAfter("*)", from);
+        if (reading_ == Reading::delphi) {
+            const std::size_t end = endAfter("*)", from);
+            noteNestable(from, end, "(*");
+            return end;
+        }
         long depth = 1;
         for (std::size_t pos = text_.find_first_of("(*", from); pos != std::string_view::npos;
              pos = text_.find_first_of("(*", pos)) {
@@ -326,6 +343,7 @@ private:
     std::size_t lineStart_ = 0;
     bool multiLineString_ = false;
     std::size_t firstNestedOpen_ = std::string_view::npos;
+    bool sawNestable_ = false;
 };
 
 enum class TokenMatch { same, differs, differsInStringLineEnds };
@@ -424,6 +442,7 @@ struct Comparison {
     std::optional<CodeChange> change;
     bool restWasSame = false;
     std::size_t sameRest = 0;
+    bool sawNestable = false;  // see Lexer::sawNestable
 };
 
 // The first { or (* that one of the two texts' lexers read as a comment inside a comment, on
@@ -459,7 +478,8 @@ Comparison compareCode(std::string_view before, std::string_view after, Reading 
         const Token was = beforeLexer.next();
         const Token is = afterLexer.next();
         if (was.text.empty() && is.text.empty())
-            return {};
+            return {std::nullopt, false, 0,
+                    beforeLexer.sawNestable() || afterLexer.sawNestable()};
         const TokenMatch match = matchTokens(was, is);
         if (match == TokenMatch::same)
             continue;
@@ -475,15 +495,18 @@ Comparison compareCode(std::string_view before, std::string_view after, Reading 
         }
         return {change};
     }
-    return {std::nullopt, true, beforeLexer.remaining()};
+    return {std::nullopt, true, beforeLexer.remaining(),
+            beforeLexer.sawNestable() || afterLexer.sawNestable()};
 }
 
 // Delphi's reading first, so that a change both readings find is named as Delphi finds it.
+// Free Pascal's is read only where it could differ: most units hold no comment within a comment.
 std::optional<CodeChange> compareBothReadings(std::string_view before, std::string_view after)
 {
     const std::size_t sameEnd = commonSuffix(before, after);
-    if (auto change = compareCode(before, after, Reading::delphi, sameEnd).change)
-        return change;
+    Comparison delphi = compareCode(before, after, Reading::delphi, sameEnd);
+    if (delphi.change || !delphi.sawNestable)
+        return std::move(delphi.change);
     return compareCode(before, after, Reading::freePascal, sameEnd).change;
 }
 
@@ -514,11 +537,13 @@ std::optional<CodeChange> findCodeChange(std::string_view before, std::string_vi
         afterStart.append(afterHead).append(body.substr(0, bodyWindow));
         const std::string_view beforeStart = before.substr(0, bodyStart + bodyWindow);
         const std::size_t sameEnd = commonSuffix(beforeStart, afterStart);
-        const auto inStep = [&](Reading reading) {
-            const Comparison start = compareCode(beforeStart, afterStart, reading, sameEnd);
+        const auto inStep = [&](const Comparison &start) {
             return !start.change && start.restWasSame && start.sameRest >= stepMargin;
         };
-        if (inStep(Reading::delphi) && inStep(Reading::freePascal))
+        const Comparison delphi = compareCode(beforeStart, afterStart, Reading::delphi, sameEnd);
+        if (inStep(delphi) &&
+            (!delphi.sawNestable ||
+             inStep(compareCode(beforeStart, afterStart, Reading::freePascal, sameEnd))))
             return std::nullopt;
     }
     std::string after;
