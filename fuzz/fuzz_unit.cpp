@@ -171,10 +171,24 @@ Expected expectedRead(const Lines &lines, std::size_t unitLine)
     }
     const std::size_t blockSize = unitLine == 0 ? lines.size() : unitLine - 1;
     quill::BraceConverter braces;
+    std::string block;
+    std::string convertedBlock;
     for (std::size_t n = 0; n < blockSize; ++n) {
         auto converted = braces.convert(lines[n]);
+        block.append(lines[n]).append("\n");
+        convertedBlock.append(converted).append("\n");
         (n < 5 ? expected.head : expected.changeLog).push_back(std::move(converted));
     }
+    // The conversion alone never changes the code, as Delphi or Free Pascal reads it, of the
+    // block or of the lines after it.
+    std::string rest;
+    for (std::size_t n = blockSize; n < lines.size(); ++n)
+        rest.append(lines[n]).append("\n");
+    const auto change = reference::refChange(block + rest, convertedBlock + rest);
+    if (change)
+        std::fprintf(stderr, "block: %s\nconverted: %s\n", escaped(block).c_str(),
+                     escaped(convertedBlock).c_str());
+    require(!change, "the brace conversion keeps the code");
     return expected;
 }
 

@@ -1,4 +1,5 @@
 #include "block_format.h"
+#include "code_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -82,12 +83,20 @@ TEST(BlockFormat, BraceConversionKeepsWhatTheCompilerSees)
          {"s = '''", "{ x }", "  ''';", "// y "}},
         {"brace after a line comment", {"x; // { a }"}, {"x; // { a }"}},
     };
+    const auto joined = [](const Lines &lines) {
+        std::string text;
+        for (const auto &line : lines)
+            text += line + "\r\n";
+        return text + "unit A;\r\n";
+    };
     for (const auto &c : cases) {
         BraceConverter converter;
         Lines out;
         for (const auto &line : c.in)
             out.push_back(converter.convert(line));
         EXPECT_EQ(out, c.out) << c.name;
+        // The same code in both readings, Delphi's and Free Pascal's, up to the unit line.
+        EXPECT_EQ(findCodeChange(joined(c.in), joined(out)), std::nullopt) << c.name;
     }
 }
 
