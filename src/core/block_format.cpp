@@ -23,6 +23,56 @@ constexpr std::uint32_t caseBits = 0x20202020;
 
 using Reading = BraceConverter::Reading;
 
+// Whether the text from `pos` on holds nothing but blanks and brace comments that end in it,
+// or a line comment.
+bool onlyCommentsFollow(std::string_view text, std::size_t pos)
+{
+    for (;;) {
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+            ++pos;
+        if (pos == text.size() || text.substr(pos).starts_with("//"))
+            return true;
+        const bool braceComment =
+            text[pos] == '{' && pos + 1 < text.size() && text[pos + 1] != '$';
+        const auto close = braceComment ? text.find('}', pos + 1) : std::string_view::npos;
+        if (close == std::string_view::npos)
+            return false;
+        pos = close + 1;
+    }
+}
+
+// The text of a line comment, with its brace comments written as line comments the way the
+// rest of the block has them. All of it is comment in both readings, so this is only for the
+// eye: "// 11/15/2024 { fixed }" reads "// 11/15/2024 // fixed ".
+std::string convertInLineComment(std::string_view text)
+{
+    std::string out;
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto brace = text.find('{', pos);
+        if (brace == std::string_view::npos) {
+            out.append(text.substr(pos));
+            break;
+        }
+        out.append(text.substr(pos, brace - pos));
+        const auto close = text.find('}', brace + 1);
+        if (close == std::string_view::npos || text.substr(brace + 1).starts_with("$") ||
+            !onlyCommentsFollow(text, close + 1)) {
+            const std::size_t end = close == std::string_view::npos ? text.size() : close + 1;
+            out.append(text.substr(brace, end - brace));
+            pos = end;
+            continue;
+        }
+        for (std::size_t inner = brace; inner < close;) {
+            out.append("//");
+            const auto next = std::min(text.find('{', inner + 1), close);
+            out.append(text.substr(inner + 1, next - inner - 1));
+            inner = next;
+        }
+        pos = close + 1;
+    }
+    return out;
+}
+
 bool isBlankByte(char c)
 {
     return static_cast<unsigned char>(c) <= 0x20;
@@ -44,7 +94,7 @@ std::size_t readInside(Reading &reading, std::string_view line, std::size_t pos)
     const auto at = [&](std::size_t i) { return i < line.size() ? line[i] : '\0'; };
     if (reading.stringQuotes != 0) {
         // Only a line that starts with as many quotes (after spaces and tabs) closes it.
-        if (pos != 0)
+        if (pos != 0 || reading.stringQuotes == Reading::openToTheEnd)
             return line.size();
         while (at(pos) == ' ' || at(pos) == '\t')
             ++pos;
@@ -126,8 +176,6 @@ std::size_t readPiece(Reading &reading, std::string_view line, std::size_t pos, 
         reading.stringQuotes = quotes;
         return line.size();
     }
-    // A string that runs past the end of the line is an error to the compiler: its line is
-    // kept as it stands all the same, since it counts as code.
     for (++pos; pos < line.size(); ++pos) {
         if (line[pos] == '\'') {
             if (at(pos + 1) != '\'')
@@ -135,6 +183,10 @@ std::size_t readPiece(Reading &reading, std::string_view line, std::size_t pos, 
             ++pos;
         }
     }
+    // A string left open at the end of its line is an error to the compiler; the code guard
+    // takes it to run on to the end of the unit, so that no later byte can change unseen, and
+    // so does the conversion: no line after it is touched.
+    reading.stringQuotes = Reading::openToTheEnd;
     return line.size();
 }
 
@@ -222,10 +274,16 @@ std::string BraceConverter::convert(std::string_view line)
     for (const Piece &piece : inDelphi) {
         while (other != inFreePascal.end() && other->start < piece.start)
             ++other;
-        const bool converts = piece.kind == Piece::comment && piece.closed &&
-                              line[piece.start] == '{' && piece.end >= quiet &&
-                              other != inFreePascal.end() && other->start == piece.start &&
-                              other->end == piece.end && other->closed;
+        const bool inBoth = other != inFreePascal.end() && other->start == piece.start &&
+                            other->end == piece.end && other->closed == piece.closed;
+        if (inBoth && line.substr(piece.start).starts_with("//")) {
+            out.append(line.substr(copied, piece.start + 2 - copied));
+            out.append(convertInLineComment(line.substr(piece.start + 2)));
+            copied = line.size();
+            break;
+        }
+        const bool converts = inBoth && piece.kind == Piece::comment && piece.closed &&
+                              line[piece.start] == '{' && piece.end >= quiet;
         if (!converts)
             continue;
         out.append(line.substr(copied, piece.start - copied));

@@ -25,7 +25,8 @@ std::string asOneLine(std::string_view field);
 // it stands: a brace comment with code after it, one that runs on to later lines (and the
 // lines up to where it closes), one that holds a "{" (Free Pascal nests comments, so it closes
 // later there than in Delphi), a "}" that closes no comment, braces inside a string or a
-// (* *) comment, and a compiler directive "{$...}", which is code.
+// (* *) comment, a compiler directive "{$...}", which is code, and every line after a string
+// left open at the end of its line.
 // One converter follows one pass over the block, since a comment may span lines.
 class BraceConverter {
 public:
@@ -38,6 +39,10 @@ public:
         long parens = 0;             // (* *) comments open
         bool parenDirective = false; // the (* open is a (*$ directive: it ends at its first *)
         std::size_t stringQuotes = 0; // the quotes that opened a multi-line string, if in one
+
+        // In place of a count of quotes: a string left open at the end of its line, which the
+        // code guard takes to run on to the end of the unit.
+        static constexpr std::size_t openToTheEnd = std::size_t(-1);
 
         bool atTopLevel() const { return braces == 0 && parens == 0 && stringQuotes == 0; }
     };

@@ -81,7 +81,10 @@ TEST(BlockFormat, BraceConversionKeepsWhatTheCompilerSees)
          {"(*$I a (* *) // x "}},
         {"multi-line string kept", {"s = '''", "{ x }", "  ''';", "{ y }"},
          {"s = '''", "{ x }", "  ''';", "// y "}},
-        {"brace after a line comment", {"x; // { a }"}, {"x; // { a }"}},
+        {"brace comment inside a line comment", {"x; // { a }"}, {"x; // // a "}},
+        {"brace comment inside a line comment, code after it", {"// { a } b"},
+         {"// { a } b"}},
+        {"string left open keeps the lines after it", {"'//", "{ a }"}, {"'//", "{ a }"}},
     };
     const auto joined = [](const Lines &lines) {
         std::string text;
