@@ -1,10 +1,11 @@
 // Checks the code guard against what must hold for any bytes:
 //  - a text holds the same code as itself, as itself with its line ends converted (to CR LF, LF
-//    or CR), with a byte-order mark put in front, and with a line comment inserted at its start
-//    or after a line end that lies outside every token;
+//    or CR) when it holds no multi-line string, with a byte-order mark put in front, and with a
+//    line comment inserted at its start or after a line end that lies outside every token in
+//    both readings, Delphi's and Free Pascal's;
 //  - on a pair of texts, in both orders, the guard gives exactly the answer of a plain
-//    reference: both texts cut into whole token lists first and compared from the start, with no
-//    shortcut. The pair is two heads over one shared body (the input split at "\xFF\xFE"), or
+//    reference: both texts cut into whole token lists first, in each reading, and compared from
+//    the start, with no shortcut. The pair is two heads over one shared body (the input split at "\xFF\xFE"), or
 //    without a separator the input against itself less its first line; this tries the shortcut
 //    over the shared tail and the line counting;
 //  - the save's form of the check (a new head over the old body, read a window at a time) gives
@@ -45,8 +46,12 @@ std::string shown(const std::optional<quill::CodeChange> &change)
 {
     if (!change)
         return "same code";
+    static const char *const causes[] = {"code", "nested comments", "string line ends"};
     return "line " + std::to_string(change->line) + " of " +
-           (change->inSavedText ? "after" : "before") + ": " + escaped(change->lineText);
+           (change->inSavedText ? "after" : "before") + ": " + escaped(change->lineText) +
+           " (" + causes[int(change->cause)] + ", nested on line " +
+           std::to_string(change->nestedOpenLine) + " of " +
+           (change->nestedOpenInSavedText ? "after" : "before") + ")";
 }
 
 void requireResult(std::string_view before, std::string_view after,
@@ -94,10 +99,21 @@ std::string withLineEnds(std::string_view text, std::string_view lineEnd)
 void checkOneText(std::string_view x)
 {
     requireSame(x, x, "a text against itself");
-    for (const std::string_view lineEnd : {"\r\n", "\n", "\r"}) {
-        const std::string converted = withLineEnds(x, lineEnd);
-        requireSame(x, converted, "line ends converted in the saved text");
-        requireSame(converted, x, "line ends converted in the text before");
+    const RefText inDelphi = refRead(x, false);
+    const RefText inFreePascal = refRead(x, true);
+    const auto holdsMultiLine = [](const RefText &text) {
+        for (const RefToken &token : text.tokens)
+            if (token.multiLine)
+                return true;
+        return false;
+    };
+    // The line ends inside a multi-line string are part of it.
+    if (!holdsMultiLine(inDelphi) && !holdsMultiLine(inFreePascal)) {
+        for (const std::string_view lineEnd : {"\r\n", "\n", "\r"}) {
+            const std::string converted = withLineEnds(x, lineEnd);
+            requireSame(x, converted, "line ends converted in the saved text");
+            requireSame(converted, x, "line ends converted in the text before");
+        }
     }
     const bool hasMark = x.starts_with(byteOrderMark);
     if (!hasMark) {
@@ -112,18 +128,23 @@ void checkOneText(std::string_view x)
     noted.insert(start, note);
     requireSame(x, noted, "a line comment inserted at the start");
 
-    // After a line end outside every token: between tokens, in a comment, or ending a line
-    // comment. Inside a directive or a string it would change the token, so not there.
-    const RefText text = refRead(x);
-    std::size_t token = 0;
+    // After a line end outside every token in both readings: between tokens, in a comment, or
+    // ending a line comment. Inside a directive or a string it would change the token, so not
+    // there.
+    const auto insideToken = [](const RefText &text, std::size_t &token, std::size_t i) {
+        while (token < text.tokens.size() && text.tokens[token].end <= i)
+            ++token;
+        return token < text.tokens.size() && text.tokens[token].start <= i;
+    };
+    std::size_t delphiToken = 0;
+    std::size_t freePascalToken = 0;
     int tried = 0;
     for (std::size_t i = 0; i < x.size() && tried < 16; ++i) {
         if (x[i] != '\n' && x[i] != '\r')
             continue;
         const std::size_t after = x[i] == '\r' && refAt(x, i + 1) == '\n' ? i + 2 : i + 1;
-        while (token < text.tokens.size() && text.tokens[token].end <= i)
-            ++token;
-        if (token < text.tokens.size() && text.tokens[token].start <= i)
+        const bool inDelphiToken = insideToken(inDelphi, delphiToken, i);
+        if (insideToken(inFreePascal, freePascalToken, i) || inDelphiToken)
             continue;
         std::string inserted(x);
         inserted.insert(after, note);

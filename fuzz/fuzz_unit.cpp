@@ -171,10 +171,24 @@ Expected expectedRead(const Lines &lines, std::size_t unitLine)
     }
     const std::size_t blockSize = unitLine == 0 ? lines.size() : unitLine - 1;
     quill::BraceConverter braces;
+    std::string block;
+    std::string convertedBlock;
     for (std::size_t n = 0; n < blockSize; ++n) {
         auto converted = braces.convert(lines[n]);
+        block.append(lines[n]).append("\n");
+        convertedBlock.append(converted).append("\n");
         (n < 5 ? expected.head : expected.changeLog).push_back(std::move(converted));
     }
+    // The conversion alone never changes the code, as Delphi or Free Pascal reads it, of the
+    // block or of the lines after it.
+    std::string rest;
+    for (std::size_t n = blockSize; n < lines.size(); ++n)
+        rest.append(lines[n]).append("\n");
+    const auto change = reference::refChange(block + rest, convertedBlock + rest);
+    if (change)
+        std::fprintf(stderr, "block: %s\nconverted: %s\n", escaped(block).c_str(),
+                     escaped(convertedBlock).c_str());
+    require(!change, "the brace conversion keeps the code");
     return expected;
 }
 
@@ -337,6 +351,29 @@ const std::string intoCodeEnd = " of the Copyright/ID block into code: nothing w
 const std::string bodyText = "Saving would change the code on line ";
 const std::string bodyEnd = ": nothing was written. Give the unit a Copyright/ID block of"
                             " five comment lines first.";
+const std::string stringText =
+    "Saving would change the line ends inside the multi-line string on line ";
+const std::string stringEnd = ": nothing was written. They are part of the string, and a save"
+                              " writes the unit's line ends anew; give the whole unit one kind"
+                              " of line end first.";
+
+// The end of the refusal of a change only Free Pascal's reading finds, after the line it names.
+std::string nestedEnd(const quill::CodeChange &change)
+{
+    const std::string nested =
+        change.nestedOpenLine == 0
+            ? "Free Pascal nests { } and (* *) comments: take the { or (* that opens one inside"
+              " another out of its comment"
+            : "Free Pascal nests { } and (* *) comments, and the { or (* on line " +
+                  std::to_string(change.nestedOpenLine) +
+                  (change.nestedOpenInSavedText ? " of the saved unit" : " of the unit") +
+                  " opens one inside another: take it out of its comment";
+    return std::string(change.inSavedText ? " of the Copyright/ID block into code" : "") +
+           " as Free Pascal reads it: nothing was written. " + nested + ", or " +
+           ((change.nestedOpenLine != 0 ? change.nestedOpenInSavedText : change.inSavedText)
+                ? "make every line of the block a // comment."
+                : "give the unit a Copyright/ID block of five comment lines first.");
+}
 
 // Whether `text` reads `prefix`, the line number, " (", a line as refShowsLine accepts it, ")"
 // and `suffix`.
@@ -388,8 +425,14 @@ bool isKnownSaveFailure(const Failure &failure, const std::string &path)
         return failure.text.starts_with(prefix + line + " (") &&
                failure.text.ends_with(")" + suffix);
     };
+    const auto aroundNested = [&](const std::string &prefix) {
+        return failure.text.starts_with(prefix + line + " (") &&
+               failure.text.find(") as Free Pascal reads it: nothing was written. Free Pascal"
+                                 " nests { } and (* *) comments") != std::string::npos;
+    };
     return around(droppedText, droppedEnd) || around(intoCodeText, intoCodeEnd) ||
-           around(bodyText, bodyEnd) ||
+           around(bodyText, bodyEnd) || around(stringText, stringEnd) ||
+           aroundNested(intoCodeText) || aroundNested(bodyText) ||
            failure.text == "Saving would put a Ctrl-Z byte on line " + line +
                                ", where the next read would end the unit: nothing was written."
                                " Remove it first.";
@@ -456,6 +499,12 @@ void checkSaves(quill::EditingState &state, const Lines &input, const std::strin
                 holdsDroppedBytes(original)
                     ? namesLine(first.text, droppedText, change->line, change->lineText,
                                 droppedEnd)
+                : change->cause == quill::ChangeCause::stringLineEnds
+                    ? namesLine(first.text, stringText, change->line, change->lineText,
+                                stringEnd)
+                : change->cause == quill::ChangeCause::nestedComments
+                    ? namesLine(first.text, change->inSavedText ? intoCodeText : bodyText,
+                                change->line, change->lineText, nestedEnd(*change))
                 : change->inSavedText
                     ? namesLine(first.text, intoCodeText, change->line, change->lineText,
                                 intoCodeEnd)

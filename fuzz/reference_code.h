@@ -1,8 +1,13 @@
 // A plain reader of the code a Pascal compiler sees, kept apart from the code guard so that
 // the fuzzers can hold the guard and the save against it: a whole text cut into tokens at once,
-// with no shortcut. Comments { } and (* *) do not nest, "//" runs to the line end, a directive
-// and a string are one token each, LF, CR LF and a lone CR end a line, a Ctrl-Z is a blank and
-// a byte-order mark at the very start is nothing.
+// with no shortcut, in two readings. In Delphi's, comments { } and (* *) do not nest; in Free
+// Pascal's, a { inside a brace comment or directive and a (* inside a paren comment (unless a )
+// follows it) open one more level, while a (*$ directive ends at its first *). "//" runs to the
+// line end, a directive and a string are one token each, LF, CR LF and a lone CR end a line and
+// are alike except inside a multi-line string (an odd number of quotes, three or more, then
+// only blanks to the line end; closed by as many quotes, no more, after spaces and tabs at the
+// start of a later line), a Ctrl-Z is a blank and a byte-order mark at the very start is
+// nothing.
 
 #pragma once
 
@@ -21,15 +26,18 @@ inline constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 // The reference: a whole text cut into tokens at once, each with its line, its line ends all
 // written as LF. Kept plain on purpose; speed does not matter here.
 struct RefToken {
-    std::string text;
+    std::string text;  // line ends written as LF, except inside a multi-line string
     std::size_t start = 0;
     std::size_t end = 0;
+    bool multiLine = false;  // holds a multi-line string
+    std::string alike;       // the text with every line end written as LF
 };
 
 struct RefText {
     std::string_view bytes;
     std::vector<long> lineAt;  // the line number of every byte offset, and of the end
     std::vector<RefToken> tokens;
+    std::vector<std::size_t> nestedOpens;  // where a comment opened inside another
 };
 
 inline bool refBlank(char c)
@@ -84,10 +92,43 @@ inline std::size_t refNumberEnd(std::string_view s, std::size_t i)
     return i;
 }
 
-inline std::size_t refStringEnd(std::string_view s, std::size_t i)
+// Just past the multi-line string that starts at `i`, or 0 when none starts there.
+inline std::size_t refMultiLineEnd(std::string_view s, std::size_t i)
+{
+    std::size_t quotes = 0;
+    while (refAt(s, i + quotes) == '\'')
+        ++quotes;
+    if (quotes < 3 || quotes % 2 == 0)
+        return 0;
+    std::size_t j = i + quotes;
+    while (j < s.size() && refBlank(s[j]) && s[j] != '\r' && s[j] != '\n')
+        ++j;
+    if (j == s.size() || (s[j] != '\r' && s[j] != '\n'))
+        return 0;
+    for (; j < s.size(); ++j) {
+        if (s[j] != '\r' && s[j] != '\n')
+            continue;
+        std::size_t k = j + 1;
+        if (s[j] == '\r' && refAt(s, k) == '\n')
+            continue;  // the LF of this CR LF starts the line
+        while (refAt(s, k) == ' ' || refAt(s, k) == '\t')
+            ++k;
+        std::size_t run = 0;
+        while (refAt(s, k + run) == '\'')
+            ++run;
+        if (run == quotes)
+            return k + run;
+    }
+    return s.size();
+}
+
+inline std::size_t refStringEnd(std::string_view s, std::size_t i, bool &multiLine)
 {
     for (;;) {
-        if (refAt(s, i) == '\'') {
+        if (const std::size_t end = refAt(s, i) == '\'' ? refMultiLineEnd(s, i) : 0) {
+            multiLine = true;
+            i = end;
+        } else if (refAt(s, i) == '\'') {
             ++i;
             for (;;) {
                 if (i >= s.size())
@@ -109,17 +150,76 @@ inline std::size_t refStringEnd(std::string_view s, std::size_t i)
     }
 }
 
-inline std::size_t refTokenEnd(std::string_view s, std::size_t i)
+// Just past the } that closes a brace comment or directive whose text starts at `i`. In Free
+// Pascal's reading every { inside opens one more level; where each opened is kept in `opens`.
+inline std::size_t refBraceEnd(std::string_view s, std::size_t i, bool nested,
+                               std::vector<std::size_t> &opens)
+{
+    if (!nested)
+        return refFind(s, "}", i);
+    long depth = 1;
+    for (; i < s.size(); ++i) {
+        if (s[i] == '{') {
+            ++depth;
+            opens.push_back(i);
+        } else if (s[i] == '}' && --depth == 0) {
+            return i + 1;
+        }
+    }
+    return s.size();
+}
+
+// Just past the *) that closes a paren comment whose text starts at `i`. Free Pascal's reading
+// is followed byte by byte the way its scanner goes: `found` is 1 after a "*", 3 after a "(",
+// 4 after "(*", whose level opens only when a byte other than ")" follows.
+inline std::size_t refParenEnd(std::string_view s, std::size_t i, bool nested,
+                               std::vector<std::size_t> &opens)
+{
+    if (!nested)
+        return refFind(s, "*)", i);
+    long depth = 1;
+    int found = 0;
+    const auto open = [&](std::size_t at) {
+        ++depth;
+        opens.push_back(at);
+    };
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '*') {
+            if (found == 3) {
+                found = 4;
+                continue;
+            }
+            if (found == 4)
+                open(i - 2);
+            found = 1;
+        } else if (c == ')') {
+            if ((found == 1 || found == 4) && --depth == 0)
+                return i + 1;
+            found = 0;
+        } else {
+            if (found == 4)
+                open(i - 2);
+            found = c == '(' ? 3 : 0;
+        }
+    }
+    if (found == 4)
+        open(s.size() - 2);
+    return s.size();
+}
+
+inline std::size_t refTokenEnd(std::string_view s, std::size_t i, bool nested, bool &multiLine,
+                               std::vector<std::size_t> &opens)
 {
     static const char *const pairs[] = {":=", "<=", ">=", "<>", "..", "**", "(.", ".)",
                                         "+=", "-=", "*=", "/=", "<<", ">>", "><", "@@"};
     const char c = s[i];
     if (c == '{')
-        return refFind(s, "}", i + 2);
+        return refBraceEnd(s, i + 2, nested, opens);
     if (s.substr(i, 3) == "(*$")
         return refFind(s, "*)", i + 3);
     if (c == '\'' || (c == '#' && refNumberStart(s, i + 1)))
-        return refStringEnd(s, i);
+        return refStringEnd(s, i, multiLine);
     if (refDigit(c))
         return refNumberEnd(s, i);
     if ((c == '$' || c == '%' || c == '&' || c == '^') && refWord(refAt(s, i + 1))) {
@@ -156,9 +256,9 @@ inline std::string refNormalised(std::string_view s)
     return out;
 }
 
-inline RefText refRead(std::string_view s)
+inline RefText refRead(std::string_view s, bool nested)
 {
-    RefText text{s, {}, {}};
+    RefText text{s, {}, {}, {}};
     long line = 1;
     for (std::size_t i = 0; i <= s.size(); ++i) {
         text.lineAt.push_back(line);
@@ -170,15 +270,19 @@ inline RefText refRead(std::string_view s)
         if (refBlank(s[i])) {
             ++i;
         } else if (s[i] == '{' && refAt(s, i + 1) != '$') {
-            i = refFind(s, "}", i + 1);
+            i = refBraceEnd(s, i + 1, nested, text.nestedOpens);
         } else if (s.substr(i, 2) == "(*" && refAt(s, i + 2) != '$') {
-            i = refFind(s, "*)", i + 2);
+            i = refParenEnd(s, i + 2, nested, text.nestedOpens);
         } else if (s.substr(i, 2) == "//") {
             while (i < s.size() && s[i] != '\r' && s[i] != '\n')
                 ++i;
         } else {
-            const std::size_t end = refTokenEnd(s, i);
-            text.tokens.push_back({refNormalised(s.substr(i, end - i)), i, end});
+            bool multiLine = false;
+            const std::size_t end = refTokenEnd(s, i, nested, multiLine, text.nestedOpens);
+            const std::string_view bytes = s.substr(i, end - i);
+            const std::string alike = refNormalised(bytes);
+            text.tokens.push_back(
+                {multiLine ? std::string(bytes) : alike, i, end, multiLine, alike});
             i = end;
         }
     }
@@ -204,12 +308,12 @@ inline std::string refLineText(const RefText &text, std::size_t offset)
     return std::string(shown);
 }
 
-// The guard's answer as the reference sees it. A line longer than 60 bytes is cut by the
-// guard; the reference gives the whole line, and the caller compares the cut.
-inline std::optional<quill::CodeChange> refChange(std::string_view before, std::string_view after)
+// The first change in one reading, as the guard names it.
+inline std::optional<quill::CodeChange> refChangeIn(std::string_view before,
+                                                    std::string_view after, bool nested)
 {
-    const RefText was = refRead(before);
-    const RefText is = refRead(after);
+    const RefText was = refRead(before, nested);
+    const RefText is = refRead(after, nested);
     for (std::size_t n = 0; n < was.tokens.size() || n < is.tokens.size(); ++n) {
         const RefToken *a = n < was.tokens.size() ? &was.tokens[n] : nullptr;
         const RefToken *b = n < is.tokens.size() ? &is.tokens[n] : nullptr;
@@ -218,9 +322,37 @@ inline std::optional<quill::CodeChange> refChange(std::string_view before, std::
         const bool inSaved = !a || (b && is.lineAt[b->start] <= was.lineAt[a->start]);
         const RefText &named = inSaved ? is : was;
         const std::size_t start = inSaved ? b->start : a->start;
-        return quill::CodeChange{named.lineAt[start], inSaved, refLineText(named, start)};
+        quill::CodeChange change{named.lineAt[start], inSaved, refLineText(named, start)};
+        if (!nested) {
+            if (a && b && a->alike == b->alike)
+                change.cause = quill::ChangeCause::stringLineEnds;
+            return change;
+        }
+        // The first comment opened inside another, in what each side read up to the change.
+        change.cause = quill::ChangeCause::nestedComments;
+        const auto firstOpenLine = [](const RefText &text, const RefToken *last) {
+            const std::size_t limit = last ? last->end : text.bytes.size();
+            return !text.nestedOpens.empty() && text.nestedOpens.front() < limit
+                       ? text.lineAt[text.nestedOpens.front()]
+                       : 0;
+        };
+        const long openBefore = firstOpenLine(was, a);
+        const long openAfter = firstOpenLine(is, b);
+        change.nestedOpenInSavedText = openAfter != 0 && (openBefore == 0 || openAfter <= openBefore);
+        change.nestedOpenLine = change.nestedOpenInSavedText ? openAfter : openBefore;
+        return change;
     }
     return std::nullopt;
+}
+
+// The guard's answer as the reference sees it: Delphi's reading first, then Free Pascal's. A
+// line longer than 60 bytes is cut by the guard; the reference gives the whole line, and the
+// caller compares the cut.
+inline std::optional<quill::CodeChange> refChange(std::string_view before, std::string_view after)
+{
+    if (auto change = refChangeIn(before, after, false))
+        return change;
+    return refChangeIn(before, after, true);
 }
 
 // Whether `shown`, a line as a message names it, is `whole` or the guard's cut of it: at most 60

@@ -4,7 +4,8 @@
 #   - units saved, and units refused with their reasons counted (a refused unit must be
 #     byte-identical to the original);
 #   - units whose body (from the first line mentioning "unit") is not the original's, line for line;
-#   - units whose code, as a compiler sees it (comments dropped), changed in the save: checked by
+#   - units whose code, as a compiler sees it (comments dropped), changed in the save, as Delphi
+#     reads it (comments do not nest) or as Free Pascal does (they nest): checked by
 #     tools/pascal_tokens.py, written apart from the program's own check. This must be 0.
 # Usage: scripts/check-real-units.sh [--no-entry] [FOLDER] [BUILD_DIR]
 set -euo pipefail

@@ -14,8 +14,9 @@ build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-d
 # the openbox window manager).
 package_pkgs=(dpkg-dev file desktop-file-utils appstream lintian man-db xdg-utils openbox
               libgtk-3-bin)
+# fp-compiler: the code guard's test compiles its fixtures with the real Free Pascal compiler.
 test_pkgs=(libgtest-dev libgmock-dev xvfb xauth python3 git patch acl xdotool x11-utils
-           librsvg2-bin "${package_pkgs[@]}")
+           librsvg2-bin fp-compiler "${package_pkgs[@]}")
 bench_pkgs=(libbenchmark-dev time)
 fuzz_pkgs=(clang libclang-rt-14-dev)
 screenshot_pkgs=(xvfb xauth imagemagick x11-utils xdotool)

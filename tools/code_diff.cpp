@@ -1,6 +1,10 @@
 // Compares the code a Pascal compiler sees in two versions of a unit with the core's code guard.
-// Prints "same code" (exit 0) or "code differs on line N of before|after: TEXT" (exit 1); a file
-// that cannot be read or a wrong call exits 2. Used to check saves of real units.
+// Prints "same code" (exit 0) or where the code differs (exit 1): "code differs on line N of
+// before|after: TEXT" as Delphi reads it; "code differs as Free Pascal reads it on line N of
+// before|after: TEXT", then "a comment opens inside another on line M of before|after" when
+// only Free Pascal's reading, which nests comments, finds it; "line ends differ inside the
+// multi-line string on line N of before|after: TEXT". A file that cannot be read or a wrong
+// call exits 2. Used to check saves of real units.
 #include "code_guard.h"
 
 #include <cerrno>
@@ -58,7 +62,23 @@ int main(int argc, char **argv)
         std::printf("same code\n");
         return 0;
     }
-    std::printf("code differs on line %ld of %s: %s\n", change->line,
-                change->inSavedText ? "after" : "before", change->lineText.c_str());
+    const char *const side[] = {"before", "after"};
+    switch (change->cause) {
+    case quill::ChangeCause::code:
+        std::printf("code differs on line %ld of %s: %s\n", change->line,
+                    side[change->inSavedText], change->lineText.c_str());
+        break;
+    case quill::ChangeCause::stringLineEnds:
+        std::printf("line ends differ inside the multi-line string on line %ld of %s: %s\n",
+                    change->line, side[change->inSavedText], change->lineText.c_str());
+        break;
+    case quill::ChangeCause::nestedComments:
+        std::printf("code differs as Free Pascal reads it on line %ld of %s: %s\n",
+                    change->line, side[change->inSavedText], change->lineText.c_str());
+        if (change->nestedOpenLine != 0)
+            std::printf("a comment opens inside another on line %ld of %s\n",
+                        change->nestedOpenLine, side[change->nestedOpenInSavedText]);
+        break;
+    }
     return 1;
 }

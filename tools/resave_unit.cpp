@@ -1,7 +1,8 @@
 // Opens each unit named on the command line and saves it, as a user who clicks "Open Unit",
 // optionally "Add Comment", and then "Save Unit" would. Prints one line per unit:
 // "saved PATH" or "failed PATH: TEXT". Used to check the program against real units from
-// elsewhere. Usage: quillmark_resave [--entry] SETTINGS.INI UNIT...
+// elsewhere. Usage: quillmark_resave [--entry | --comment TEXT] SETTINGS.INI UNIT...
+// (--entry adds the comment "Checked with Quillmark"; the entry's date is 16 December 2026.)
 #include "changelog_entry.h"
 #include "editing_state.h"
 #include "quill_error.h"
@@ -9,17 +10,24 @@
 #include "unit_writer.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
 int main(int argc, char **argv)
 {
     int first = 1;
-    const bool addEntry = argc > 1 && std::string_view(argv[1]) == "--entry";
-    if (addEntry)
+    std::optional<std::string> comment;
+    if (argc > 1 && std::string_view(argv[1]) == "--entry") {
+        comment = "Checked with Quillmark";
         ++first;
+    } else if (argc > 2 && std::string_view(argv[1]) == "--comment") {
+        comment = argv[2];
+        first += 2;
+    }
     if (argc < first + 2) {
-        std::fprintf(stderr, "usage: %s [--entry] SETTINGS.INI UNIT...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--entry | --comment TEXT] SETTINGS.INI UNIT...\n",
+                     argv[0]);
         return 2;
     }
     const std::string settingsPath = argv[first];
@@ -28,8 +36,8 @@ int main(int argc, char **argv)
         state.UnitFileName = argv[index];
         try {
             quill::ReadUnit(state);
-            if (addEntry) {
-                state.edtComm = "Checked with Quillmark";
+            if (comment) {
+                state.edtComm = *comment;
                 state.DateTimePicker1 = std::chrono::year{2026} / 12 / 16;
                 quill::addChangeLogEntry(state, quill::ShortDateFormat{});
             }

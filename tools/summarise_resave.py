@@ -6,7 +6,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pascal_tokens import tokens  # noqa: E402
+from pascal_tokens import READINGS, tokens  # noqa: E402
 
 BOM = b"\xef\xbb\xbf"
 
@@ -33,7 +33,8 @@ def body(lines):
 
 
 GUARD_REFUSAL = re.compile(
-    r"^Saving would (?:change the code on line|turn line|put a Ctrl-Z byte on line) (\d+)")
+    r"^Saving would (?:change the code on line|turn line|put a Ctrl-Z byte on line"
+    r"|change the line ends inside the multi-line string on line) (\d+)")
 
 
 def unit_line_number(lines):
@@ -53,6 +54,10 @@ def guard_reason(text: str, original: bytes) -> str:
     """Why the save was refused for changing the code, told from the unit's own bytes."""
     line = int(GUARD_REFUSAL.match(text).group(1))
     lines = lines_as_read(original)
+    if " as Free Pascal reads it:" in text:
+        return "only as Free Pascal reads it, where a { or (* in a comment nests"
+    if "multi-line string" in text:
+        return "line ends inside a multi-line string"
     if text.startswith("Saving would turn line"):
         return "a comment opened in the head runs on below it: the rebuilt head leaves it code"
     if unit_line_number(lines) == 0:
@@ -70,6 +75,7 @@ def main():
     work, total = sys.argv[1], int(sys.argv[2])
     names = dict(line.split(" ", 1) for line in open(os.path.join(work, "names")).read().splitlines())
     saved, body_changed, code_changed = [], [], []
+    changed_in = {name: [] for name, _ in READINGS}
     failures, guard_reasons, refused_but_changed = collections.Counter(), collections.Counter(), []
     for line in open(os.path.join(work, "results"), encoding="utf-8", errors="replace"):
         kind, rest = line.rstrip("\n").split(" ", 1)
@@ -90,7 +96,11 @@ def main():
         saved.append(path)
         if body(lines_as_read(before)) != body(lines_as_read(after)):
             body_changed.append(names[path])
-        if tokens(before) != tokens(after):
+        changed = [name for name, nested in READINGS
+                   if tokens(before, nested) != tokens(after, nested)]
+        for name in changed:
+            changed_in[name].append(names[path])
+        if changed:
             code_changed.append(names[path])
 
     refused = sum(failures.values()) + sum(guard_reasons.values())
@@ -107,8 +117,10 @@ def main():
     for name in body_changed[:10]:
         print(f"  {name}")
     print(f"saved units whose code (comments dropped) changed: {len(code_changed)}")
-    for name in code_changed[:10]:
-        print(f"  {name}")
+    for reading, names_changed in changed_in.items():
+        print(f"  as {reading} reads it: {len(names_changed)}")
+        for name in names_changed[:10]:
+            print(f"    {name}")
     return 1 if code_changed or refused_but_changed else 0
 
 

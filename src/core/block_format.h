@@ -20,18 +20,36 @@ bool isUnitLineAt(std::string_view line, long lineNumber);
 std::string asOneLine(std::string_view field);
 
 // Turns brace comments of the Copyright/ID block into line comments where that keeps the code
-// the compiler sees: a "{...}" opened and closed on one line becomes "//..." without its "}"
-// when nothing but blanks and comments follows it; one with code after it is kept, and so is a
-// "{" whose comment runs on to later lines, with the rest of its line, and the "}" that closes
-// it there, and a "}" that closes no comment at all; a compiler directive "{$...}" is code and
-// is kept whole.
+// both Delphi and Free Pascal see: a "{...}" opened and closed on one line becomes "//..."
+// without its "}" when nothing but blanks and comments follows it. Everything else is kept as
+// it stands: a brace comment with code after it, one that runs on to later lines (and the
+// lines up to where it closes), one that holds a "{" (Free Pascal nests comments, so it closes
+// later there than in Delphi), a "}" that closes no comment, braces inside a string or a
+// (* *) comment, a compiler directive "{$...}", which is code, and every line after a string
+// left open at the end of its line.
 // One converter follows one pass over the block, since a comment may span lines.
 class BraceConverter {
 public:
     std::string convert(std::string_view line);
 
+    // Where one reading stands between two lines of the block.
+    struct Reading {
+        bool nested = false;         // Free Pascal's reading: { } and (* *) comments nest
+        long braces = 0;             // brace comments (and directives) open
+        long parens = 0;             // (* *) comments open
+        bool parenDirective = false; // the (* open is a (*$ directive: it ends at its first *)
+        std::size_t stringQuotes = 0; // the quotes that opened a multi-line string, if in one
+
+        // In place of a count of quotes: a string left open at the end of its line, which the
+        // code guard takes to run on to the end of the unit.
+        static constexpr std::size_t openToTheEnd = std::size_t(-1);
+
+        bool atTopLevel() const { return braces == 0 && parens == 0 && stringQuotes == 0; }
+    };
+
 private:
-    bool insideComment_ = false;
+    Reading delphi_;
+    Reading freePascal_{true};
 };
 
 // Pascal's Copy: a start below 1 counts as 1 without shortening the count, a start past the

@@ -60,10 +60,20 @@ bool isTwoByteSymbol(char first, char second)
     }
 }
 
+std::size_t pastLineEnd(std::string_view text, std::size_t pos)
+{
+    return text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n' ? pos + 2
+                                                                               : pos + 1;
+}
+
+// Comments do not nest in Delphi's reading; in Free Pascal's default modes they do.
+enum class Reading { delphi, freePascal };
+
 struct Token {
     std::string_view text;  // empty once the text has no token left
     long line = 0;
     std::size_t lineStart = 0;
+    bool holdsMultiLineString = false;  // then its line ends are part of it
 };
 
 // Reads one text token by token, on demand. Token boundaries are placed no more finely than a
@@ -71,7 +81,7 @@ struct Token {
 // the same tokens cannot differ in where the compiler's tokens end.
 class Lexer {
 public:
-    explicit Lexer(std::string_view text) : text_(text)
+    Lexer(std::string_view text, Reading reading) : text_(text), reading_(reading)
     {
         if (text_.starts_with(byteOrderMark))
             pos_ = lineStart_ = byteOrderMark.size();
@@ -82,17 +92,27 @@ public:
         skipBlanksAndComments();
         if (pos_ == text_.size())
             return {};
-        const Token token{text_.substr(pos_, tokenEnd() - pos_), line_, lineStart_};
+        multiLineString_ = false;
+        const std::size_t end = tokenEnd();
+        const Token token{text_.substr(pos_, end - pos_), line_, lineStart_, multiLineString_};
         const char first = text_[pos_];
         // Only directives and strings can run over a line end.
         if (first == '{' || first == '(' || first == '\'' || first == '#')
-            passTo(pos_ + token.text.size());
+            passTo(end);
         else
-            pos_ += token.text.size();
+            pos_ = end;
         return token;
     }
 
     std::size_t remaining() const { return text_.size() - pos_; }
+
+    // Where the first { or (* read so far opened a comment inside a comment (or inside a
+    // directive); npos for none. Only Free Pascal's reading has any.
+    std::size_t firstNestedOpen() const { return firstNestedOpen_; }
+
+    // Whether a comment or directive read so far in Delphi's reading holds a { or (* that Free
+    // Pascal's could read as one more level: without one, both readings find the same tokens.
+    bool sawNestable() const { return sawNestable_; }
 
 private:
     char at(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
@@ -104,9 +124,9 @@ private:
             if (isBlank(c)) {
                 passTo(pos_ + 1);
             } else if (c == '{' && at(pos_ + 1) != '$') {
-                passTo(endAfter("}", pos_ + 1));
+                passTo(braceEnd(pos_ + 1));
             } else if (c == '(' && at(pos_ + 1) == '*' && at(pos_ + 2) != '$') {
-                passTo(endAfter("*)", pos_ + 2));
+                passTo(parenEnd(pos_ + 2));
             } else if (c == '/' && at(pos_ + 1) == '/') {
                 // Ends before the line end, which the next round counts.
                 while (pos_ < text_.size() && !isLineEnd(text_[pos_]))
@@ -137,12 +157,75 @@ private:
         return found == std::string_view::npos ? text_.size() : found + closing.size();
     }
 
-    std::size_t tokenEnd() const
+    void noteNestable(std::size_t from, std::size_t end, std::string_view opener)
+    {
+        if (!sawNestable_ && end > from &&
+            text_.substr(from, end - from).find(opener) != std::string_view::npos)
+            sawNestable_ = true;
+    }
+
+    void noteNestedOpen(std::size_t pos)
+    {
+        firstNestedOpen_ = std::min(firstNestedOpen_, pos);
+    }
+
+    // Just past the } that closes a brace comment or directive whose text starts at `from`.
+    std::size_t braceEnd(std::size_t from)
+    {
+        if (reading_ == Reading::delphi) {
+            const std::size_t end = endAfter("}", from);
+            noteNestable(from, end, "{");
+            return end;
+        }
+        long depth = 1;
+        for (std::size_t pos = text_.find_first_of("{}", from); pos != std::string_view::npos;
+             pos = text_.find_first_of("{}", pos + 1)) {
+            if (text_[pos] == '}') {
+                if (--depth == 0)
+                    return pos + 1;
+            } else {
+                ++depth;
+                noteNestedOpen(pos);
+            }
+        }
+        return text_.size();
+    }
+
+    // Just past the *) that closes a (* comment whose text starts at `from`. Free Pascal opens
+    // one more level at a (* inside, unless a ) follows it: "(*)" inside closes a level, as its
+    // "*)" does in Delphi's reading.
+    std::size_t parenEnd(std::size_t from)
+    {
+        if (reading_ == Reading::delphi) {
+            const std::size_t end = endAfter("*)", from);
+            noteNestable(from, end, "(*");
+            return end;
+        }
+        long depth = 1;
+        for (std::size_t pos = text_.find_first_of("(*", from); pos != std::string_view::npos;
+             pos = text_.find_first_of("(*", pos)) {
+            if (text_[pos] == '*' && at(pos + 1) == ')') {
+                if (--depth == 0)
+                    return pos + 2;
+                pos += 2;
+            } else if (text_[pos] == '(' && at(pos + 1) == '*' && at(pos + 2) != ')') {
+                ++depth;
+                noteNestedOpen(pos);
+                pos += 2;
+            } else {
+                ++pos;
+            }
+        }
+        return text_.size();
+    }
+
+    std::size_t tokenEnd()
     {
         const char c = text_[pos_];
         const char next = at(pos_ + 1);
         if (c == '{')
-            return endAfter("}", pos_ + 2);
+            return braceEnd(pos_ + 2);
+        // A (*$ directive ends at its first *) in Free Pascal too.
         if (c == '(' && next == '*')
             return endAfter("*)", pos_ + 3);
         if (c == '\'' || (c == '#' && startsNumber(pos_ + 1)))
@@ -195,10 +278,15 @@ private:
     // against them ('a'#13#10'b'). A quote left open runs to the end of the text: the compiler
     // would stop at the line end with an error, but taking the rest as string keeps every later
     // byte significant, so no change can hide behind it.
-    std::size_t stringEnd(std::size_t pos) const
+    std::size_t stringEnd(std::size_t pos)
     {
         while (pos < text_.size()) {
             if (text_[pos] == '\'') {
+                if (const std::size_t end = multiLineStringEnd(pos)) {
+                    multiLineString_ = true;
+                    pos = end;
+                    continue;
+                }
                 for (++pos;;) {
                     const std::size_t quote = text_.find('\'', pos);
                     if (quote == std::string_view::npos)
@@ -217,38 +305,84 @@ private:
         return pos;
     }
 
+    // A quoted part opened by an odd number of quotes, three or more, with only blanks after
+    // them on their line, is a multi-line string (Delphi 12): it runs to the first later line
+    // that holds, after spaces and tabs, as many quotes and no more; one never closed runs to
+    // the end of the text. Just past it, or 0 for any other quoted part. Any blank after the
+    // opening quotes, and only spaces and tabs before the closing ones, so that a string is
+    // never taken to end before the compiler ends it.
+    std::size_t multiLineStringEnd(std::size_t pos) const
+    {
+        std::size_t quotes = 0;
+        while (at(pos + quotes) == '\'')
+            ++quotes;
+        std::size_t lineEnd = pos + quotes;
+        while (lineEnd < text_.size() && isBlank(text_[lineEnd]) && !isLineEnd(text_[lineEnd]))
+            ++lineEnd;
+        if (quotes < 3 || quotes % 2 == 0 || lineEnd == text_.size() ||
+            !isLineEnd(text_[lineEnd]))
+            return 0;
+        while (lineEnd < text_.size()) {
+            std::size_t start = pastLineEnd(text_, lineEnd);
+            while (at(start) == ' ' || at(start) == '\t')
+                ++start;
+            std::size_t run = 0;
+            while (at(start + run) == '\'')
+                ++run;
+            if (run == quotes)
+                return start + quotes;
+            lineEnd = std::min(text_.find_first_of("\r\n", start + run), text_.size());
+        }
+        return text_.size();
+    }
+
     std::string_view text_;
+    Reading reading_;
     std::size_t pos_ = 0;
     long line_ = 1;
     std::size_t lineStart_ = 0;
+    bool multiLineString_ = false;
+    std::size_t firstNestedOpen_ = std::string_view::npos;
+    bool sawNestable_ = false;
 };
 
-std::size_t pastLineEnd(std::string_view text, std::size_t pos)
-{
-    return text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n' ? pos + 2
-                                                                               : pos + 1;
-}
+enum class TokenMatch { same, differs, differsInStringLineEnds };
 
 // Byte for byte, except that a line end inside a directive or an open string matches any other
-// line end: a save writes CR LF throughout, and that must not count as a change of code.
-bool sameToken(std::string_view a, std::string_view b)
+// line end: a save writes the unit's line ends anew, and that must not count as a change of
+// code. Not so in a multi-line string, whose line ends are part of its value.
+TokenMatch matchTokens(const Token &a, const Token &b)
 {
-    if (a == b)
-        return true;
+    if (a.text == b.text)
+        return TokenMatch::same;
     std::size_t i = 0;
     std::size_t j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (isLineEnd(a[i]) && isLineEnd(b[j])) {
-            i = pastLineEnd(a, i);
-            j = pastLineEnd(b, j);
-        } else if (a[i] == b[j]) {
+    while (i < a.text.size() && j < b.text.size()) {
+        if (isLineEnd(a.text[i]) && isLineEnd(b.text[j])) {
+            i = pastLineEnd(a.text, i);
+            j = pastLineEnd(b.text, j);
+        } else if (a.text[i] == b.text[j]) {
             ++i;
             ++j;
         } else {
-            return false;
+            return TokenMatch::differs;
         }
     }
-    return i == a.size() && j == b.size();
+    if (i != a.text.size() || j != b.text.size())
+        return TokenMatch::differs;
+    return a.holdsMultiLineString || b.holdsMultiLineString ? TokenMatch::differsInStringLineEnds
+                                                            : TokenMatch::same;
+}
+
+// The 1-based number of the line that holds byte `pos`, counted as the lexer counts them.
+long lineNumberAt(std::string_view text, std::size_t pos)
+{
+    long line = 1;
+    for (std::size_t i = 0; i < pos; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++line;
+    }
+    return line;
 }
 
 // How many bytes the two texts share at their ends, compared backwards a block at a time.
@@ -308,17 +442,33 @@ struct Comparison {
     std::optional<CodeChange> change;
     bool restWasSame = false;
     std::size_t sameRest = 0;
+    bool sawNestable = false;  // see Lexer::sawNestable
 };
 
-Comparison compareCode(std::string_view before, std::string_view after)
+// The first { or (* that one of the two texts' lexers read as a comment inside a comment, on
+// the earlier line of the two (on the same line number, the one in `after`).
+void nameNestedOpen(CodeChange &change, std::string_view before, const Lexer &beforeLexer,
+                    std::string_view after, const Lexer &afterLexer)
 {
-    Lexer beforeLexer(before);
-    Lexer afterLexer(after);
+    const std::size_t inBefore = beforeLexer.firstNestedOpen();
+    const std::size_t inAfter = afterLexer.firstNestedOpen();
+    const long beforeLine =
+        inBefore == std::string_view::npos ? 0 : lineNumberAt(before, inBefore);
+    const long afterLine = inAfter == std::string_view::npos ? 0 : lineNumberAt(after, inAfter);
+    change.nestedOpenInSavedText = afterLine != 0 && (beforeLine == 0 || afterLine <= beforeLine);
+    change.nestedOpenLine = change.nestedOpenInSavedText ? afterLine : beforeLine;
+}
+
+// `sameEnd`: how many bytes the two texts share at their ends.
+Comparison compareCode(std::string_view before, std::string_view after, Reading reading,
+                       std::size_t sameEnd)
+{
+    Lexer beforeLexer(before, reading);
+    Lexer afterLexer(after, reading);
     // Both lexers stand at a token boundary outside any comment or string whenever this is
     // asked, and have found the same tokens so far; when the bytes still to read are the same
     // on both sides, so is everything they would find. A save rewrites the head of a unit and
     // copies its body, so the check usually ends right after the unit's first line.
-    const std::size_t sameEnd = commonSuffix(before, after);
     const auto restIsSame = [&] {
         return beforeLexer.remaining() == afterLexer.remaining() &&
                beforeLexer.remaining() <= sameEnd;
@@ -328,15 +478,36 @@ Comparison compareCode(std::string_view before, std::string_view after)
         const Token was = beforeLexer.next();
         const Token is = afterLexer.next();
         if (was.text.empty() && is.text.empty())
-            return {};
-        if (sameToken(was.text, is.text))
+            return {std::nullopt, false, 0,
+                    beforeLexer.sawNestable() || afterLexer.sawNestable()};
+        const TokenMatch match = matchTokens(was, is);
+        if (match == TokenMatch::same)
             continue;
         const bool inSaved = was.text.empty() || (!is.text.empty() && is.line <= was.line);
         const Token &named = inSaved ? is : was;
-        return {CodeChange{named.line, inSaved,
-                           shownLine(inSaved ? after : before, named.lineStart)}};
+        CodeChange change{named.line, inSaved,
+                          shownLine(inSaved ? after : before, named.lineStart)};
+        if (reading == Reading::freePascal) {
+            change.cause = ChangeCause::nestedComments;
+            nameNestedOpen(change, before, beforeLexer, after, afterLexer);
+        } else if (match == TokenMatch::differsInStringLineEnds) {
+            change.cause = ChangeCause::stringLineEnds;
+        }
+        return {change};
     }
-    return {std::nullopt, true, beforeLexer.remaining()};
+    return {std::nullopt, true, beforeLexer.remaining(),
+            beforeLexer.sawNestable() || afterLexer.sawNestable()};
+}
+
+// Delphi's reading first, so that a change both readings find is named as Delphi finds it.
+// Free Pascal's is read only where it could differ: most units hold no comment within a comment.
+std::optional<CodeChange> compareBothReadings(std::string_view before, std::string_view after)
+{
+    const std::size_t sameEnd = commonSuffix(before, after);
+    Comparison delphi = compareCode(before, after, Reading::delphi, sameEnd);
+    if (delphi.change || !delphi.sawNestable)
+        return std::move(delphi.change);
+    return compareCode(before, after, Reading::freePascal, sameEnd).change;
 }
 
 // How many bytes of the body must still lie ahead when the two cut texts fall into step: no
@@ -348,7 +519,7 @@ constexpr std::size_t stepMargin = 16;
 
 std::optional<CodeChange> findCodeChange(std::string_view before, std::string_view after)
 {
-    return compareCode(before, after).change;
+    return compareBothReadings(before, after);
 }
 
 std::optional<CodeChange> findCodeChange(std::string_view before, std::string_view afterHead,
@@ -364,15 +535,21 @@ std::optional<CodeChange> findCodeChange(std::string_view before, std::string_vi
         std::string afterStart;
         reserveLarge(afterStart, afterHead.size() + bodyWindow);
         afterStart.append(afterHead).append(body.substr(0, bodyWindow));
-        const Comparison start =
-            compareCode(before.substr(0, bodyStart + bodyWindow), afterStart);
-        if (!start.change && start.restWasSame && start.sameRest >= stepMargin)
+        const std::string_view beforeStart = before.substr(0, bodyStart + bodyWindow);
+        const std::size_t sameEnd = commonSuffix(beforeStart, afterStart);
+        const auto inStep = [&](const Comparison &start) {
+            return !start.change && start.restWasSame && start.sameRest >= stepMargin;
+        };
+        const Comparison delphi = compareCode(beforeStart, afterStart, Reading::delphi, sameEnd);
+        if (inStep(delphi) &&
+            (!delphi.sawNestable ||
+             inStep(compareCode(beforeStart, afterStart, Reading::freePascal, sameEnd))))
             return std::nullopt;
     }
     std::string after;
     reserveLarge(after, afterHead.size() + body.size() + afterEnd.size());
     after.append(afterHead).append(body).append(afterEnd);
-    return compareCode(before, after).change;
+    return compareBothReadings(before, after);
 }
 
 }  // namespace quill

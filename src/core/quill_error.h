@@ -17,6 +17,8 @@ enum class RefusalKind {
     codeChange,          // the code a compiler sees on disk would change
     blockIntoCode,       // a line of the new block would be code
     droppedBytes,        // a Ctrl-Z or a lone CR, which a read drops, would change the code
+    nestedComments,      // the code would change only as Free Pascal reads it (comments nest)
+    stringLineEnds,      // the line ends inside a multi-line string would change
     ctrlZInBlock,        // a Ctrl-Z typed into the block would end the unit at the next read
     blockChangedElsewhere,  // another program changed the block since the unit was opened
     unitWordInEntry,     // a new entry holds "unit", which would end the change log there

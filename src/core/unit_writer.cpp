@@ -70,6 +70,33 @@ bool holdsCtrlZOrLoneCr(std::string_view bytes)
     return false;
 }
 
+// The code would change only as Free Pascal reads it, where comments nest: the message names
+// the comment opened inside another, and the way out lies where it was opened, in the new
+// block or in the unit as it stands.
+Refusal nestedCommentsRefusal(const CodeChange &change, const std::string &where)
+{
+    const std::string nested =
+        change.nestedOpenLine == 0
+            ? "Free Pascal nests { } and (* *) comments: take the { or (* that opens one inside"
+              " another out of its comment"
+            : "Free Pascal nests { } and (* *) comments, and the { or (* on line "
+                  + std::to_string(change.nestedOpenLine)
+                  + (change.nestedOpenInSavedText ? " of the saved unit" : " of the unit")
+                  + " opens one inside another: take it out of its comment";
+    const bool inBlock =
+        change.nestedOpenLine != 0 ? change.nestedOpenInSavedText : change.inSavedText;
+    const std::string wayOut = inBlock ? "make every line of the block a // comment."
+                                       : "give the unit a Copyright/ID block of five comment"
+                                         " lines first.";
+    return Refusal(RefusalKind::nestedComments,
+                   (change.inSavedText ? "Saving would turn line " + where
+                                             + " of the Copyright/ID block into code"
+                                       : "Saving would change the code on line " + where)
+                       + " as Free Pascal reads it: nothing was written. " + nested + ", or "
+                       + wayOut,
+                   change.line);
+}
+
 // Nothing is written that would change the code a compiler sees: the message names the first
 // line where it would change and what the user can do about it.
 void refuseCodeChange(std::string_view before, const std::optional<CodeChange> &change)
@@ -87,6 +114,17 @@ void refuseCodeChange(std::string_view before, const std::optional<CodeChange> &
                             " lone carriage return, which a save drops; remove it first.",
                       change->line);
     }
+    if (change->cause == ChangeCause::stringLineEnds) {
+        throw Refusal(RefusalKind::stringLineEnds,
+                      "Saving would change the line ends inside the multi-line string on line "
+                          + where
+                          + ": nothing was written. They are part of the string, and a save"
+                            " writes the unit's line ends anew; give the whole unit one kind of"
+                            " line end first.",
+                      change->line);
+    }
+    if (change->cause == ChangeCause::nestedComments)
+        throw nestedCommentsRefusal(*change, where);
     if (change->inSavedText) {
         throw Refusal(RefusalKind::blockIntoCode,
                       "Saving would turn line " + where

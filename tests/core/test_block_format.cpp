@@ -1,4 +1,5 @@
 #include "block_format.h"
+#include "code_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,8 @@ TEST(BlockFormat, BraceConversionKeepsWhatTheCompilerSees)
     } cases[] = {
         {"one-line comment", {"{ Title }"}, {"// Title "}},
         {"two on a line", {"{a}{b}"}, {"//a//b"}},
-        {"inner opening brace", {"{ a { b }"}, {"// a // b "}},
+        // Free Pascal nests comments: there the comment runs on past the line.
+        {"inner opening brace is kept", {"{ a { b }", "x }"}, {"{ a { b }", "x }"}},
         {"no brace", {"// plain", "   "}, {"// plain", "   "}},
         {"directive kept whole", {"{$mode objfpc}{$H+}"}, {"{$mode objfpc}{$H+}"}},
         {"directive then comment", {"{$I x.inc} { note }"}, {"{$I x.inc} // note "}},
@@ -64,6 +66,31 @@ TEST(BlockFormat, BraceConversionKeepsWhatTheCompilerSees)
         {"one-line comment before one that runs on is kept",
          {"{x} {y", "}"},
          {"{x} {y", "}"}},
+        {"lines inside a comment only Free Pascal leaves open are kept",
+         {"{ History { see notes }", "{$DEFINE LEGACY} // }", "{ after }"},
+         {"{ History { see notes }", "{$DEFINE LEGACY} // }", "// after "}},
+        {"nested comment closed on its line is kept", {"{ a { b } c }"}, {"{ a { b } c }"}},
+        {"brace inside a paren comment", {"(* { *) { x }"}, {"(* { *) // x "}},
+        {"braces inside a paren comment over several lines",
+         {"(* a", "{ x *) }", "{ y }"},
+         {"(* a", "{ x *) }", "// y "}},
+        {"paren comment nested in Free Pascal's reading",
+         {"(* a (* b *)", "{ x } *)", "{ y }"},
+         {"(* a (* b *)", "{ x } *)", "// y "}},
+        {"paren directive ends at its first closer", {"(*$I a (* *) { x }"},
+         {"(*$I a (* *) // x "}},
+        {"multi-line string kept", {"s = '''", "{ x }", "  ''';", "{ y }"},
+         {"s = '''", "{ x }", "  ''';", "// y "}},
+        {"brace comment inside a line comment", {"x; // { a }"}, {"x; // // a "}},
+        {"brace comment inside a line comment, code after it", {"// { a } b"},
+         {"// { a } b"}},
+        {"string left open keeps the lines after it", {"'//", "{ a }"}, {"'//", "{ a }"}},
+    };
+    const auto joined = [](const Lines &lines) {
+        std::string text;
+        for (const auto &line : lines)
+            text += line + "\r\n";
+        return text + "unit A;\r\n";
     };
     for (const auto &c : cases) {
         BraceConverter converter;
@@ -71,6 +98,8 @@ TEST(BlockFormat, BraceConversionKeepsWhatTheCompilerSees)
         for (const auto &line : c.in)
             out.push_back(converter.convert(line));
         EXPECT_EQ(out, c.out) << c.name;
+        // The same code in both readings, Delphi's and Free Pascal's, up to the unit line.
+        EXPECT_EQ(findCodeChange(joined(c.in), joined(out)), std::nullopt) << c.name;
     }
 }
 

@@ -10,8 +10,13 @@ namespace quill {
 
 void PrintTo(const CodeChange &change, std::ostream *out)
 {
+    static const char *const causes[] = {"code", "nested comments", "string line ends"};
     *out << "line " << change.line << " of " << (change.inSavedText ? "after" : "before")
-         << ": \"" << change.lineText << "\"";
+         << ": \"" << change.lineText << "\" (" << causes[int(change.cause)];
+    if (change.nestedOpenLine != 0)
+        *out << ", nested on line " << change.nestedOpenLine << " of "
+             << (change.nestedOpenInSavedText ? "after" : "before");
+    *out << ")";
 }
 
 }  // namespace quill
@@ -141,6 +146,81 @@ TEST(CodeGuard, ChangedCodeIsFound)
         check(c);
 }
 
+// Free Pascal, in its default modes fpc and objfpc, reads a { inside a { } comment or a {$
+// directive and a (* inside a (* *) comment as one more level to close; Delphi does not. What
+// each case holds was tried with fpc 3.2.2.
+TEST(CodeGuard, FreePascalsNestedCommentsAreReadToo)
+{
+    const auto nested = [](long line, bool inSaved, std::string text, long openLine,
+                           bool openInSaved) {
+        return CodeChange{line,          inSaved,  std::move(text), ChangeCause::nestedComments,
+                          openLine,      openInSaved};
+    };
+    const Case cases[] = {
+        {"brace comment with a brace inside, closed as deep", "{ a { b }\n// c }\nx;",
+         "{ a  b }\n// c }\nx;", same},
+        {"paren comment with a paren inside, closed as deep", "(* a (* b *)\n// c *)\nx;",
+         "(* a  b *)\n// c *)\nx;", same},
+        {"brace inside a paren comment counts for nothing", "(* { *) x;", "x;", same},
+        {"paren inside a brace comment counts for nothing", "{ (* } x;", "x;", same},
+        {"paren star paren inside a paren comment closes it", "(* a (*) x;", "x;", same},
+        {"empty paren comment inside a paren comment", "(* a (**)\nx;", "(* a *)\nx;",
+         nested(2, true, "x;", 1, false)},
+        {"paren directive ends at its first closer", "(*$H+ (* *) x", "(*$H+ (* *)x", same},
+        {"a line's comment made a line comment: a directive comes out of a comment",
+         "{ History { see notes }\n{$DEFINE LEGACY} // }\nx;",
+         "// History // see notes\n{$DEFINE LEGACY} // }\nx;",
+         nested(2, true, "{$DEFINE LEGACY} // }", 1, false)},
+        {"brace opened in a line comment inside a comment hides the rest",
+         "{\nx\n}\n// t\n{\n a\n}\nunit A;",
+         "{\nx\n// \n// t\n// Copyright (c) { \n a\n}\nunit A;",
+         nested(8, false, "unit A;", 5, true)},
+        {"paren opened inside a paren comment hides the rest", "(* a *)\n(* b *) x;",
+         "(* a (*\n(* b *) x;", nested(2, false, "(* b *) x;", 1, true)},
+        {"brace inside a directive", "{$DEFINE X {y} } z", "{$DEFINE X {y}} z",
+         nested(1, true, "{$DEFINE X {y}} z", 1, true)},
+        {"a unit's own mode does not spare its first lines",
+         "{$mode delphi}\n{ a { b }\nx;", "{$mode delphi}\n// a // b\nx;",
+         nested(3, true, "x;", 2, false)},
+        {"a change both readings find is named as Delphi finds it", "{ a { b } y;", "x; y;",
+         inAfter(1, "x; y;")},
+    };
+    for (const auto &c : cases)
+        check(c);
+}
+
+// A multi-line string opens with an odd number of quotes, three or more, at the end of a line,
+// and closes with as many at the start of a later line; the line ends inside are its own.
+TEST(CodeGuard, LineEndsInsideAMultiLineStringArePartOfIt)
+{
+    const auto inString = [](long line, std::string text) {
+        return CodeChange{line, true, std::move(text), ChangeCause::stringLineEnds};
+    };
+    const Case cases[] = {
+        {"LF to CR LF inside", "s := '''\nab\n''';", "s := '''\r\nab\r\n''';",
+         inString(1, "s := '''")},
+        {"CR LF to LF inside", "x;\r\ns := '''\r\nab\r\n  ''';", "x;\r\ns := '''\nab\n  ''';",
+         inString(2, "s := '''")},
+        {"line ends outside it", "x;\ns := '''\nab\n''';\ny;",
+         "x;\r\ns := '''\nab\n''';\r\ny;", same},
+        {"blanks after the opening quotes", "s := '''  \nab\n''';", "s := '''  \r\nab\r\n''';",
+         inString(1, "s := '''")},
+        {"five quotes hold three", "s := '''''\n'''\nab\n''''';", "s := '''''\n'''\r\nab\n''''';",
+         inString(1, "s := '''''")},
+        {"more quotes than opened do not close it", "s := '''\n''''\n{ c }\n''';",
+         "s := '''\n''''\n\n''';", inAfter(1, "s := '''")},
+        {"comment inside is text", "s := '''\n{ c }\n''';", "s := '''\n\n''';",
+         inAfter(1, "s := '''")},
+        {"never closed: runs to the end", "s := '''\na\n", "s := '''\r\na\r\n",
+         inString(1, "s := '''")},
+        {"three quotes before text open a plain string", "s := ''' a';\n", "s := ''' a';\r\n",
+         same},
+        {"four quotes are a quote", "c := ''''\n;", "c := ''''\r\n;", same},
+    };
+    for (const auto &c : cases)
+        check(c);
+}
+
 TEST(CodeGuard, LineTextIsTrimmedAndCut)
 {
     const std::string longLine = "x := '" + std::string(70, 'a') + "';";
@@ -218,6 +298,7 @@ TEST(CodeGuard, TheHeadCheckAnswersAsTheWholeCheck)
 {
     const std::string body = "unit A;\r\n{$H+}\r\nconst S = 'a b';\r\n(* x *) y := 1 <= 2;";
     const std::string openString = body + " z := 'open";
+    const std::string multiLine = body + "\r\nconst M = \'\'\'\r\n  x\r\n  \'\'\';";
     const struct {
         const char *name;
         std::string oldHead;
@@ -235,6 +316,9 @@ TEST(CodeGuard, TheHeadCheckAnswersAsTheWholeCheck)
         {"string left open at the end takes the added line end", "// a\r\n", "// b\r\n",
          openString, "\r\n", inAfter(5, "(* x *) y := 1 <= 2; z := 'open")},
         {"code added to the head", "// a\r\n", "x\r\n", body, "", inAfter(1, "x")},
+        {"comment nested in the head runs to the end", "// a\r\n", "{ a\r\n{ b }\r\n", body,
+         "", CodeChange{2, false, "unit A;", ChangeCause::nestedComments, 2, true}},
+        {"multi-line string in the body", "// a\r\n", "// b\r\n", multiLine, "", same},
     };
     for (const auto &c : cases) {
         const std::string before = c.oldHead + c.shared;

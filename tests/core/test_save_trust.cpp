@@ -219,55 +219,92 @@ struct GuardCase {
     std::string unit;
     void (*edit)(EditingState &);
     std::string failure;
+    RefusalKind kind;
 };
 
 const GuardCase guardCases[] = {
     {"line 5 holds a directive",
      free1 + "// Demo\r\n//\r\n{$mode objfpc}\r\n//\r\nunit Demo;\r\nend.\r\n", nullptr,
      "Saving would change the code on line 5 ({$mode objfpc}): nothing was written. Give the"
-     " unit a Copyright/ID block of five comment lines first."},
+     " unit a Copyright/ID block of five comment lines first.",
+     RefusalKind::codeChange},
     {"line 3 opens a comment that the rebuilt line would drop",
      free1 + "{ Demo\r\n  a comment over lines\r\n  Copyright 2019 }\r\n//\r\nunit Demo;\r\n",
      nullptr,
      "Saving would turn line 4 (a comment over lines) of the Copyright/ID block into code:"
-     " nothing was written. Make every line of the block a // comment."},
+     " nothing was written. Make every line of the block a // comment.",
+     RefusalKind::blockIntoCode},
     {"a program without a unit line",
      "program Demo;\r\n\r\nbegin\r\n  WriteLn('Hi');\r\nend.\r\n", nullptr,
      "Saving would change the code on line 3 (begin): nothing was written. Give the unit a"
-     " Copyright/ID block of five comment lines first."},
+     " Copyright/ID block of five comment lines first.",
+     RefusalKind::codeChange},
     {"a Ctrl-Z cuts a body line",
      free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\nunit Demo;\r\nconst X = 1;\x1A Y = 2;\r\n",
      nullptr,
      "Saving would change the code on line 7 (const X = 1;\x1A Y = 2;): nothing was written."
      " The unit holds a Ctrl-Z byte or a lone carriage return, which a save drops; remove it"
-     " first."},
+     " first.",
+     RefusalKind::droppedBytes},
     {"a lone CR ends a line comment in the body",
      free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\nunit Demo;\r\nvar X: Integer; // n\r"
              "Y: Integer;\r\n",
      nullptr,
      "Saving would change the code on line 8 (Y: Integer;): nothing was written. The unit"
-     " holds a Ctrl-Z byte or a lone carriage return, which a save drops; remove it first."},
+     " holds a Ctrl-Z byte or a lone carriage return, which a save drops; remove it first.",
+     RefusalKind::droppedBytes},
     {"a NUL byte behind an end-of-file Ctrl-Z in the line named",
      free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\n\x1A\r\nunit" + std::string(1, '\0')
          + " U;\r\nend.\r\n",
      nullptr,
      "Saving would change the code on line 7 (unit): nothing was written. The unit holds a"
-     " Ctrl-Z byte or a lone carriage return, which a save drops; remove it first."},
+     " Ctrl-Z byte or a lone carriage return, which a save drops; remove it first.",
+     RefusalKind::droppedBytes},
     {"code typed into the change log",
      fullBlock,
      [](EditingState &state) { state.Memo1.insert(1, "Halt;"); },
      "Saving would turn line 7 (Halt;) of the Copyright/ID block into code: nothing was"
-     " written. Make every line of the block a // comment."},
+     " written. Make every line of the block a // comment.",
+     RefusalKind::blockIntoCode},
     {"a Ctrl-Z typed at the start of a change-log line",
      fullBlock,
      [](EditingState &state) { state.Memo1.insert(1, "\x1A// gone"); },
      "Saving would put a Ctrl-Z byte on line 7, where the next read would end the unit:"
-     " nothing was written. Remove it first."},
+     " nothing was written. Remove it first.",
+     RefusalKind::ctrlZInBlock},
     {"a Ctrl-Z pasted into the company",
      fullBlock,
      [](EditingState &state) { state.edtComp = "Acme\x1ALtd"; },
      "Saving would put a Ctrl-Z byte on line 5, where the next read would end the unit:"
-     " nothing was written. Remove it first."},
+     " nothing was written. Remove it first.",
+     RefusalKind::ctrlZInBlock},
+    // Free Pascal reads the { as a comment inside the one opened on line 6, never closed.
+    {"a brace typed into a change log written as one brace comment",
+     free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\n{ Change log:\r\n  2019 first }\r\n"
+             "unit Demo;\r\nend.\r\n",
+     [](EditingState &state) { state.Memo1.insert(1, "// 1/1/2025 Handle { in names"); },
+     "Saving would change the code on line 8 (unit Demo;) as Free Pascal reads it: nothing was"
+     " written. Free Pascal nests { } and (* *) comments, and the { or (* on line 7 of the saved"
+     " unit opens one inside another: take it out of its comment, or make every line of the"
+     " block a // comment.",
+     RefusalKind::nestedComments},
+    // The rebuilt line 3 drops the } of the comment opened on line 1, and the { of line 5,
+    // kept as the year, opens a second level.
+    {"a brace left on the copyright line inside a comment over the head",
+     "{\r\n  licence\r\n}\r\n// TODO:\r\n{\r\n  - more\r\n}\r\nunit Demo;\r\nend.\r\n", nullptr,
+     "Saving would change the code on line 8 (unit Demo;) as Free Pascal reads it: nothing was"
+     " written. Free Pascal nests { } and (* *) comments, and the { or (* on line 5 of the saved"
+     " unit opens one inside another: take it out of its comment, or make every line of the"
+     " block a // comment.",
+     RefusalKind::nestedComments},
+    {"LF inside a multi-line string of a unit saved with CR LF",
+     free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\nunit Demo;\r\nconst S = '''\n  a\n"
+             "  ''';\r\nend.\r\n",
+     nullptr,
+     "Saving would change the line ends inside the multi-line string on line 7 (const S = '''):"
+     " nothing was written. They are part of the string, and a save writes the unit's line ends"
+     " anew; give the whole unit one kind of line end first.",
+     RefusalKind::stringLineEnds},
 };
 
 TEST(CodeGuard, ASaveThatWouldChangeTheCodeWritesNothing)
@@ -286,6 +323,7 @@ TEST(CodeGuard, ASaveThatWouldChangeTheCodeWritesNothing)
             ADD_FAILURE() << c.name << ": saved";
         } catch (const Refusal &error) {
             EXPECT_EQ(error.what(), c.failure) << c.name;
+            EXPECT_EQ(error.kind, c.kind) << c.name;
         }
         EXPECT_EQ(readBytes(path), c.unit) << c.name;
         EXPECT_EQ(state.Memo1.text(), changeLog) << c.name << ": the editor keeps the change log";

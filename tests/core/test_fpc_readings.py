@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""Holds the code guard against the real Free Pascal compiler.
+
+Each fixture in tests/data/fpc_readings is a unit `probe` whose initialization prints what it
+was compiled with. It is compiled with fpc in mode fpc (comments nest, as Free Pascal reads a
+unit's first lines whatever mode it asks for) and in mode delphi (comments do not nest, as
+Delphi reads them), and run from a small program that uses it.
+
+- Pairs: quillmark_code_diff must give the expected verdict, and every pair it calls "same code"
+  must compile to the same result in both modes; a pair the guard refuses must compile to
+  different results in the modes named (which shows that the refusal is needed).
+- Saves: quillmark_resave opens the unit, adds the entry if any, and saves; the result must be
+  the expected one, a saved unit compiles in both modes as the original did, and a refused one
+  is left as it was.
+
+Usage: test_fpc_readings.py CODE_DIFF RESAVE FIXTURE_DIR
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+MODES = ("fpc", "delphi")
+
+# (before, after, the guard's verdict, the modes in which the two compile differently)
+PAIRS = [
+    ("paren_star_paren", "paren_star_paren.closed", "same code", ()),
+    ("brace_in_paren", "brace_in_paren.no_brace", "same code", ()),
+    ("paren_in_brace", "paren_in_brace.no_paren", "same code", ()),
+    ("closed_as_deep", "closed_as_deep.no_brace", "same code", ()),
+    ("line_comment_closes", "line_comment_closes.no_brace",
+     "code differs as Free Pascal reads it on line 7 of before: // c } {$DEFINE X}\n"
+     "a comment opens inside another on line 6 of before", ("fpc",)),
+    # What the saves before the Free Pascal reading wrote, each reported as a fault.
+    ("nested_copyright_line", "nested_copyright_line.old_save",
+     "code differs as Free Pascal reads it on line 8 of before: unit probe;\n"
+     "a comment opens inside another on line 5 of after", ("fpc",)),
+    ("history_define", "history_define.old_save",
+     "code differs as Free Pascal reads it on line 7 of after: {$DEFINE LEGACY} // }\n"
+     "a comment opens inside another on line 6 of before", ("fpc",)),
+    ("brace_change_log", "brace_change_log.old_save",
+     "code differs as Free Pascal reads it on line 9 of before: unit probe;\n"
+     "a comment opens inside another on line 7 of after", ("fpc",)),
+    # Free Pascal 3.2.2 has no multi-line strings: this one is Delphi's alone.
+    ("multi_line_string", "multi_line_string.old_save",
+     "line ends differ inside the multi-line string on line 12 of after: Greeting = '''",
+     None),
+]
+
+NESTED_IN_SAVED_BLOCK = (
+    " as Free Pascal reads it: nothing was written. Free Pascal nests { } and (* *) comments,"
+    " and the { or (* on line {open} of the saved unit opens one inside another: take it out"
+    " of its comment, or make every line of the block a // comment.")
+
+# (unit, the entry's comment or None, "saved" or the refusal's text)
+SAVES = [
+    ("nested_copyright_line", "x",
+     "Saving would change the code on line 8 (unit probe;)"
+     + NESTED_IN_SAVED_BLOCK.replace("{open}", "5")),
+    ("nested_copyright_line", None,
+     "Saving would change the code on line 8 (unit probe;)"
+     + NESTED_IN_SAVED_BLOCK.replace("{open}", "5")),
+    ("history_define", None, "saved"),
+    ("history_define", "Checked", "saved"),
+    ("brace_change_log", "Handle { in names",
+     "Saving would change the code on line 9 (unit probe;)"
+     + NESTED_IN_SAVED_BLOCK.replace("{open}", "7")),
+    ("brace_change_log", "Handle names", "saved"),
+    ("multi_line_string", None,
+     "Saving would change the line ends inside the multi-line string on line 12"
+     " (Greeting = '''): nothing was written. They are part of the string, and a save writes"
+     " the unit's line ends anew; give the whole unit one kind of line end first."),
+    ("paren_star_paren", "x", "saved"),
+    ("brace_in_paren", "x", "saved"),
+    ("paren_in_brace", "x", "saved"),
+    ("closed_as_deep", "x", "saved"),
+    ("line_comment_closes", "x", "saved"),
+]
+
+DRIVER = b"program driver;\nuses probe;\nbegin\nend.\n"
+
+failures = []
+
+
+def fail(text):
+    failures.append(text)
+    print("FAIL: " + text)
+
+
+_compiled = {}
+
+
+def compile_and_run(unit: bytes, mode: str):
+    """What fpc makes of the unit in `mode`: the program's output, or that it did not compile."""
+    key = (unit, mode)
+    if key not in _compiled:
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "probe.pas"), "wb") as f:
+                f.write(unit)
+            with open(os.path.join(folder, "driver.pas"), "wb") as f:
+                f.write(DRIVER)
+            built = subprocess.run(["fpc", "-M" + mode, "driver.pas"], cwd=folder,
+                                   capture_output=True, text=True)
+            if built.returncode != 0:
+                _compiled[key] = "does not compile"
+            else:
+                ran = subprocess.run([os.path.join(folder, "driver")], capture_output=True,
+                                     text=True, timeout=60)
+                _compiled[key] = f"prints {ran.stdout!r}, exit {ran.returncode}"
+    return _compiled[key]
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def check_pairs(code_diff, fixtures):
+    for before, after, verdict, differing in PAIRS:
+        name = f"{before} -> {after}"
+        before_path = os.path.join(fixtures, before + ".pas")
+        after_path = os.path.join(fixtures, after + ".pas")
+        diff = subprocess.run([code_diff, before_path, after_path], capture_output=True,
+                              text=True)
+        said = diff.stdout.rstrip("\n")
+        if said != verdict or diff.returncode != (0 if verdict == "same code" else 1):
+            fail(f"{name}: the guard says {said!r} (exit {diff.returncode}), not {verdict!r}")
+        if differing is None:
+            continue
+        for mode in MODES:
+            was = compile_and_run(read(before_path), mode)
+            now = compile_and_run(read(after_path), mode)
+            if said == "same code" and was != now:
+                fail(f"{name}: same code to the guard, but in mode {mode} {was} against {now}")
+            if (was != now) != (mode in differing):
+                fail(f"{name}: in mode {mode} the fixture {was} against {now}")
+
+
+def check_saves(resave, fixtures):
+    with tempfile.TemporaryDirectory() as folder:
+        for number, (unit, comment, expected) in enumerate(SAVES):
+            name = f"{unit} saved with {comment!r}"
+            original = read(os.path.join(fixtures, unit + ".pas"))
+            path = os.path.join(folder, f"{number}.pas")
+            shutil.copyfile(os.path.join(fixtures, unit + ".pas"), path)
+            command = [resave] + (["--comment", comment] if comment is not None else [])
+            command += [os.path.join(folder, "settings.INI"), path]
+            said = subprocess.run(command, capture_output=True, text=True).stdout.rstrip("\n")
+            wanted = "saved " + path if expected == "saved" else f"failed {path}: {expected}"
+            if said != wanted:
+                fail(f"{name}: {said!r}, not {wanted!r}")
+            saved = read(path)
+            if expected != "saved":
+                if saved != original:
+                    fail(f"{name}: refused, yet the unit changed")
+                continue
+            for mode in MODES:
+                was = compile_and_run(original, mode)
+                now = compile_and_run(saved, mode)
+                if was != now:
+                    fail(f"{name}: in mode {mode} the original {was}, the saved unit {now}")
+
+
+def main():
+    code_diff, resave, fixtures = sys.argv[1:4]
+    if shutil.which("fpc") is None:
+        print("FAIL: no fpc to compile with; scripts/install-deps.sh test installs fp-compiler")
+        return 1
+    check_pairs(code_diff, fixtures)
+    check_saves(resave, fixtures)
+    if failures:
+        print(f"{len(failures)} failed")
+        return 1
+    print(f"{len(PAIRS)} pairs and {len(SAVES)} saves hold under fpc "
+          f"({len(_compiled)} compiles)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

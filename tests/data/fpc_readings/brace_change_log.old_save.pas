@@ -1,0 +1,18 @@
+//******
+//
+// Probe
+//
+// Copyright (c) 2024 Acme
+{ Change log:
+// 16/12/2026 Handle { in names
+  2020 second release
+  2019 first release }
+unit probe;
+
+interface
+
+implementation
+
+initialization
+  writeln('probe');
+end.

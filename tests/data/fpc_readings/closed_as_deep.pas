@@ -1,0 +1,21 @@
+//******
+//
+// Probe
+//
+// Copyright (c) 2024 Acme
+{ a { b }
+// c }
+{$DEFINE X}
+unit probe;
+
+interface
+
+implementation
+
+initialization
+{$IFDEF X}
+  writeln('X defined');
+{$ELSE}
+  writeln('X not defined');
+{$ENDIF}
+end.

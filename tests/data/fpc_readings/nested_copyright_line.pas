@@ -1,0 +1,16 @@
+{
+  See the section LICENSE below for the copyright.
+}
+// TODO:
+{
+  - parse NAME=VALUE pairs
+}
+unit probe;
+
+interface
+
+implementation
+
+initialization
+  writeln('probe');
+end.

@@ -1,0 +1,19 @@
+//******
+//
+// Probe
+//
+// Copyright (c) 2024 Acme
+(* a *) {$DEFINE X}
+unit probe;
+
+interface
+
+implementation
+
+initialization
+{$IFDEF X}
+  writeln('X defined');
+{$ELSE}
+  writeln('X not defined');
+{$ENDIF}
+end.
