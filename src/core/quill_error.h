@@ -19,6 +19,8 @@ enum class RefusalKind {
     droppedBytes,        // a Ctrl-Z or a lone CR, which a read drops, would change the code
     ctrlZInBlock,        // a Ctrl-Z typed into the block would end the unit at the next read
     blockChangedElsewhere,  // another program changed the block since the unit was opened
+    unitBusy,            // another save held the unit's lock for longer than a save takes
+    interruptedSaveChangedSince,  // a save stopped halfway, and the unit was changed since
 };
 
 // A refusal: nothing was written; `line` is the line that the message names (0 for none).
