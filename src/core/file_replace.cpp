@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 namespace quill {
 
@@ -182,42 +183,45 @@ void replaceFileContents(const std::string &path, std::initializer_list<std::str
             throwChangedMeanwhile(path);
     }
 
-    TempFile replacement(folder.get());
-    if (!replacement.created())
-        throwCannotCreate(path, errno);
-
     // A new file can carry neither the old one's other names nor an owner, group or attribute
     // this user may not give; with the old bytes at hand the file is written in place instead.
-    bool inPlace = before && existing && old.st_nlink > 1;
-    if (existing && !inPlace && !platform::copyOwner(replacement.fd(), old)) {
-        if (before)
+    const bool hardLinked = before && existing && old.st_nlink > 1;
+    std::optional<TempFile> replacement;
+    bool inPlace = hardLinked;
+    if (!hardLinked) {
+        replacement.emplace(folder.get());
+        if (!replacement->created())
+            throwCannotCreate(path, errno);
+        if (existing && !platform::copyOwner(replacement->fd(), old)) {
+            if (before)
+                inPlace = true;
+            else
+                platform::keepGroup(replacement->fd(), old);
+        }
+        if (existing && !inPlace && !platform::copyAttributes(existing.get(), replacement->fd())
+            && before)
             inPlace = true;
-        else
-            platform::keepGroup(replacement.fd(), old);
     }
-    if (existing && !inPlace && !platform::copyAttributes(existing.get(), replacement.fd())
-        && before)
-        inPlace = true;
     if (inPlace) {
-        replacement.discard();
+        replacement.reset();
         overwriteInPlace(folder.get(), name, existing.get(), old, parts, *before, path);
         return;
     }
 
     // After the attributes: an ACL set there also sets the permission bits.
     const mode_t mode = existing ? old.st_mode & 07777 : 0666 & ~platform::currentUmask();
-    if (!platform::setMode(replacement.fd(), mode))
+    if (!platform::setMode(replacement->fd(), mode))
         throwCannotCreate(path, errno);
     for (const std::string_view part : parts) {
-        if (!platform::writeAll(replacement.fd(), part))
+        if (!platform::writeAll(replacement->fd(), part))
             throwStreamWriteError();
     }
-    if (!platform::syncFile(replacement.fd()) || !replacement.close())
+    if (!platform::syncFile(replacement->fd()) || !replacement->close())
         throwStreamWriteError();
 
     if (before)
         confirmStillTheFileRead(folder.get(), name, existing.get(), *before, path);
-    if (!replacement.renameOver(name))
+    if (!replacement->renameOver(name))
         throwCannotCreate(path, errno);
     platform::syncFolder(folder.get());
 }

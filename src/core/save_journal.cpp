@@ -133,6 +133,18 @@ struct Journal {
         return true;
     }
 
+    // The block that holds the new content's end, with old bytes after that end: a shorter
+    // unit written whole and not yet cut to its size.
+    bool isNewEndThenOld(std::string_view block, std::size_t offset) const
+    {
+        if (newSize <= offset || newSize >= offset + block.size()
+            || offset + block.size() > oldBytes.size())
+            return false;
+        const std::size_t newPart = std::size_t(newSize - offset);
+        return isNewBlock(block.substr(0, newPart), offset / blockBytes)
+               && block.substr(newPart) == oldBytes.substr(offset + newPart, block.size() - newPart);
+    }
+
     // Whether every block of the unit is the old content's or the new content's, as a write in
     // place (or a putting back) that stopped leaves it; a block beyond the old end may also
     // still be zeros, as a crash can leave room the file had claimed.
@@ -147,7 +159,8 @@ struct Journal {
             const bool old = offset < oldBytes.size() && block == oldBytes.substr(offset, blockBytes);
             const bool zeros = offset >= oldBytes.size()
                                && block.find_first_not_of('\0') == std::string_view::npos;
-            if (!old && !zeros && !isNewBlock(block, offset / blockBytes))
+            if (!old && !zeros && !isNewBlock(block, offset / blockBytes)
+                && !isNewEndThenOld(block, offset))
                 return false;
         }
         return true;
