@@ -267,7 +267,7 @@ for run in $(seq 1 "$rename_kill_runs"); do
     fi
 done
 echo "  $rename_kill_runs runs killed: $mixed units mixed; $left_behind temporary files left" \
-     "($(du -sh "$kills" | cut -f1) in the folder), $cleaned removed by the next save"
+     "(each a whole copy of the unit), $cleaned removed by the next save"
 check "no unit written by rename is mixed" test "$mixed" -eq 0
 check "every temporary file left by a kill is removed by the next save in the folder" \
     test "$cleaned" -eq "$left_behind"
