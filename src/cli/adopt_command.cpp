@@ -15,16 +15,19 @@ UnitOutcome adoptUnitFile(const std::string &path, const Arguments &arguments)
         fields.year = arguments.year.value_or("");
         fields.company = arguments.company.value_or("");
 
+        std::vector<std::string> notices;
         if (!arguments.dryRun) {
-            outcome.kind = quill::adoptUnit(path, fields) ? Outcome::Changed : Outcome::Unchanged;
+            const bool adopted = quill::adoptUnit(path, fields, nullptr, &notices);
+            outcome.kind = adopted ? Outcome::Changed : Outcome::Unchanged;
         } else {
             std::string after;
             const std::string before = quill::readFileBytes(path);
-            const bool adopted = quill::adoptUnit(path, fields, &after);
+            const bool adopted = quill::adoptUnit(path, fields, &after, &notices);
             outcome.kind = adopted ? Outcome::Changed : Outcome::Unchanged;
             if (adopted)
                 outcome.out += unifiedDiff(path, before, after);
         }
+        reportNotices(notices, outcome);
         if (outcome.kind == Outcome::Unchanged)
             outcome.out += path + ": already in the tool's form, left alone\n";
     });

@@ -37,11 +37,13 @@ std::vector<Finding> fieldFindings(const quill::EditingState &state, const Argum
     return findings;
 }
 
-std::vector<Finding> findingsOf(const std::string &path, const Arguments &arguments)
+std::vector<Finding> findingsOf(const std::string &path, const Arguments &arguments,
+                                UnitOutcome &outcome)
 {
     quill::EditingState state;
     state.UnitFileName = path;
     quill::ReadUnit(state);
+    reportNotices(state.notices, outcome);
     if (auto problem = headProblem(quill::readUnitHead(path)))
         return {*problem};
 
@@ -50,7 +52,7 @@ std::vector<Finding> findingsOf(const std::string &path, const Arguments &argume
         std::string wouldWrite;
         quill::saveUnitFile(state, &wouldWrite);
     } catch (const quill::Refusal &error) {
-        if (error.kind == quill::RefusalKind::blockChangedElsewhere)
+        if (isAboutTheFile(error))
             throw;
         findings.push_back(refusal(error.line, error.what()));
     }
@@ -66,7 +68,7 @@ UnitOutcome checkUnit(const std::string &path, const Arguments &arguments)
     UnitOutcome outcome;
     nlohmann::json findingsJson = nlohmann::json::array();
     try {
-        const std::vector<Finding> findings = findingsOf(path, arguments);
+        const std::vector<Finding> findings = findingsOf(path, arguments, outcome);
         outcome.kind = findings.empty() ? Outcome::Done : Outcome::Findings;
         for (const Finding &finding : findings) {
             outcome.out += findingLine(path, finding);

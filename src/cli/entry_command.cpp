@@ -16,6 +16,7 @@ UnitOutcome addEntry(const std::string &path, const Arguments &arguments,
         quill::EditingState state;
         state.UnitFileName = path;
         quill::ReadUnit(state);
+        reportNotices(state.notices, outcome);
         if (refuseShortHead(state, outcome))
             return;
 

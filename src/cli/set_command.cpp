@@ -13,6 +13,7 @@ UnitOutcome setFields(const std::string &path, const Arguments &arguments, int t
         quill::EditingState state;
         state.UnitFileName = path;
         quill::ReadUnit(state);
+        reportNotices(state.notices, outcome);
         if (refuseShortHead(state, outcome))
             return;
 

@@ -2,6 +2,7 @@
 #include "commands.h"
 #include "editing_state.h"
 #include "unit_reader.h"
+#include "unit_steps.h"
 #include "unit_text_codec.h"
 
 #include <exception>
@@ -57,6 +58,7 @@ UnitOutcome showUnit(const std::string &path, const Arguments &arguments)
         quill::EditingState state;
         state.UnitFileName = path;
         quill::ReadUnit(state);
+        reportNotices(state.notices, outcome);
         if (arguments.json)
             describeJson(path, state, outcome);
         else

@@ -2,6 +2,7 @@
 
 #include "adopt.h"
 #include "editing_state.h"
+#include "quill_error.h"
 #include "unified_diff.h"
 #include "unit_writer.h"
 
@@ -47,13 +48,31 @@ std::string findingLine(const std::string &path, const Finding &finding)
     return path + ":" + std::to_string(finding.line) + ": " + finding.message + "\n";
 }
 
+void reportNotices(const std::vector<std::string> &notices, UnitOutcome &outcome)
+{
+    for (const std::string &notice : notices)
+        outcome.err += notice + "\n";
+}
+
+bool isAboutTheFile(const quill::Refusal &refusal)
+{
+    using quill::RefusalKind;
+    return refusal.kind == RefusalKind::blockChangedElsewhere
+           || refusal.kind == RefusalKind::unitBusy
+           || refusal.kind == RefusalKind::interruptedSaveChangedSince;
+}
+
 Outcome saveThroughCore(const quill::EditingState &state, bool dryRun, UnitOutcome &outcome)
 {
     quill::EditingState saveState = state;
-    if (!dryRun)
-        return quill::saveUnitFileIfChanged(saveState) ? Outcome::Changed : Outcome::Unchanged;
+    if (!dryRun) {
+        const bool changed = quill::saveUnitFileIfChanged(saveState);
+        reportNotices(saveState.notices, outcome);
+        return changed ? Outcome::Changed : Outcome::Unchanged;
+    }
     std::string after;
     quill::saveUnitFile(saveState, &after);
+    reportNotices(saveState.notices, outcome);
     const std::string before = quill::readFileBytes(state.UnitFileName);
     if (after == before)
         return Outcome::Unchanged;

@@ -4,8 +4,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quill {
+class Refusal;
 struct EditingState;
 struct UnitHead;
 }  // namespace quill
@@ -26,6 +28,14 @@ Finding refusal(long line, const std::string &text);
 
 // "path:line: message\n"
 std::string findingLine(const std::string &path, const Finding &finding);
+
+// What the core did by itself while reading or saving (a stopped save's old content put back),
+// for stderr.
+void reportNotices(const std::vector<std::string> &notices, UnitOutcome &outcome);
+
+// Refusals that concern the file rather than its content (another program changed it, another
+// save holds it): reported as a failure, with no advice about the unit's block.
+bool isAboutTheFile(const quill::Refusal &refusal);
 
 // Saves the unit read into `state` as Save Unit does, through the core's save, except that a
 // unit the save would leave byte for byte as it is, is not written; a dry run prints the diff

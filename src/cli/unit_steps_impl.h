@@ -13,7 +13,7 @@ UnitOutcome guarded(const std::string &path, Work work)
     try {
         work(outcome);
     } catch (const quill::Refusal &error) {
-        if (error.kind == quill::RefusalKind::blockChangedElsewhere) {
+        if (isAboutTheFile(error)) {
             outcome.kind = Outcome::Failed;
             outcome.err += path + ": " + error.what() + "\n";
             return outcome;

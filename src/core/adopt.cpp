@@ -3,7 +3,9 @@
 #include "block_format.h"
 #include "code_guard.h"
 #include "quill_error.h"
+#include "file_errors.h"
 #include "text_file.h"
+#include "unit_lock.h"
 
 #include <string_view>
 #include <vector>
@@ -54,9 +56,16 @@ bool isToolsOwnHead(const UnitHead &head)
     return head.unitLine == 0 && head.linesRead == 5 && head.line5.starts_with(copyrightStart);
 }
 
-bool adoptUnit(const std::string &path, const AdoptFields &fields, std::string *preview)
+bool adoptUnit(const std::string &path, const AdoptFields &fields, std::string *preview,
+               std::vector<std::string> *notices)
 {
+    const UnitLock lock(path, Links::follow,
+                        preview ? UnitLock::Purpose::open : UnitLock::Purpose::save);
+    if (notices && lock.notice())
+        notices->push_back(*lock.notice());
     const FileSnapshot file(path);
+    if (!lock.isOn(file.status()))
+        throwChangedMeanwhile(path);
     const std::string_view unit = file.bytes();
     {
         // The whole unit is read once by the reader's rules, so that a binary file is refused

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace quill {
 
@@ -31,7 +32,10 @@ struct AdoptFields {
 // stays first. Returns false, and writes nothing, for a unit already in the tool's form.
 // With `preview`, nothing is written either: `preview` receives the bytes that would be.
 // Line comments put in front of the first line cannot change the code a compiler sees.
-bool adoptUnit(const std::string &path, const AdoptFields &fields, std::string *preview = nullptr);
+// It takes the unit's lock as a save does (unit_lock.h); what that did by itself (a stopped
+// save's old content put back) goes to `notices`.
+bool adoptUnit(const std::string &path, const AdoptFields &fields, std::string *preview = nullptr,
+               std::vector<std::string> *notices = nullptr);
 
 // Every byte of the file at `path` as it stands, opened as a unit is (no pipe or device); open
 // and read failures throw QuillError with the input/output text a read of a unit gives.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quill {
 
@@ -51,6 +52,11 @@ struct EditingState {
     // The block (every line before the unit line) as it stood on disk after the last read or
     // save: a save refuses to write over a block that another program has changed since.
     BlockFingerprint blockOnDisk;
+
+    // What the last open or save did by itself that the user must hear of: a save of the unit
+    // that was stopped halfway and whose old content it put back. The window shows it in the
+    // status bar, the command line on stderr.
+    std::vector<std::string> notices;
 };
 
 }  // namespace quill

@@ -22,6 +22,8 @@ enum class RefusalKind {
     ctrlZInBlock,        // a Ctrl-Z typed into the block would end the unit at the next read
     blockChangedElsewhere,  // another program changed the block since the unit was opened
     unitWordInEntry,     // a new entry holds "unit", which would end the change log there
+    unitBusy,            // another save held the unit's lock for longer than a save takes
+    interruptedSaveChangedSince,  // a save stopped halfway, and the unit was changed since
 };
 
 // A refusal: nothing was written; `line` is the line that the message names (0 for none).

@@ -4,6 +4,7 @@
 #include "editing_state.h"
 #include "quill_error.h"
 #include "text_file.h"
+#include "unit_lock.h"
 
 #include <algorithm>
 #include <optional>
@@ -105,6 +106,9 @@ UnitRead readUnitFile(const std::string &path)
 
 void openUnit(EditingState &state, const std::string &path)
 {
+    // Never a unit that another save is writing in place; one that a stopped save left
+    // halfway gets its old content back first.
+    const UnitLock lock(path, Links::follow, UnitLock::Purpose::open);
     UnitRead read = readUnitFile(path);
 
     state.UnitFileName = path;
@@ -119,6 +123,9 @@ void openUnit(EditingState &state, const std::string &path)
         state.edtYear = std::move(*read.year);
     if (read.company)
         state.edtComp = std::move(*read.company);
+    state.notices.clear();
+    if (lock.notice())
+        state.notices.push_back(*lock.notice());
 }
 
 void ReadUnit(EditingState &state)

@@ -11,7 +11,9 @@ class LineBuffer;
 // Reads the unit at `path`: the block's head into HeaderLines, the project, year and company into
 // their fields where the file has them, the change-log lines into Memo1, and `path` into
 // UnitFileName. A unit whose first line is its unit line gets the default block. The body is
-// read past, not kept. A read that fails changes nothing of the state.
+// read past, not kept. A read that fails changes nothing of the state. The read holds the
+// unit's lock (unit_lock.h) for reading; a save of the unit that was stopped halfway has its
+// old content put back first, and the text that says so goes to notices.
 void openUnit(EditingState &state, const std::string &path);
 
 // openUnit for the unit named by UnitFileName.

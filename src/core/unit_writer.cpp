@@ -4,9 +4,11 @@
 #include "code_guard.h"
 #include "company_setting.h"
 #include "editing_state.h"
+#include "file_errors.h"
 #include "large_buffer.h"
 #include "quill_error.h"
 #include "text_file.h"
+#include "unit_lock.h"
 #include "unit_reader.h"
 
 #include <algorithm>
@@ -220,8 +222,17 @@ bool saveUnit(EditingState &state, std::string *preview, WriteWhen when)
     // The file the open settled on, never a link that took its place since; a save with no
     // successful open before it settles the file now.
     const bool settled = !state.unitTarget.empty();
-    const FileSnapshot before(settled ? state.unitTarget : state.UnitFileName,
-                              settled ? Links::refuse : Links::follow);
+    const std::string &unitPath = settled ? state.unitTarget : state.UnitFileName;
+    const Links links = settled ? Links::refuse : Links::follow;
+    // Held from the read to the write: another save of the unit waits for this one to end.
+    const UnitLock lock(unitPath, links,
+                        preview ? UnitLock::Purpose::open : UnitLock::Purpose::save);
+    state.notices.clear();
+    if (lock.notice())
+        state.notices.push_back(*lock.notice());
+    const FileSnapshot before(unitPath, links);
+    if (!lock.isOn(before.status()))
+        throwChangedMeanwhile(unitPath);
     const std::string &target = settled ? state.unitTarget : before.resolvedPath();
     const bool writesLf = endsLinesWithLfAlone(before.bytes());
 

@@ -11,12 +11,15 @@ struct EditingState;
 // unit line on) and writes it over UnitFileName with CR LF line ends, keeping a leading UTF-8
 // byte-order mark the file had. Then stores the company in the settings file at
 // `settingsPath`. A failure stops the command where it arises; the unit on
-// disk is either written whole or left as it was.
+// disk is either written whole or left as it was. A save of the unit that was stopped halfway
+// and whose old content this one put back first is told in state.notices.
 void SaveUnit(EditingState &state, const std::string &settingsPath);
 
 // The unit file's part of the save, without the company setting: rebuilds
 // Memo1 and writes the unit. With `preview`, nothing is written: `preview` receives exactly the
 // bytes the save would have written, and the checks that can refuse a save still run.
+// The unit's lock (unit_lock.h) is held from the read to the write; what taking it did by
+// itself replaces state.notices.
 void saveUnitFile(EditingState &state, std::string *preview = nullptr);
 
 // saveUnitFile for a tool that leaves alone what needs no change: the file is written only when

@@ -271,7 +271,7 @@ void MainWindow::openUnit(const QString &path)
     }
     setWindowModified(false);
     updateTitle();
-    showStatus(tr("Opened %1").arg(QDir::toNativeSeparators(path)));
+    showStatus(withNotices(tr("Opened %1").arg(QDir::toNativeSeparators(path))));
     recentUnits->add(QFileInfo(path).absoluteFilePath());
     fillRecentMenu();
 }
@@ -324,6 +324,16 @@ void MainWindow::updateTitle()
 void MainWindow::showStatus(const QString &text)
 {
     statusPanel->setText(text);
+}
+
+// What the open or save did by itself first (an interrupted save's old content put back) goes
+// in front of what the command did.
+QString MainWindow::withNotices(const QString &text) const
+{
+    QString shown = text;
+    for (const std::string &notice : state.notices)
+        shown = QString::fromStdString(notice) + u' ' + shown;
+    return shown;
 }
 
 void MainWindow::watchDrops(QWidget *target)
@@ -402,7 +412,7 @@ void MainWindow::save()
         showStatus(tr("Nothing was written"));
         return;
     }
-    showStatus(tr("Saving your Copyright/ID block comment"));
+    showStatus(withNotices(tr("Saving your Copyright/ID block comment")));
     setWindowModified(false);
 }
 

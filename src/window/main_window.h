@@ -86,6 +86,7 @@ private:
     void watchDrops(QWidget *target);
     void updateTitle();
     void showStatus(const QString &text);
+    QString withNotices(const QString &text) const;
     void applyLocale();
     // Places the controls for the window's size and the form's font now, not only once the
     // event loop runs: a test or the first showing sees the form as laid out.

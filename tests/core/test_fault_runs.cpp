@@ -4,7 +4,9 @@
 
 #include "company_setting.h"
 #include "editing_state.h"
+#include "changelog_entry.h"
 #include "quill_error.h"
+#include "system_call_faults.h"
 #include "test_support.h"
 #include "unit_reader.h"
 #include "unit_writer.h"
@@ -16,9 +18,12 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace quill;
+using quill::test::ChildEnd;
 using quill::test::fixturePath;
 using quill::test::readBytes;
 using quill::test::TempDir;
@@ -307,5 +312,216 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultBetweenOpenAndSave, testing::ValuesIn(faul
                                  c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
+
+// A unit of about three mebibytes: full_block.pas with a long body.
+std::string largeUnit()
+{
+    std::string unit = readBytes(fixturePath("full_block.pas"));
+    const std::string line = "    Items[I].Total := Items[I].Price * Items[I].Quantity * Factor;\r\n";
+    while (unit.size() < 3 * 1024 * 1024)
+        unit += line;
+    return unit;
+}
+
+std::string journalOf(const std::string &unit)
+{
+    const fs::path path(unit);
+    return (path.parent_path() / ("." + path.filename().string() + ".quillmark-journal")).string();
+}
+
+// The save's own files in a folder: temporary files and journals.
+std::string savesFilesIn(const std::string &folder)
+{
+    std::string files;
+    for (const auto &entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".quillmark-") || name.ends_with(".quillmark-journal"))
+            files += name + " ";
+    }
+    return files;
+}
+
+enum class NewUnit { longer, shorter };
+
+struct KillPoint {
+    const char *name;
+    void (*strike)(std::size_t unitSize);
+    // The unit when the save was killed, for a save that makes it longer and one that makes it
+    // shorter: "old", "new" or "part new, part old".
+    const char *leftLonger;
+    const char *leftShorter;
+};
+
+const KillPoint killPoints[] = {
+    {"while the journal is written",
+     [](std::size_t unitSize) {
+         std::signal(SIGXFSZ, SIG_DFL);  // past the limit the process ends, as by a kill
+         const rlimit limit{unitSize / 2, RLIM_INFINITY};
+         setrlimit(RLIMIT_FSIZE, &limit);
+     },
+     "old", "old"},
+    {"before the journal is flushed",
+     [](std::size_t) { quill::test::killAtSystemCall({SYS_fsync, SYS_fdatasync}); }, "old",
+     "old"},
+    {"before the first byte in place",
+     [](std::size_t) { quill::test::killAtPositionedWriteFrom(0); }, "old", "old"},
+    {"after a mebibyte in place",
+     [](std::size_t) { quill::test::killAtPositionedWriteFrom(1 << 20); }, "part new, part old",
+     "part new, part old"},
+    {"after two mebibytes in place",
+     [](std::size_t) { quill::test::killAtPositionedWriteFrom(2 << 20); }, "part new, part old",
+     "part new, part old"},
+    {"before the unit is cut to its new size",
+     [](std::size_t) { quill::test::killAtSystemCall({SYS_ftruncate}); }, "new",
+     "part new, part old"},
+    {"before the journal is removed",
+     [](std::size_t) { quill::test::killAtSystemCall({SYS_unlinkat, SYS_unlink}); }, "new",
+     "new"},
+};
+
+class SaveKilledInPlace : public testing::TestWithParam<std::tuple<KillPoint, NewUnit>> {};
+
+// A unit with a second hard link is written in place. Killed at any point of that, the save
+// may leave the unit part new and part old, but the next open finds it whole, old or new, puts
+// the old bytes back where needed and says so, and leaves no file of the save behind.
+TEST_P(SaveKilledInPlace, TheNextOpenFindsTheUnitWhole)
+{
+    const auto &[point, newUnit] = GetParam();
+    TempDir dir;
+    const std::string unit = dir.file("unit.pas");
+    const std::string original = largeUnit();
+    writeBytes(unit, original);
+    fs::create_hard_link(unit, dir.file("second_name.pas"));
+
+    EditingState state;
+    state.UnitFileName = unit;
+    ReadUnit(state);
+    if (newUnit == NewUnit::longer)
+        state.edtProj = "A Project Name Long Enough To Show";
+    else
+        state.Memo1.clear();
+    std::string saved;
+    EditingState preview = state;
+    saveUnitFile(preview, &saved);
+    ASSERT_EQ(saved.size() > original.size(), newUnit == NewUnit::longer);
+
+    const ChildEnd end = quill::test::runInChildProcess([&] {
+        point.strike(original.size());
+        saveUnitFile(state);
+        return std::string("the save ended");
+    });
+    ASSERT_TRUE(end.killed) << end.text;
+    const std::string left = readBytes(unit);
+    const char *expected = newUnit == NewUnit::longer ? point.leftLonger : point.leftShorter;
+    EXPECT_EQ(left == original ? "old" : left == saved ? "new" : "part new, part old",
+              std::string(expected));
+    EXPECT_TRUE(fs::exists(journalOf(unit)));
+
+    EditingState next;
+    next.UnitFileName = unit;
+    ReadUnit(next);
+    const bool putBack = std::string(expected) == "part new, part old";
+    EXPECT_EQ(readBytes(unit), std::string(expected) == "new" ? saved : original);
+    EXPECT_EQ(next.notices, putBack ? std::vector<std::string>{unit + " was being saved when"
+                                      " Quillmark stopped: its old content was put back from "
+                                      + journalOf(unit) + "."}
+                                    : std::vector<std::string>{});
+    EXPECT_EQ(savesFilesIn(dir.path()), "");
+    EXPECT_EQ(fs::hard_link_count(unit), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, SaveKilledInPlace,
+    testing::Combine(testing::ValuesIn(killPoints),
+                     testing::Values(NewUnit::longer, NewUnit::shorter)),
+    [](const testing::TestParamInfo<std::tuple<KillPoint, NewUnit>> &info) {
+        std::string name = std::get<0>(info.param).name;
+        for (char &c : name)
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name + (std::get<1>(info.param) == NewUnit::longer ? "_longer" : "_shorter");
+    });
+
+// Killed before its rename, a save leaves its whole temporary file beside the unit; the next
+// save in that folder removes it.
+TEST(SaveKilledBeforeItsRename, TheNextSaveRemovesItsTemporaryFile)
+{
+    Workspace work;
+    EditingState state;
+    state.UnitFileName = work.unit;
+    ReadUnit(state);
+    const ChildEnd end = quill::test::runInChildProcess([&] {
+        quill::test::killAtSystemCall({SYS_rename, SYS_renameat, SYS_renameat2});
+        saveUnitFile(state);
+        return std::string("the save ended");
+    });
+    ASSERT_TRUE(end.killed) << end.text;
+    EXPECT_EQ(readBytes(work.unit), work.original);
+    const std::string left = strayFiles(work);
+    EXPECT_TRUE(left.starts_with(".quillmark-")) << left;
+
+    saveUnitFile(state);
+    EXPECT_EQ(readBytes(work.unit), work.saved);
+    EXPECT_EQ(strayFiles(work), "");
+}
+
+// Two saves of one unit, each with an entry of its own, started together again and again: each
+// either wrote its entry or was refused, and an entry reported saved is in the unit.
+TEST(SavesAtOnce, NeitherLosesTheOthersEntry)
+{
+    for (int round = 0; round < 20; ++round) {
+        Workspace work;
+        int go[2];
+        ASSERT_EQ(pipe(go), 0);
+        struct Saver {
+            std::string comment;
+            int result[2];
+            pid_t pid;
+        } savers[] = {{"entry A of round " + std::to_string(round), {}, 0},
+                      {"entry B of round " + std::to_string(round), {}, 0}};
+        for (Saver &saver : savers) {
+            ASSERT_EQ(pipe(saver.result), 0);
+            saver.pid = fork();
+            if (saver.pid == 0) {
+                close(go[1]);
+                EditingState state;
+                state.UnitFileName = work.unit;
+                state.edtComm = saver.comment;
+                ReadUnit(state);
+                addChangeLogEntry(state, ShortDateFormat{});
+                char started;
+                [[maybe_unused]] const ssize_t got = read(go[0], &started, 1);
+                const std::string outcome = test::failureOf([&] { saveUnitFile(state); });
+                const std::string text = outcome.empty() ? "saved" : outcome;
+                [[maybe_unused]] const ssize_t put = write(saver.result[1], text.data(), text.size());
+                _exit(0);
+            }
+            close(saver.result[1]);
+        }
+        close(go[0]);
+        close(go[1]);  // both saves start
+        const std::string refused = "The Copyright/ID block of " + work.unit
+                                    + " was changed by another program since it was opened."
+                                      " Open it again.";
+        int saved = 0;
+        for (Saver &saver : savers) {
+            std::string outcome;
+            char buffer[512];
+            for (ssize_t got; (got = read(saver.result[0], buffer, sizeof buffer)) > 0;)
+                outcome.append(buffer, std::size_t(got));
+            close(saver.result[0]);
+            waitpid(saver.pid, nullptr, 0);
+            const bool inUnit = readBytes(work.unit).find(saver.comment) != std::string::npos;
+            if (outcome == "saved") {
+                ++saved;
+                EXPECT_TRUE(inUnit) << saver.comment << " was reported saved and is lost";
+            } else {
+                EXPECT_EQ(outcome, refused) << saver.comment;
+                EXPECT_FALSE(inUnit) << saver.comment;
+            }
+        }
+        EXPECT_GE(saved, 1) << "round " << round;
+        EXPECT_EQ(strayFiles(work), "") << "round " << round;
+    }
+}
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "quill_error.h"
+#include "system_call_faults.h"
 #include "test_support.h"
 #include "text_file.h"
 
@@ -9,7 +10,9 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 using quill::FileSnapshot;
@@ -415,6 +418,78 @@ TEST(ReplaceFileContents, RefusesAFileThatIsNoLongerTheOneRead)
     EXPECT_EQ(failureOf([&] { quill::replaceFileContents(path, "new\r\n", &before); }),
               changedMeanwhile(path));
     EXPECT_FALSE(fs::exists(path));
+}
+
+// The unit another program changes while the save flushes its new bytes: in the child that
+// runs the save, the first flush is where that program acts.
+const char *changedUnit = nullptr;
+bool changeKeepsTime = false;
+bool changedOnce = false;
+
+void otherProgramActsDuringTheFlush(int, siginfo_t *, void *context)
+{
+    if (!changedOnce) {
+        changedOnce = true;
+        struct stat before {};
+        stat(changedUnit, &before);
+        const int fd = open(changedUnit, O_WRONLY | (changeKeepsTime ? 0 : O_APPEND));
+        if (changeKeepsTime) {
+            // One byte of the same size, and the modification time set back: only the bytes
+            // tell the change.
+            [[maybe_unused]] const ssize_t written = pwrite(fd, "U", 1, 0);
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            futimens(fd, times);
+        } else {
+            const char line[] = "// appended by another program\r\n";
+            [[maybe_unused]] const ssize_t written = write(fd, line, sizeof line - 1);
+        }
+        close(fd);
+    }
+#if defined(__x86_64__)
+    static_cast<ucontext_t *>(context)->uc_mcontext.gregs[REG_RAX] = 0;  // the flush succeeded
+#else
+    (void)context;
+#endif
+}
+
+// The check that the file is still the one read is made right before it is replaced, after the
+// new bytes were written and flushed, which can take long enough for another program to act.
+TEST(ReplaceFileContents, AChangeWhileTheNewBytesAreFlushedIsNeverWrittenOver)
+{
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the flush is answered through x86-64 registers";
+#endif
+    const struct {
+        const char *name;
+        bool keepsTime;
+        bool hardLinked;
+        std::string after;
+    } cases[] = {
+        {"a line appended", false, false, "unit a;\r\n// appended by another program\r\n"},
+        {"a byte changed, its time set back", true, false, "Unit a;\r\n"},
+        {"a line appended, written in place", false, true,
+         "unit a;\r\n// appended by another program\r\n"},
+        {"a byte changed, its time set back, written in place", true, true, "Unit a;\r\n"},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        const std::string path = dir.file("unit.pas");
+        quill::test::writeBytes(path, "unit a;\r\n");
+        if (c.hardLinked)
+            fs::create_hard_link(path, dir.file("second_name.pas"));
+        const std::string outcome = quill::test::runInChildProcess([&] {
+            const FileSnapshot before(path, Links::refuse);
+            changedUnit = path.c_str();
+            changeKeepsTime = c.keepsTime;
+            quill::test::trapSystemCall(SYS_fsync, otherProgramActsDuringTheFlush);
+            return failureOf([&] { quill::replaceFileContents(path, "new\r\n", &before); });
+        }).text;
+        EXPECT_EQ(outcome, changedMeanwhile(path)) << c.name;
+        EXPECT_EQ(quill::test::readBytes(path), c.after) << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+                  c.hardLinked ? 2 : 1)
+            << c.name;
+    }
 }
 
 TEST(IoErrorText, MapsErrnoToTheUsersTexts)

@@ -3,16 +3,23 @@
 // the file keeps its hard links, owner, extended attributes and ACLs, and is never left cut.
 
 #include "editing_state.h"
+#include "platform.h"
 #include "quill_error.h"
+#include "system_call_faults.h"
 #include "test_support.h"
+#include "unit_lock.h"
 #include "unit_reader.h"
 #include "unit_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <linux/filter.h>
@@ -26,10 +33,12 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/time.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace quill;
+using quill::test::ChildEnd;
 using quill::test::fixturePath;
 using quill::test::readBytes;
 using quill::test::failureOf;
@@ -54,13 +63,14 @@ ino_t inodeOf(const std::string &path)
     return status.st_ino;
 }
 
-// The save's own files left in a folder.
+// The save's own files left in a folder: temporary files and journals.
 std::string strayFiles(const std::string &folder)
 {
     std::string stray;
     for (const auto &entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().starts_with(".quillmark-"))
-            stray += entry.path().filename().string() + " ";
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".quillmark-") || name.ends_with(".quillmark-journal"))
+            stray += name + " ";
     }
     return stray;
 }
@@ -467,6 +477,190 @@ TEST(UnitFileLimits, FileSizeLimitLeavesTheUnitWhole)
         EXPECT_EQ(readBytes(unit.path), unit.original) << "hard-linked: " << hardLinked;
         EXPECT_EQ(strayFiles(dir.path()), "") << "hard-linked: " << hardLinked;
     }
+}
+
+// A child process that holds a unit's lock as a save does: it takes it and says so; then it
+// does `whileHeld` and ends, or without it, holds the lock until release().
+class LockHolder {
+public:
+    explicit LockHolder(const std::string &path, std::function<void()> whileHeld = nullptr)
+    {
+        int locked[2];
+        if (pipe(locked) != 0 || pipe(done_) != 0)
+            throw std::runtime_error("pipe failed");
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(locked[0]);
+            close(done_[1]);
+            const UnitLock lock(path, Links::follow, UnitLock::Purpose::save);
+            [[maybe_unused]] const ssize_t put = write(locked[1], "L", 1);
+            if (whileHeld) {
+                whileHeld();
+                _exit(0);
+            }
+            char ignored;
+            [[maybe_unused]] const ssize_t got = read(done_[0], &ignored, 1);
+            _exit(0);
+        }
+        close(locked[1]);
+        close(done_[0]);
+        char said = 0;
+        if (read(locked[0], &said, 1) != 1)
+            throw std::runtime_error("the lock holder ended early");
+        close(locked[0]);
+    }
+    ~LockHolder() { release(); }
+
+    void release()
+    {
+        if (pid_ <= 0)
+            return;
+        close(done_[1]);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+
+private:
+    int done_[2] {};
+    pid_t pid_ = 0;
+};
+
+std::string busyText(const std::string &path, const std::string &seconds, bool save)
+{
+    return path + " is locked by another save (Quillmark's or another program's) that has not"
+                  " ended in " + seconds + ": "
+           + (save ? "nothing was written. Save it again once that save is done."
+                   : "it was not opened. Open it again once that save is done.");
+}
+
+// A second save of a unit waits until the first has written it, and then finds the block the
+// first one wrote: it is refused instead of writing over the first one's entry.
+TEST(UnitLockTurns, ASecondSaveWaitsForTheFirstAndSeesItsWrite)
+{
+    TempDir dir;
+    OpenedUnit unit(dir.path());
+    std::string firstSaved = unit.original;
+    firstSaved.insert(firstSaved.find("// 12/01/2024"), "// 01/03/2025 first save\r\n");
+    LockHolder first(unit.path, [&] {
+        // Long enough that the second save is surely waiting when this one writes.
+        usleep(300'000);
+        writeBytes(unit.path, firstSaved);
+    });
+    EXPECT_EQ(failureOf([&] { saveUnitFile(unit.state); }),
+              "The Copyright/ID block of " + unit.path
+                  + " was changed by another program since it was opened. Open it again.");
+    EXPECT_EQ(readBytes(unit.path), firstSaved);
+}
+
+// A lock that another save holds for longer than the wait is refused with the kind the front
+// ends know, for a save and for an open; a lock whose holder was killed is free at once.
+TEST(UnitLockTurns, ALockHeldTooLongIsRefusedNotWaitedForEver)
+{
+    TempDir dir;
+    OpenedUnit unit(dir.path());
+    const struct {
+        UnitLock::Purpose purpose;
+        std::chrono::milliseconds wait;
+        std::string seconds;
+    } cases[] = {
+        {UnitLock::Purpose::save, std::chrono::milliseconds(100), "0.1 seconds"},
+        {UnitLock::Purpose::open, std::chrono::milliseconds(1000), "1 second"},
+        {UnitLock::Purpose::save, std::chrono::milliseconds(0), "0 seconds"},
+    };
+    LockHolder holder(unit.path);
+    for (const auto &c : cases) {
+        const bool save = c.purpose == UnitLock::Purpose::save;
+        try {
+            const UnitLock lock(unit.path, Links::follow, c.purpose, c.wait);
+            ADD_FAILURE() << "the lock was had while another save held it";
+        } catch (const Refusal &refusal) {
+            EXPECT_EQ(refusal.kind, RefusalKind::unitBusy);
+            EXPECT_EQ(refusal.what(), busyText(unit.path, c.seconds, save));
+        }
+    }
+    holder.release();
+
+    const ChildEnd killed = quill::test::runInChildProcess([&] {
+        const UnitLock lock(unit.path, Links::follow, UnitLock::Purpose::save);
+        raise(SIGKILL);
+        return std::string("not killed");
+    });
+    ASSERT_TRUE(killed.killed);
+    EXPECT_EQ(failureOf([&] {
+                  UnitLock(unit.path, Links::follow, UnitLock::Purpose::save,
+                           std::chrono::milliseconds(0));
+              }),
+              "");
+    EXPECT_EQ(readBytes(unit.path), unit.original);
+}
+
+// The save that held the lock renamed a new file over the unit: the one that waited holds the
+// lock of that new file, not of the old one nobody reaches any more.
+TEST(UnitLockTurns, AWaitingSaveLocksTheFileRenamedIntoPlace)
+{
+    TempDir dir;
+    OpenedUnit unit(dir.path());
+    LockHolder first(unit.path, [&] {
+        usleep(300'000);
+        writeBytes(unit.path + ".new", unit.saved);
+        fs::rename(unit.path + ".new", unit.path);
+    });
+    const UnitLock lock(unit.path, Links::follow, UnitLock::Purpose::save);
+    struct stat now {};
+    ASSERT_EQ(stat(unit.path.c_str(), &now), 0);
+    EXPECT_TRUE(lock.isOn(now));
+    EXPECT_EQ(readBytes(unit.path), unit.saved);
+}
+
+// Temporary files a stopped save left are removed by the next save in their folder; files that
+// only look like them, and those of saves still going, stay.
+TEST(UnitFileTempFiles, ASaveRemovesOnlyTheStaleTempFilesOfThisProgram)
+{
+    TempDir dir;
+    OpenedUnit unit(dir.path());
+    // A process that has ended: its id names no process for the moment.
+    const pid_t ended = fork();
+    if (ended == 0)
+        _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::string endedId = std::to_string(ended);
+    const std::string ownId = std::to_string(getpid());
+    const auto place = [&dir](const std::string &name, std::time_t age) {
+        writeBytes(dir.file(name), "a whole new unit\r\n");
+        const timeval times[2] = {{time(nullptr) - age, 0}, {time(nullptr) - age, 0}};
+        utimes(dir.file(name).c_str(), times);
+    };
+    place(".quillmark-" + endedId + "-aB3dE9", 0);
+    place(".quillmark-" + ownId + "-aB3dE9", 3600);
+    place(".quillmark-" + endedId + "-Locked", 3600);
+    place(".quillmark-Old123", 3600);
+    place(".quillmark-New123", 60);
+    place(".quillmark-" + endedId + "-short", 3600);
+    place(".quillmark-notes.txt", 3600);
+    place("quillmark-" + endedId + "-aB3dE9", 3600);
+    fs::create_directory(dir.file(".quillmark-" + endedId + "-Folder"));
+    place("target.txt", 0);
+    fs::create_symlink("target.txt", dir.file(".quillmark-" + endedId + "-Linked"));
+    // A save still writing this one holds its lock.
+    const platform::Descriptor held(
+        open(dir.file(".quillmark-" + endedId + "-Locked").c_str(), O_RDWR));
+    ASSERT_EQ(platform::tryLock(held.get(), true), platform::LockResult::taken);
+
+    saveUnitFile(unit.state);
+    std::vector<std::string> left;
+    for (const auto &entry : fs::directory_iterator(dir.path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected{
+        ".quillmark-" + ownId + "-aB3dE9",   ".quillmark-" + endedId + "-Folder",
+        ".quillmark-" + endedId + "-Linked", ".quillmark-" + endedId + "-Locked",
+        ".quillmark-" + endedId + "-short",  ".quillmark-New123",
+        ".quillmark-notes.txt",              "quillmark-" + endedId + "-aB3dE9",
+        "target.txt",                        "unit.pas"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(readBytes(unit.path), unit.saved);
+    EXPECT_EQ(readBytes(dir.file("target.txt")), "a whole new unit\r\n");
 }
 
 }  // namespace

@@ -1,0 +1,229 @@
+#include "file_replace.h"
+
+#include "file_errors.h"
+#include "platform.h"
+#include "save_journal.h"
+#include "temp_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+
+namespace quill {
+
+namespace {
+
+using platform::Descriptor;
+
+// The same file with the same bytes as far as its status tells: a program that wrote to it or
+// put another file in its place changed its size, its modification time or its identity.
+bool isUnchanged(const struct stat &now, const struct stat &then)
+{
+    return now.st_dev == then.st_dev && now.st_ino == then.st_ino && now.st_size == then.st_size
+           && now.st_mtim.tv_sec == then.st_mtim.tv_sec
+           && now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
+}
+
+// File times are coarse (a clock tick, a second or two on some file systems and network
+// disks): a change made shortly after the read can carry the same time as the read found, and
+// a change of the same size then shows in the bytes alone.
+constexpr std::time_t coarseTimeSeconds = 2;
+
+bool mayHaveChangedUnseen(const struct stat &status, const FileSnapshot &before)
+{
+    return status.st_mtim.tv_sec + coarseTimeSeconds >= before.readStarted().tv_sec;
+}
+
+bool holdsBytes(int folder, const std::string &name, std::string_view bytes)
+{
+    const Descriptor file(platform::openAt(folder, name, false));
+    if (!file)
+        return false;
+    // A byte more than expected, so that a file that grew shows.
+    std::string now(bytes.size() + 1, '\0');
+    now.resize(platform::readUpTo(file.get(), now.data(), now.size()));
+    return now == bytes;
+}
+
+// Right before the file is replaced or written in place: `name` still names the file `before`
+// read, and that file is as it was read. Another program may have had all the time the new
+// bytes took to be written and flushed.
+void confirmStillTheFileRead(int folder, const std::string &name, int existing,
+                             const FileSnapshot &before, const std::string &path)
+{
+    struct stat opened {};
+    if (!platform::statOf(existing, opened) || !isUnchanged(opened, before.status()))
+        throwChangedMeanwhile(path);
+    struct stat named {};
+    if (!platform::statAt(folder, name, named)) {
+        if (errno == ENOENT)
+            throwChangedMeanwhile(path);
+        throwCannotCreate(path, errno);
+    }
+    if (S_ISLNK(named.st_mode))
+        throwReplacedByLink(path);
+    if (!isUnchanged(named, before.status()))
+        throwChangedMeanwhile(path);
+    if (mayHaveChangedUnseen(opened, before) && !holdsBytes(folder, name, before.bytes()))
+        throwChangedMeanwhile(path);
+}
+
+// Where the bytes have to go: through symbolic links to the file itself, or the path as given
+// when there is no such file yet.
+std::string resolvedTarget(const std::string &path)
+{
+    const std::string real = platform::realPathOf(path);
+    return real.empty() ? path : real;
+}
+
+// Writes the parts from the file's start a mebibyte at a time, every write starting on a page
+// boundary: a write stopped by a kill then leaves each page of the file old or new, never
+// part of each, as the journal's check of a stopped save takes it.
+bool writeFromStart(int fd, std::initializer_list<std::string_view> parts)
+{
+    constexpr std::size_t chunkBytes = std::size_t(1) << 20;
+    std::string chunk;
+    chunk.reserve(chunkBytes);
+    std::int64_t offset = 0;
+    const auto writeChunk = [&] {
+        const bool written = platform::writeAllAt(fd, chunk, offset);
+        offset += std::int64_t(chunk.size());
+        chunk.clear();
+        return written;
+    };
+    for (std::string_view part : parts) {
+        while (!part.empty()) {
+            const std::size_t taken = std::min(chunkBytes - chunk.size(), part.size());
+            chunk.append(part.substr(0, taken));
+            part.remove_prefix(taken);
+            if (chunk.size() == chunkBytes && !writeChunk())
+                return false;
+        }
+    }
+    return chunk.empty() || writeChunk();
+}
+
+bool writeInPlace(int fd, std::initializer_list<std::string_view> parts, std::int64_t newSize,
+                  std::int64_t oldSize)
+{
+    // Claiming the room first makes a full disk show before a byte of the file is overwritten.
+    return platform::claimRoom(fd, std::max(newSize, oldSize)) && writeFromStart(fd, parts)
+           && platform::truncateTo(fd, newSize) && platform::syncFile(fd);
+}
+
+// Writes over the file itself, keeping its inode and so its hard links, owner and attributes,
+// behind a journal of its old bytes. On a failure the old bytes go back at once; when even that
+// fails, the journal stays and the next open puts them back.
+void overwriteInPlace(int folder, const std::string &name, int unit, const struct stat &old,
+                      std::initializer_list<std::string_view> parts, const FileSnapshot &before,
+                      const std::string &path)
+{
+    SaveJournal journal(folder, path, name, old, before.bytes(), parts);
+    confirmStillTheFileRead(folder, name, unit, before, path);
+    std::int64_t newSize = 0;
+    for (const std::string_view part : parts)
+        newSize += std::int64_t(part.size());
+
+    journal.beginWrite();
+    if (writeInPlace(unit, parts, newSize, std::int64_t(before.bytes().size()))) {
+        journal.finish();
+        return;
+    }
+    if (putBackOldBytes(unit, before.bytes()))
+        journal.finish();
+    throwStreamWriteError();
+}
+
+}  // namespace
+
+void replaceFileContents(const std::string &path, std::string_view bytes,
+                         const FileSnapshot *before)
+{
+    replaceFileContents(path, {bytes}, before);
+}
+
+void replaceFileContents(const std::string &path, std::initializer_list<std::string_view> parts,
+                         const FileSnapshot *before)
+{
+    const std::filesystem::path target = before ? path : resolvedTarget(path);
+    const std::string name = target.filename().string();
+    const std::string folderPath = target.has_parent_path() ? target.parent_path().string() : ".";
+
+    const Descriptor folder(platform::openFolder(folderPath, before != nullptr));
+    if (!folder) {
+        if (before && errno == ELOOP)
+            throwReplacedByLink(path);
+        throwCannotCreate(path, errno);
+    }
+    sweepStaleTempFiles(folder.get());
+
+    // Renaming needs only the folder's permission: ask the file itself whether it may be
+    // written, without truncating it, so that a read-only file stays read-only. Never through
+    // a symbolic link: one standing here now was not there when the target was settled.
+    struct stat old {};
+    const Descriptor existing(platform::openForWritingAt(folder.get(), name));
+    if (!existing) {
+        const int error = errno;
+        if (before && platform::statAt(folder.get(), name, old) && S_ISLNK(old.st_mode))
+            throwReplacedByLink(path);
+        if (before && error == ENOENT)
+            throwChangedMeanwhile(path);
+        if (error != ENOENT)
+            throwCannotCreate(path, error);
+    } else {
+        if (!platform::statOf(existing.get(), old))
+            throwCannotCreate(path, errno);
+        // Devices and pipes cannot be replaced by a renamed file.
+        if (!S_ISREG(old.st_mode))
+            throwCannotCreate(path, EINVAL);
+        if (before && !isUnchanged(old, before->status()))
+            throwChangedMeanwhile(path);
+    }
+
+    // A new file can carry neither the old one's other names nor an owner, group or attribute
+    // this user may not give; with the old bytes at hand the file is written in place instead.
+    const bool hardLinked = before && existing && old.st_nlink > 1;
+    std::optional<TempFile> replacement;
+    bool inPlace = hardLinked;
+    if (!hardLinked) {
+        replacement.emplace(folder.get());
+        if (!replacement->created())
+            throwCannotCreate(path, errno);
+        if (existing && !platform::copyOwner(replacement->fd(), old)) {
+            if (before)
+                inPlace = true;
+            else
+                platform::keepGroup(replacement->fd(), old);
+        }
+        if (existing && !inPlace && !platform::copyAttributes(existing.get(), replacement->fd())
+            && before)
+            inPlace = true;
+    }
+    if (inPlace) {
+        replacement.reset();
+        overwriteInPlace(folder.get(), name, existing.get(), old, parts, *before, path);
+        return;
+    }
+
+    // After the attributes: an ACL set there also sets the permission bits.
+    const mode_t mode = existing ? old.st_mode & 07777 : 0666 & ~platform::currentUmask();
+    if (!platform::setMode(replacement->fd(), mode))
+        throwCannotCreate(path, errno);
+    for (const std::string_view part : parts) {
+        if (!platform::writeAll(replacement->fd(), part))
+            throwStreamWriteError();
+    }
+    if (!platform::syncFile(replacement->fd()) || !replacement->close())
+        throwStreamWriteError();
+
+    if (before)
+        confirmStillTheFileRead(folder.get(), name, existing.get(), *before, path);
+    if (!replacement->renameOver(name))
+        throwCannotCreate(path, errno);
+    platform::syncFolder(folder.get());
+}
+
+}  // namespace quill

@@ -1,0 +1,162 @@
+#pragma once
+
+// What the core asks of the operating system, in the core's own terms. platform_linux.cpp is
+// the one file that makes system calls; a port to another system gives these functions a file
+// of its own and leaves the rest of the core as it is.
+//
+// Functions that return a descriptor give -1, and those that return bool give false, with errno
+// telling why; the callers turn that into the user's text.
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+namespace quill::platform {
+
+// An open file or folder, closed on every path out of a function.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(Descriptor &&other) noexcept : fd_(other.release()) {}
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            fd_ = other.release();
+        }
+        return *this;
+    }
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset();
+
+private:
+    int fd_ = -1;
+};
+
+// --- Opening and reading a unit
+
+// Whether the file may also be written through the descriptor openRegularFile gives.
+enum class Access {
+    read,
+    // For reading and writing where this user may write the file, for reading only otherwise.
+    readWriteWherePermitted,
+};
+
+// Opens a regular file and takes its status; refuses anything else with the texts
+// FileSnapshot names (a pipe, device or socket is refused by its name, before any open). With
+// `withoutLinks`, no symbolic link on the path is passed through. `writable` tells whether
+// the descriptor may write.
+Descriptor openRegularFile(const std::string &path, bool withoutLinks, Access access,
+                           struct stat &status, bool *writable = nullptr);
+
+// Reads into `buffer` until it is full or the file ends; the bytes read. Throws the
+// input/output text on a failure.
+std::size_t readUpTo(int fd, char *buffer, std::size_t length);
+
+// Reads `length` bytes from `offset` on; false when the file ends first or a read fails.
+bool readAllAt(int fd, char *buffer, std::size_t length, std::int64_t offset);
+
+// The path of the file open at `fd` as an absolute path without symbolic links, taken from the
+// file itself where the system tells it; `given` is the path it was opened by.
+std::string resolvedPathOf(int fd, const struct stat &status, const std::string &given);
+
+// `path` as an absolute path without symbolic links; empty when it leads nowhere.
+std::string realPathOf(const std::string &path);
+
+// Whether `path` (through symbolic links, or with `withoutLinks` not through a link as its last
+// component) names the file whose status is `status`.
+bool namesFile(const std::string &path, bool withoutLinks, const struct stat &status);
+
+// Memory for a large file's bytes, asked for in huge pages; nullptr when the system gives none.
+char *allocateHugePages(std::size_t length);
+void releaseHugePages(char *bytes, std::size_t length);
+
+// The wall clock, as file modification times are given.
+struct timespec wallClockNow();
+
+// --- Folders and the files in them
+
+// The folder a file is replaced in, opened so that names relative to it stay in it; with
+// `withoutLinks`, through no symbolic link. A folder that may be written but not listed is
+// opened all the same (it cannot be flushed then).
+int openFolder(const std::string &folder, bool withoutLinks);
+
+// The names in a folder, "." and ".." left out; empty when it cannot be listed.
+std::vector<std::string> namesIn(int folder);
+
+// Opens an existing file in `folder` for writing, without truncating it, through no symbolic
+// link and without blocking on a pipe.
+int openForWritingAt(int folder, const std::string &name);
+
+// Opens an existing regular file in `folder` through no symbolic link, for reading or (with
+// `forWriting`) for reading and writing.
+int openAt(int folder, const std::string &name, bool forWriting);
+
+// Creates a new file in `folder`, failing (EEXIST) when the name is taken.
+int createNewAt(int folder, const std::string &name, mode_t mode);
+
+bool statOf(int fd, struct stat &status);
+// The status of the name itself, a symbolic link not followed.
+bool statAt(int folder, const std::string &name, struct stat &status);
+bool removeAt(int folder, const std::string &name);
+bool renameAt(int folder, const std::string &from, const std::string &to);
+
+// Makes the names in a folder (a rename, a new or removed file) survive a crash. A folder that
+// cannot be flushed is no reason to fail: it is forgiven.
+void syncFolder(int folder);
+
+// --- Writing
+
+bool writeAll(int fd, std::string_view bytes);
+bool writeAllAt(int fd, std::string_view bytes, std::int64_t offset);
+// Claims the room for `size` bytes without changing the file's size, so that a full disk shows
+// before a byte is overwritten. True where the file system has no such call.
+bool claimRoom(int fd, std::int64_t size);
+bool truncateTo(int fd, std::int64_t size);
+bool syncFile(int fd);
+// Closes the file, reporting a write error that shows only now; the descriptor is closed
+// either way.
+bool closeReportingErrors(Descriptor &file);
+
+// --- What a new file is given of an old one
+
+// Gives `to` exactly the extended attributes of `from`, POSIX ACLs among them: the ones it
+// has, and none that it lacks. False when one of them cannot be read or set.
+bool copyAttributes(int from, int to);
+// The old file's owner and group; false when they could not both be given.
+bool copyOwner(int fd, const struct stat &old);
+// The group alone, as far as this user may give it.
+void keepGroup(int fd, const struct stat &old);
+bool setMode(int fd, mode_t mode);
+// The process umask, read without changing it.
+mode_t currentUmask();
+
+// --- Locks on files, held by an open file (not by a process or a thread)
+
+enum class LockResult {
+    taken,
+    heldElsewhere,
+    // The file system takes no such lock (or the system has none): go on without it.
+    unsupported,
+};
+LockResult tryLock(int fd, bool exclusive);
+
+// --- Processes
+
+long processId();
+// Whether a process with this id runs (one this user may not signal counts as running).
+bool processRuns(long id);
+// Fills `bytes` with random bytes; false when the system has none at hand right now.
+bool randomBytes(unsigned char *bytes, std::size_t length);
+
+}  // namespace quill::platform

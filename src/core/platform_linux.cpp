@@ -1,0 +1,513 @@
+#include "platform.h"
+
+#include "file_errors.h"
+#include "quill_error.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <linux/openat2.h>
+#include <optional>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/random.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace quill::platform {
+
+void Descriptor::reset()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+namespace {
+
+bool isNeitherFileNorFolder(const struct stat &status)
+{
+    return !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
+bool isSameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens `path` relative to `folder` without passing through any symbolic link, be it the last
+// component or a folder on the way. Where the kernel has no openat2 (before Linux 5.6), only
+// the last component is guarded.
+int openWithoutLinks(int folder, const char *path, int flags)
+{
+    open_how how {};
+    how.flags = std::uint64_t(flags);
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    for (;;) {
+        const long fd = ::syscall(SYS_openat2, folder, path, &how, sizeof how);
+        if (fd >= 0)
+            return int(fd);
+        if (errno == ENOSYS)
+            return ::openat(folder, path, flags | O_NOFOLLOW);
+        if (errno != EINTR && errno != EAGAIN)
+            return -1;
+    }
+}
+
+// Refuses a pipe, device or socket by its name alone, so that the common case never even opens
+// one: opening a device can have effects of its own (a tape rewinds, a modem line drops).
+void refuseByName(const std::string &path, bool withoutLinks)
+{
+    struct stat status {};
+    const int found = withoutLinks ? ::lstat(path.c_str(), &status)
+                                   : ::stat(path.c_str(), &status);
+    if (found != 0)
+        return;  // the open that follows reports the failure
+    if (S_ISLNK(status.st_mode))
+        throwReplacedByLink(path);
+    if (isNeitherFileNorFolder(status))
+        throwNotRegular();
+}
+
+// Opens for reading, or for reading and writing; -1 with errno on a failure.
+int openPath(const std::string &path, bool withoutLinks, bool forWriting)
+{
+    // Non-blocking, so that a pipe that took the file's place after refuseByName cannot hold the
+    // window: the open returns at once and the fstat that follows refuses it.
+    const int flags = (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    return withoutLinks ? openWithoutLinks(AT_FDCWD, path.c_str(), flags)
+                        : ::open(path.c_str(), flags);
+}
+
+[[noreturn]] void throwOpenFailure(const std::string &path, bool withoutLinks, int error)
+{
+    if (error == ELOOP && withoutLinks)
+        throwReplacedByLink(path);
+    // A socket cannot be opened at all (ENXIO); only its status tells what it is.
+    struct stat status {};
+    if ((error == ENXIO || error == ENODEV) && ::stat(path.c_str(), &status) == 0
+        && isNeitherFileNorFolder(status))
+        throwNotRegular();
+    throwIoError(error);
+}
+
+// Errors of an open for writing after which an open for reading may still succeed.
+bool mayStillBeRead(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY
+           || error == EISDIR;
+}
+
+}  // namespace
+
+Descriptor openRegularFile(const std::string &path, bool withoutLinks, Access access,
+                           struct stat &status, bool *writable)
+{
+    refuseByName(path, withoutLinks);
+    bool forWriting = access == Access::readWriteWherePermitted;
+    int fd = openPath(path, withoutLinks, forWriting);
+    if (fd < 0 && forWriting && mayStillBeRead(errno)) {
+        forWriting = false;
+        fd = openPath(path, withoutLinks, false);
+    }
+    if (fd < 0)
+        throwOpenFailure(path, withoutLinks, errno);
+    Descriptor file(fd);
+    if (::fstat(file.get(), &status) != 0)
+        throwIoError(errno);
+    if (S_ISDIR(status.st_mode))
+        throwIoError(EISDIR);
+    if (!S_ISREG(status.st_mode))
+        throwNotRegular();
+    if (writable)
+        *writable = forWriting;
+    return file;
+}
+
+std::size_t readUpTo(int fd, char *buffer, std::size_t length)
+{
+    std::size_t got = 0;
+    while (got < length) {
+        const ssize_t read = ::read(fd, buffer + got, length - got);
+        if (read > 0)
+            got += std::size_t(read);
+        else if (read == 0)
+            break;
+        else if (errno != EINTR)
+            throwIoError(errno);
+    }
+    return got;
+}
+
+bool readAllAt(int fd, char *buffer, std::size_t length, std::int64_t offset)
+{
+    while (length > 0) {
+        const ssize_t read = ::pread(fd, buffer, length, off_t(offset));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            return false;
+        buffer += read;
+        length -= std::size_t(read);
+        offset += read;
+    }
+    return true;
+}
+
+std::string realPathOf(const std::string &path)
+{
+    char *resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return {};
+    std::string result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+std::string resolvedPathOf(int fd, const struct stat &status, const std::string &given)
+{
+    const auto isTheFile = [&status](const std::string &candidate) {
+        struct stat found {};
+        return !candidate.empty() && ::stat(candidate.c_str(), &found) == 0
+               && isSameFile(found, status);
+    };
+    // Taken from the file itself where /proc tells it, so that a rename of the path between the
+    // open and this call cannot send it elsewhere.
+    char link[PATH_MAX];
+    const std::string procPath = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(procPath.c_str(), link, sizeof link);
+    if (length > 0 && std::size_t(length) < sizeof link && link[0] == '/') {
+        // The kernel marks a file removed meanwhile so; only then is the name worth a look.
+        const std::string found(link, std::size_t(length));
+        if (!found.ends_with(" (deleted)") || isTheFile(found))
+            return found;
+    }
+    const std::string real = realPathOf(given);
+    if (!real.empty())
+        return real;
+    std::error_code ignored;
+    const std::filesystem::path absolute = std::filesystem::absolute(given, ignored);
+    return absolute.empty() ? given : absolute.string();
+}
+
+bool namesFile(const std::string &path, bool withoutLinks, const struct stat &status)
+{
+    struct stat named {};
+    const int found = withoutLinks ? ::lstat(path.c_str(), &named)
+                                   : ::stat(path.c_str(), &named);
+    return found == 0 && isSameFile(named, status);
+}
+
+char *allocateHugePages(std::size_t length)
+{
+    void *bytes =
+        ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (bytes == MAP_FAILED)
+        return nullptr;
+    ::madvise(bytes, length, MADV_HUGEPAGE);
+    return static_cast<char *>(bytes);
+}
+
+void releaseHugePages(char *bytes, std::size_t length)
+{
+    ::munmap(bytes, length);
+}
+
+struct timespec wallClockNow()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+int openFolder(const std::string &folder, bool withoutLinks)
+{
+    for (const int kind : {O_RDONLY, O_PATH}) {
+        // A folder that may be written but not listed still takes a new file; it cannot be
+        // flushed by a descriptor that only names it, which syncFolder forgives.
+        const int flags = kind | O_DIRECTORY | O_CLOEXEC;
+        const int fd = withoutLinks ? openWithoutLinks(AT_FDCWD, folder.c_str(), flags)
+                                    : ::open(folder.c_str(), flags);
+        if (fd >= 0 || errno != EACCES)
+            return fd;
+    }
+    return -1;
+}
+
+std::vector<std::string> namesIn(int folder)
+{
+    std::vector<std::string> names;
+    // fdopendir takes the descriptor over; the caller keeps its own.
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return names;
+    DIR *entries = ::fdopendir(listed);
+    if (!entries) {
+        ::close(listed);
+        return names;
+    }
+    while (const dirent *entry = ::readdir(entries)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(entries);
+    return names;
+}
+
+int openForWritingAt(int folder, const std::string &name)
+{
+    return ::openat(folder, name.c_str(),
+                    O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+int openAt(int folder, const std::string &name, bool forWriting)
+{
+    const int flags = (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW
+                      | O_CLOEXEC;
+    Descriptor file(::openat(folder, name.c_str(), flags));
+    struct stat status {};
+    if (file && (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))) {
+        errno = EINVAL;
+        return -1;
+    }
+    return file.release();
+}
+
+int createNewAt(int folder, const std::string &name, mode_t mode)
+{
+    return ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    mode);
+}
+
+bool statOf(int fd, struct stat &status)
+{
+    return ::fstat(fd, &status) == 0;
+}
+
+bool statAt(int folder, const std::string &name, struct stat &status)
+{
+    return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool removeAt(int folder, const std::string &name)
+{
+    return ::unlinkat(folder, name.c_str(), 0) == 0;
+}
+
+bool renameAt(int folder, const std::string &from, const std::string &to)
+{
+    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0;
+}
+
+void syncFolder(int folder)
+{
+    ::fsync(folder);
+}
+
+namespace {
+
+// Large writes go out a mebibyte at a time: handed a whole unit of tens of megabytes in one
+// call, the kernel takes several times as long to copy it into its cache.
+constexpr std::size_t writeChunkBytes = std::size_t(1) << 20;
+
+}  // namespace
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written =
+            ::write(fd, bytes.data(), std::min(bytes.size(), writeChunkBytes));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(std::size_t(written));
+    }
+    return true;
+}
+
+bool writeAllAt(int fd, std::string_view bytes, std::int64_t offset)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::pwrite(fd, bytes.data(),
+                                         std::min(bytes.size(), writeChunkBytes), off_t(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(std::size_t(written));
+        offset += written;
+    }
+    return true;
+}
+
+bool claimRoom(int fd, std::int64_t size)
+{
+    if (size <= 0)
+        return true;
+    for (;;) {
+        if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) == 0)
+            return true;
+        if (errno == EOPNOTSUPP || errno == ENOSYS)
+            return true;  // no way to claim the room first here; the writes still check
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+bool truncateTo(int fd, std::int64_t size)
+{
+    return ::ftruncate(fd, off_t(size)) == 0;
+}
+
+bool syncFile(int fd)
+{
+    return ::fsync(fd) == 0;
+}
+
+bool closeReportingErrors(Descriptor &file)
+{
+    return ::close(file.release()) == 0;
+}
+
+namespace {
+
+// The names of a file's extended attributes, NUL-separated; nullopt when they cannot be read.
+std::optional<std::string> attributeNames(int fd)
+{
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP ? std::optional<std::string>("") : std::nullopt;
+        std::string names(std::size_t(size), '\0');
+        const ssize_t got = ::flistxattr(fd, names.data(), names.size());
+        if (got >= 0) {
+            names.resize(std::size_t(got));
+            return names;
+        }
+        if (errno != ERANGE)  // another program added one meanwhile: ask again
+            return std::nullopt;
+    }
+}
+
+std::optional<std::string> attributeValue(int fd, const char *name)
+{
+    for (;;) {
+        const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        std::string value(std::size_t(size), '\0');
+        const ssize_t got = ::fgetxattr(fd, name, value.data(), value.size());
+        if (got >= 0) {
+            value.resize(std::size_t(got));
+            return value;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+}
+
+template <typename Action>
+bool forEachName(const std::string &names, Action action)
+{
+    for (std::size_t start = 0; start < names.size();) {
+        const std::size_t end = std::min(names.find('\0', start), names.size());
+        if (end > start && !action(names.substr(start, end - start)))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool copyAttributes(int from, int to)
+{
+    const std::optional<std::string> wanted = attributeNames(from);
+    const std::optional<std::string> present = attributeNames(to);
+    if (!wanted || !present)
+        return false;
+    const auto isWanted = [&wanted](const std::string &name) {
+        return !forEachName(*wanted, [&name](const std::string &other) { return other != name; });
+    };
+    // A new file takes a folder's default ACL: what the old file lacks goes.
+    const bool extraRemoved = forEachName(*present, [&](const std::string &name) {
+        return isWanted(name) || ::fremovexattr(to, name.c_str()) == 0;
+    });
+    return extraRemoved && forEachName(*wanted, [&](const std::string &name) {
+        const std::optional<std::string> value = attributeValue(from, name.c_str());
+        return value && ::fsetxattr(to, name.c_str(), value->data(), value->size(), 0) == 0;
+    });
+}
+
+bool copyOwner(int fd, const struct stat &old)
+{
+    return ::fchown(fd, old.st_uid, old.st_gid) == 0;
+}
+
+void keepGroup(int fd, const struct stat &old)
+{
+    // Only root may give a file away; keeping the group alone may still be allowed.
+    [[maybe_unused]] const int kept = ::fchown(fd, uid_t(-1), old.st_gid);
+}
+
+bool setMode(int fd, mode_t mode)
+{
+    return ::fchmod(fd, mode) == 0;
+}
+
+mode_t currentUmask()
+{
+    // umask() can only be read by setting it, which another thread would see meanwhile.
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("Umask:"))
+            return mode_t(std::stoul(line.substr(6), nullptr, 8));
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+LockResult tryLock(int fd, bool exclusive)
+{
+    // Open file description locks: held by the open file, so that two threads of one process
+    // (the command line saves several units at once) exclude each other as two processes do,
+    // and closing another descriptor of the same file does not let the lock go.
+    struct flock lock {};
+    lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+            return LockResult::taken;
+        if (errno == EAGAIN || errno == EACCES)
+            return LockResult::heldElsewhere;
+        if (errno != EINTR)
+            return LockResult::unsupported;
+    }
+}
+
+long processId()
+{
+    return long(::getpid());
+}
+
+bool processRuns(long id)
+{
+    return id > 0 && (::kill(pid_t(id), 0) == 0 || errno == EPERM);
+}
+
+bool randomBytes(unsigned char *bytes, std::size_t length)
+{
+    return ::getrandom(bytes, length, GRND_NONBLOCK) == ssize_t(length);
+}
+
+}  // namespace quill::platform

@@ -1,0 +1,389 @@
+#include "save_journal.h"
+
+#include "file_errors.h"
+#include "platform.h"
+#include "quill_error.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace quill {
+
+namespace {
+
+constexpr std::string_view journalSuffix = ".quillmark-journal";
+constexpr std::string_view magic = "QuillmarkJrnl01\n";
+constexpr std::size_t blockBytes = 4096;
+// The fixed fields after the magic: header size, device, inode, old size, old checksum, new
+// size, block size, block count; the block checksums and the header's own checksum follow.
+constexpr std::size_t fixedFields = 8;
+constexpr std::size_t fixedHeaderBytes = magic.size() + 8 * fixedFields;
+
+std::uint64_t rotateLeft(std::uint64_t value, int bits)
+{
+    return value << bits | value >> (64 - bits);
+}
+
+// Eight bytes as a little-endian number, so that a journal reads the same on any machine.
+std::uint64_t wordAt(const char *bytes)
+{
+    std::uint64_t value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    if constexpr (std::endian::native == std::endian::big)
+        value = __builtin_bswap64(value);
+    return value;
+}
+
+// A 64-bit checksum of the bytes, the same on every machine and every build (a journal may be
+// read by another build than the one that wrote it). Four lanes of 64-bit words side by side:
+// a unit of tens of megabytes is summed twice for every save in place.
+std::uint64_t checksum(std::string_view bytes)
+{
+    constexpr std::uint64_t prime1 = 0x9E3779B185EBCA87u;
+    constexpr std::uint64_t prime2 = 0xC2B2AE3D27D4EB4Fu;
+    constexpr std::uint64_t prime3 = 0x165667B19E3779F9u;
+    const auto round = [](std::uint64_t lane, std::uint64_t word) {
+        return rotateLeft(lane + word * prime2, 31) * prime1;
+    };
+    std::uint64_t lanes[4] = {prime1 + prime2, prime2, 0, 0 - prime1};
+    const char *at = bytes.data();
+    const char *const end = at + bytes.size();
+    for (; end - at >= 32; at += 32) {
+        for (int lane = 0; lane < 4; ++lane)
+            lanes[lane] = round(lanes[lane], wordAt(at + 8 * lane));
+    }
+    std::uint64_t hash = std::uint64_t(bytes.size()) * prime3;
+    for (const std::uint64_t lane : lanes)
+        hash = rotateLeft(hash ^ round(0, lane), 27) * prime1 + prime3;
+    for (; end - at >= 8; at += 8)
+        hash = rotateLeft(hash ^ round(0, wordAt(at)), 27) * prime1 + prime3;
+    for (; at < end; ++at)
+        hash = rotateLeft(hash ^ (std::uint64_t(static_cast<unsigned char>(*at)) * prime3), 11)
+               * prime1;
+    hash ^= hash >> 33;
+    hash *= prime2;
+    hash ^= hash >> 29;
+    hash *= prime3;
+    return hash ^ (hash >> 32);
+}
+
+void putNumber(std::string &out, std::uint64_t value)
+{
+    for (int index = 0; index < 8; ++index)
+        out.push_back(char((value >> (8 * index)) & 0xff));
+}
+
+std::uint64_t numberAt(std::string_view bytes, std::size_t offset)
+{
+    std::uint64_t value = 0;
+    for (int index = 0; index < 8; ++index)
+        value |= std::uint64_t(static_cast<unsigned char>(bytes[offset + index])) << (8 * index);
+    return value;
+}
+
+std::size_t blockCountFor(std::uint64_t size)
+{
+    return std::size_t((size + blockBytes - 1) / blockBytes);
+}
+
+// The checksum of every block of the new content, which comes in parts of any size.
+std::vector<std::uint64_t> blockChecksums(std::initializer_list<std::string_view> parts)
+{
+    std::vector<std::uint64_t> sums;
+    std::string straddling;
+    for (std::string_view part : parts) {
+        if (!straddling.empty()) {
+            const std::size_t taken = std::min(blockBytes - straddling.size(), part.size());
+            straddling.append(part.substr(0, taken));
+            part.remove_prefix(taken);
+            if (straddling.size() < blockBytes)
+                continue;
+            sums.push_back(checksum(straddling));
+            straddling.clear();
+        }
+        for (; part.size() >= blockBytes; part.remove_prefix(blockBytes))
+            sums.push_back(checksum(part.substr(0, blockBytes)));
+        straddling.assign(part);
+    }
+    if (!straddling.empty())
+        sums.push_back(checksum(straddling));
+    return sums;
+}
+
+// A journal as read back: valid only when whole and unchanged.
+struct Journal {
+    bool valid = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t newSize = 0;
+    std::vector<std::uint64_t> newBlocks;
+    std::string_view oldBytes;
+
+    bool isOf(const struct stat &unit) const
+    {
+        return device == std::uint64_t(unit.st_dev) && inode == std::uint64_t(unit.st_ino);
+    }
+
+    bool isNewBlock(std::string_view block, std::size_t index) const
+    {
+        const std::uint64_t start = std::uint64_t(index) * blockBytes;
+        return index < newBlocks.size()
+               && block.size() == std::min<std::uint64_t>(blockBytes, newSize - start)
+               && checksum(block) == newBlocks[index];
+    }
+
+    bool isWhollyNew(std::string_view unit) const
+    {
+        if (unit.size() != newSize)
+            return false;
+        for (std::size_t offset = 0; offset < unit.size(); offset += blockBytes) {
+            if (!isNewBlock(unit.substr(offset, blockBytes), offset / blockBytes))
+                return false;
+        }
+        return true;
+    }
+
+    // The block that holds the new content's end, with old bytes after that end: a shorter
+    // unit written whole and not yet cut to its size.
+    bool isNewEndThenOld(std::string_view block, std::size_t offset) const
+    {
+        if (newSize <= offset || newSize >= offset + block.size()
+            || offset + block.size() > oldBytes.size())
+            return false;
+        const std::size_t newPart = std::size_t(newSize - offset);
+        return isNewBlock(block.substr(0, newPart), offset / blockBytes)
+               && block.substr(newPart) == oldBytes.substr(offset + newPart, block.size() - newPart);
+    }
+
+    // Whether every block of the unit is the old content's or the new content's, as a write in
+    // place (or a putting back) that stopped leaves it; a block beyond the old end may also
+    // still be zeros, as a crash can leave room the file had claimed.
+    bool isOldAndNewMixed(std::string_view unit) const
+    {
+        const std::uint64_t shortest = std::min<std::uint64_t>(oldBytes.size(), newSize);
+        const std::uint64_t longest = std::max<std::uint64_t>(oldBytes.size(), newSize);
+        if (unit.size() < shortest || unit.size() > longest)
+            return false;
+        for (std::size_t offset = 0; offset < unit.size(); offset += blockBytes) {
+            const std::string_view block = unit.substr(offset, blockBytes);
+            const bool old = offset < oldBytes.size() && block == oldBytes.substr(offset, blockBytes);
+            const bool zeros = offset >= oldBytes.size()
+                               && block.find_first_not_of('\0') == std::string_view::npos;
+            if (!old && !zeros && !isNewBlock(block, offset / blockBytes)
+                && !isNewEndThenOld(block, offset))
+                return false;
+        }
+        return true;
+    }
+};
+
+Journal parseJournal(std::string_view bytes)
+{
+    Journal journal;
+    if (bytes.size() < fixedHeaderBytes + 8 || !bytes.starts_with(magic))
+        return journal;
+    const auto field = [&bytes](std::size_t index) {
+        return numberAt(bytes, magic.size() + 8 * index);
+    };
+    const std::uint64_t headerBytes = field(0);
+    const std::uint64_t oldSize = field(3);
+    const std::uint64_t newSize = field(5);
+    const std::uint64_t blockCount = field(7);
+    if (field(6) != blockBytes || blockCount != blockCountFor(newSize)
+        || headerBytes != fixedHeaderBytes + 8 * blockCount + 8 || headerBytes > bytes.size()
+        || bytes.size() - headerBytes != oldSize)
+        return journal;
+    if (numberAt(bytes, headerBytes - 8) != checksum(bytes.substr(0, headerBytes - 8)))
+        return journal;
+    journal.oldBytes = bytes.substr(headerBytes);
+    if (checksum(journal.oldBytes) != field(4))
+        return journal;
+    journal.device = field(1);
+    journal.inode = field(2);
+    journal.newSize = newSize;
+    for (std::size_t index = 0; index < blockCount; ++index)
+        journal.newBlocks.push_back(numberAt(bytes, fixedHeaderBytes + 8 * index));
+    journal.valid = true;
+    return journal;
+}
+
+std::string journalHeader(const struct stat &unit, std::string_view oldBytes,
+                          std::initializer_list<std::string_view> newParts)
+{
+    std::uint64_t newSize = 0;
+    for (const std::string_view part : newParts)
+        newSize += part.size();
+    const std::vector<std::uint64_t> newBlocks = blockChecksums(newParts);
+    std::string header(magic);
+    putNumber(header, fixedHeaderBytes + 8 * newBlocks.size() + 8);
+    putNumber(header, std::uint64_t(unit.st_dev));
+    putNumber(header, std::uint64_t(unit.st_ino));
+    putNumber(header, oldBytes.size());
+    putNumber(header, checksum(oldBytes));
+    putNumber(header, newSize);
+    putNumber(header, blockBytes);
+    putNumber(header, newBlocks.size());
+    for (const std::uint64_t sum : newBlocks)
+        putNumber(header, sum);
+    putNumber(header, checksum(header));
+    return header;
+}
+
+bool readWhole(int fd, std::string &bytes)
+{
+    struct stat status {};
+    if (!platform::statOf(fd, status))
+        return false;
+    bytes.resize(std::size_t(status.st_size));
+    return platform::readAllAt(fd, bytes.data(), bytes.size(), 0);
+}
+
+// The names a journal of the unit may stand under in its folder: its own, and for a unit with
+// more than one hard link any journal's, since the save may have gone through another name.
+std::vector<std::string> journalCandidates(int folder, const std::string &unitName,
+                                           const struct stat &status)
+{
+    std::vector<std::string> names{journalNameFor(unitName)};
+    if (status.st_nlink > 1) {
+        for (std::string &name : platform::namesIn(folder)) {
+            if (name.ends_with(journalSuffix) && name != names.front())
+                names.push_back(std::move(name));
+        }
+    }
+    return names;
+}
+
+void removeJournal(int folder, const std::string &name)
+{
+    if (platform::removeAt(folder, name))
+        platform::syncFolder(folder);
+}
+
+[[noreturn]] void refuseChangedSince(const std::string &shownPath, const std::string &journal)
+{
+    throw Refusal(RefusalKind::interruptedSaveChangedSince,
+                  shownPath + " was being saved when Quillmark stopped and has been changed by"
+                              " another program since: nothing was written. Its content from"
+                              " before that save is in " + journal
+                      + "; take from it what you need, then remove it and open the unit again.");
+}
+
+}  // namespace
+
+bool putBackOldBytes(int unit, std::string_view oldBytes)
+{
+    struct stat status {};
+    return platform::writeAllAt(unit, oldBytes, 0) && platform::statOf(unit, status)
+           && (status.st_size == off_t(oldBytes.size())
+               || platform::truncateTo(unit, std::int64_t(oldBytes.size())))
+           && platform::syncFile(unit);
+}
+
+std::string journalNameFor(const std::string &unitName)
+{
+    return "." + unitName + std::string(journalSuffix);
+}
+
+SaveJournal::SaveJournal(int folder, const std::string &unitPath, const std::string &unitName,
+                         const struct stat &unit, std::string_view oldBytes,
+                         std::initializer_list<std::string_view> newParts)
+    : folder_(folder), name_(journalNameFor(unitName))
+{
+    // It holds what the unit held, so it may be read by whoever may read the unit.
+    platform::Descriptor file(platform::createNewAt(folder_, name_, unit.st_mode & 0666));
+    if (!file)
+        throwCannotCreate(unitPath, errno);
+    const bool written = platform::writeAll(file.get(), journalHeader(unit, oldBytes, newParts))
+                         && platform::writeAll(file.get(), oldBytes)
+                         && platform::syncFile(file.get())
+                         && platform::closeReportingErrors(file);
+    if (!written) {
+        platform::removeAt(folder_, name_);
+        throwStreamWriteError();
+    }
+    platform::syncFolder(folder_);
+}
+
+SaveJournal::~SaveJournal()
+{
+    if (!done_ && !writing_)
+        platform::removeAt(folder_, name_);
+}
+
+void SaveJournal::finish()
+{
+    removeJournal(folder_, name_);
+    done_ = true;
+}
+
+bool journalMayStandBeside(const struct stat &status, const std::string &resolvedPath)
+{
+    const std::filesystem::path unit(resolvedPath);
+    const platform::Descriptor folder(
+        platform::openFolder(unit.parent_path().string(), false));
+    if (!folder)
+        return false;
+    struct stat journal {};
+    if (platform::statAt(folder.get(), journalNameFor(unit.filename().string()), journal))
+        return true;
+    if (status.st_nlink <= 1)
+        return false;
+    const std::vector<std::string> names = platform::namesIn(folder.get());
+    return std::any_of(names.begin(), names.end(),
+                       [](const std::string &name) { return name.ends_with(journalSuffix); });
+}
+
+std::optional<std::string> settleInterruptedSave(int unit, bool writable,
+                                                 const struct stat &status,
+                                                 const std::string &resolvedPath,
+                                                 const std::string &shownPath)
+{
+    const std::filesystem::path unitPath(resolvedPath);
+    const std::string folderPath = unitPath.parent_path().string();
+    const std::string unitName = unitPath.filename().string();
+    const platform::Descriptor folder(platform::openFolder(folderPath, false));
+    if (!folder)
+        return std::nullopt;
+
+    std::optional<std::string> notice;
+    for (const std::string &name : journalCandidates(folder.get(), unitName, status)) {
+        const bool ownName = name == journalNameFor(unitName);
+        const platform::Descriptor file(platform::openAt(folder.get(), name, false));
+        std::string bytes;
+        if (!file || !readWhole(file.get(), bytes))
+            continue;
+        const Journal journal = parseJournal(bytes);
+        // Another name's journal is this unit's only when it says so.
+        if (!ownName && !(journal.valid && journal.isOf(status)))
+            continue;
+        // Cut short: the journal was being written, so the unit was not touched yet.
+        if (!journal.valid) {
+            removeJournal(folder.get(), name);
+            continue;
+        }
+        std::string current;
+        if (!readWhole(unit, current))
+            throwIoError(errno);
+        if (current == journal.oldBytes || journal.isWhollyNew(current)) {
+            removeJournal(folder.get(), name);
+            continue;
+        }
+        const std::string journalPath = folderPath + "/" + name;
+        if (!journal.isOldAndNewMixed(current))
+            refuseChangedSince(shownPath, journalPath);
+        if (!writable)
+            throwCannotCreate(shownPath, EACCES);
+        if (!putBackOldBytes(unit, journal.oldBytes))
+            throwStreamWriteError();
+        removeJournal(folder.get(), name);
+        notice = shownPath + " was being saved when Quillmark stopped: its old content was put"
+                             " back from " + journalPath + ".";
+    }
+    return notice;
+}
+
+}  // namespace quill

@@ -1,0 +1,95 @@
+#include "unit_lock.h"
+
+#include "file_errors.h"
+#include "quill_error.h"
+#include "save_journal.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace quill {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+std::string secondsText(milliseconds wait)
+{
+    const auto tenths = (wait.count() + 50) / 100;
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10 != 0)
+        text += "." + std::to_string(tenths % 10);
+    return text + (tenths == 10 ? " second" : " seconds");
+}
+
+[[noreturn]] void refuseBusy(const std::string &path, UnitLock::Purpose purpose,
+                             milliseconds wait)
+{
+    const bool save = purpose == UnitLock::Purpose::save;
+    throw Refusal(RefusalKind::unitBusy,
+                  path + " is locked by another save (Quillmark's or another program's) that"
+                         " has not ended in " + secondsText(wait) + ": "
+                      + (save ? "nothing was written. Save it again once that save is done."
+                              : "it was not opened. Open it again once that save is done."));
+}
+
+}  // namespace
+
+bool UnitLock::takeLock(bool exclusive, Clock::time_point deadline)
+{
+    // Short pauses first: most saves that hold a unit end within milliseconds.
+    for (milliseconds pause{1};; pause = std::min(pause * 2, milliseconds{50})) {
+        if (platform::tryLock(file_.get(), exclusive) != platform::LockResult::heldElsewhere)
+            return true;
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    }
+}
+
+UnitLock::UnitLock(const std::string &path, Links links, Purpose purpose, milliseconds wait)
+{
+    const bool withoutLinks = links == Links::refuse;
+    const auto deadline = Clock::now() + wait;
+    // An open takes a shared lock; it asks for the save's exclusive one only to settle a save
+    // that was stopped, which writes the unit.
+    bool forWriting = purpose == Purpose::save;
+    for (;;) {
+        bool writable = false;
+        file_ = platform::openRegularFile(
+            path, withoutLinks,
+            forWriting ? platform::Access::readWriteWherePermitted : platform::Access::read,
+            status_, &writable);
+        // A file this user may only read cannot be written by this save either: it waits
+        // for a save that holds the lock all the same, and then fails where the write does.
+        if (!takeLock(forWriting && writable, deadline))
+            refuseBusy(path, purpose, wait);
+        // The save that held the lock may have renamed a new file over the path meanwhile:
+        // then the lock is on a file that is no longer the unit, and the new one is locked.
+        if (!platform::namesFile(path, withoutLinks, status_)) {
+            if (Clock::now() >= deadline)
+                throwChangedMeanwhile(path);
+            continue;
+        }
+        const std::string resolved = platform::resolvedPathOf(file_.get(), status_, path);
+        if (!journalMayStandBeside(status_, resolved))
+            return;
+        if (!forWriting) {
+            forWriting = true;
+            continue;
+        }
+        notice_ = settleInterruptedSave(file_.get(), writable, status_, resolved, path);
+        // Putting the old bytes back changed the file's size and times.
+        platform::statOf(file_.get(), status_);
+        return;
+    }
+}
+
+bool UnitLock::isOn(const struct stat &status) const
+{
+    return status.st_dev == status_.st_dev && status.st_ino == status_.st_ino;
+}
+
+}  // namespace quill

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "file_snapshot.h"
+#include "platform.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+
+namespace quill {
+
+// Quillmark's lock on a unit file, taken by every save from its read to its write, and by every
+// open for its read: saves of one unit take turns, in one process or in several (the window and
+// the command line alike), and an open never reads a unit another save is writing in place. It
+// is an advisory lock on the file itself, held by an open file: other programs may ignore it,
+// and the save still checks right before its write that the file is the one it read.
+//
+// A lock that another save holds is waited for, up to `wait`; the longest save measured (a
+// 439 MB unit) takes a few seconds, so the default is far beyond any save that is still going
+// and short of a window that hangs for good behind a save that is stopped (SIGSTOP) or stuck
+// on a network disk. After that: Refusal(unitBusy), "<path> is locked by another save
+// (Quillmark's or another program's) that has not ended in 30 seconds: nothing was written.
+// Save it again once that save is done." (an open ends "it was not opened. Open it again once
+// that save is done.").
+//
+// Taking the lock also settles a save of the unit that was stopped halfway (save_journal.h):
+// notice() holds the text that says so.
+//
+// The file is opened as FileSnapshot opens it, with the same refusals and texts; a file system
+// that takes no locks lets the work go on without one.
+class UnitLock {
+public:
+    enum class Purpose { open, save };
+    static constexpr std::chrono::milliseconds defaultWait{30'000};
+
+    UnitLock(const std::string &path, Links links, Purpose purpose,
+             std::chrono::milliseconds wait = defaultWait);
+    UnitLock(const UnitLock &) = delete;
+    UnitLock &operator=(const UnitLock &) = delete;
+
+    // Whether `status` is that of the file the lock is on.
+    bool isOn(const struct stat &status) const;
+    const std::optional<std::string> &notice() const { return notice_; }
+
+private:
+    bool takeLock(bool exclusive, std::chrono::steady_clock::time_point deadline);
+
+    platform::Descriptor file_;
+    struct stat status_ {};
+    std::optional<std::string> notice_;
+};
+
+}  // namespace quill
