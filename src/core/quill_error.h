@@ -19,6 +19,7 @@ enum class RefusalKind {
     droppedBytes,        // a Ctrl-Z or a lone CR, which a read drops, would change the code
     ctrlZInBlock,        // a Ctrl-Z typed into the block would end the unit at the next read
     blockChangedElsewhere,  // another program changed the block since the unit was opened
+    foreignHead,         // line 3 or 5 is not the tool's own: the head is in another form
 };
 
 // A refusal: nothing was written; `line` is the line that the message names (0 for none).

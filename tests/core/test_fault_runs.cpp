@@ -49,7 +49,8 @@ struct Workspace {
     std::string unit = units + "/unit.pas";
     std::string settingsFile = settings + "/quillmark.INI";
     std::string original = readBytes(fixturePath("full_block.pas"));
-    std::string saved = readBytes(fixturePath("full_block_saved.pas"));
+    // What the save writes: the company is changed to "New Co" after the open.
+    std::string saved = readBytes(fixturePath("full_block_new_company.pas"));
 
     Workspace()
     {
@@ -279,6 +280,7 @@ TEST_P(FaultBetweenOpenAndSave, ReportsItAndNeverCutsTheUnit)
         state.UnitFileName = work.unit;
         state.statusText = "status before";
         ReadUnit(state);
+        state.edtComp = "New Co";
 
         c.strike(work);
         const std::exception_ptr error = saveError(state, work.settingsFile);
@@ -303,7 +305,7 @@ TEST_P(FaultBetweenOpenAndSave, ReportsItAndNeverCutsTheUnit)
     EXPECT_EQ(outcome, c.failure(work) + " | " + c.unitAfterFailure + " | status: "
                            + (unitWritten ? savedStatus : "status before")
                            + " | stray:  | retry: ok, saved, " + savedStatus
-                           + ", company Acme Ltd");
+                           + ", company New Co");
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultBetweenOpenAndSave, testing::ValuesIn(faultCases),
