@@ -15,7 +15,7 @@ UnitOutcome addEntry(const std::string &path, const Arguments &arguments,
         quill::EditingState state;
         state.UnitFileName = path;
         quill::ReadUnit(state);
-        if (refuseShortHead(state, outcome))
+        if (refuseForeignHead(state, outcome))
             return;
 
         state.edtComm = arguments.comment;

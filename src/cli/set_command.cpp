@@ -13,7 +13,7 @@ UnitOutcome setFields(const std::string &path, const Arguments &arguments, int t
         quill::EditingState state;
         state.UnitFileName = path;
         quill::ReadUnit(state);
-        if (refuseShortHead(state, outcome))
+        if (refuseForeignHead(state, outcome))
             return;
 
         if (arguments.project)
