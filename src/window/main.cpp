@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "AboutUnit.h"
+#include "adopt.h"
 #include "application_setup.h"
 #include "changelog_entry.h"
 #include "command_guard.h"
@@ -320,8 +321,20 @@ void TForm1::btnOpenClick()
             showState();
         });
         // A unit that cannot be read leaves the one open before open, fields and all.
+        const std::optional<quill::ForeignHeadLine> foreignBefore = state.foreignHead;
         quill::openUnit(state, QFile::encodeName(*chosen).toStdString());
+        showHeadForm(foreignBefore);
     });
+}
+
+void TForm1::showHeadForm(const std::optional<quill::ForeignHeadLine> &foreignBefore)
+{
+    // Opening a unit leaves the status alone, except to say that this one's head is in another
+    // form, or that the unit said to be so is no longer open.
+    if (state.foreignHead)
+        state.statusText = quill::foreignHeadStatusText(*state.foreignHead);
+    else if (foreignBefore && state.statusText == quill::foreignHeadStatusText(*foreignBefore))
+        state.statusText.clear();
 }
 
 void TForm1::btnAddCommClick()
@@ -333,7 +346,20 @@ void TForm1::btnAddCommClick()
 
 void TForm1::btnSaveClick()
 {
-    runCommand([this] { quill::SaveUnit(state, quill::companySettingsPath()); });
+    runCommand([this] {
+        try {
+            quill::SaveUnit(state, quill::companySettingsPath());
+        } catch (const quill::Refusal &refusal) {
+            if (refusal.kind != quill::RefusalKind::foreignHead)
+                throw;
+            // Nothing was written; the way out is offered at once: a block of the tool's own in
+            // front of the unit's header, which stays below it as it is, then the save.
+            if (!dialogs.offerBlockInFront(this, QString::fromUtf8(refusal.what())))
+                return;
+            quill::adoptOpenUnit(state);
+            quill::SaveUnit(state, quill::companySettingsPath());
+        }
+    });
 }
 
 void TForm1::Exit1Click()
@@ -661,6 +687,9 @@ void TForm1::adoptEncodingOfReadUnit(const quill::EditingState &before)
     std::vector<std::string_view> readBytes{state.Memo1.text()};
     for (const std::string &line : state.HeaderLines.lines())
         readBytes.emplace_back(line);
+    // A head in another form stands in the state as the default block: its own line tells.
+    if (state.foreignHead)
+        readBytes.emplace_back(state.foreignHead->text);
     for (const Field &field : fields) {
         if (field.now != field.was)
             readBytes.emplace_back(field.now);

@@ -112,6 +112,8 @@ private:
     // The editor's text for shownMemoBytes from `from` up to `to`, both at line starts.
     QString memoDisplayText(std::size_t from, std::size_t to) const;
     void adoptEncodingOfReadUnit(const quill::EditingState &before);
+    // The status after an open, given the head the unit open before had.
+    void showHeadForm(const std::optional<quill::ForeignHeadLine> &foreignBefore);
 
     std::unique_ptr<Ui::TForm1> ui;
     UserDialogs &dialogs;
