@@ -1,10 +1,11 @@
 // Writes arbitrary bytes to a unit file, then runs "Open Unit", "Add Comment" and "Save Unit"
 // twice over it and checks what the rules promise: an open either reads the block as described
 // or is refused and changes nothing; a save writes the rebuilt head, the change log and the
-// unit's own lines from its unit line on, with the unit's line ends and byte-order mark, or it
-// fails with a known message and leaves the file as it was; and it never writes a change to the
-// code a compiler sees, as both the code guard and the plain reader of reference_code.h see the
-// code. Any broken promise aborts, so libFuzzer keeps the input.
+// unit's own bytes from its unit line on as they stand, the block in the unit's line ends and
+// behind its byte-order mark, or it fails with a known message and leaves the file as it was;
+// a head whose line 3 or 5 is not in the tool's form is never written over; and a save never
+// writes a change to the code a compiler sees, as both the code guard and the plain reader of
+// reference_code.h see the code. Any broken promise aborts, so libFuzzer keeps the input.
 
 #include "block_format.h"
 #include "changelog_entry.h"
@@ -116,6 +117,16 @@ Lines readLines(const std::string &path)
     return lines;
 }
 
+// Where line `number` (from 1) of the bytes starts, by the reader's offsets.
+std::size_t offsetOfLine(const std::string &bytes, std::size_t number)
+{
+    quill::LineReader reader{std::string_view(bytes)};
+    std::string line;
+    for (std::size_t at = 1; at < number && reader.next(line); ++at) {
+    }
+    return reader.offset();
+}
+
 std::string withBreaks(const Lines &lines)
 {
     std::string text;
@@ -124,14 +135,18 @@ std::string withBreaks(const Lines &lines)
     return text;
 }
 
+// Lines 3 and 5 in the form the save writes them from the fields: the tool's own lines.
+bool isOwnLine(std::string_view line, std::size_t number)
+{
+    return (number == 3 && line.starts_with("// "))
+           || (number == 5 && line.starts_with("// Copyright (c) "));
+}
+
 // Whether line `number` (from 1) starts the unit's body: it names "unit" in any ASCII letter
-// case, and is not one of the lines the save writes from the fields itself, line 3 starting
-// "// " and line 5 starting "// Copyright (c) ".
+// case, and is not one of the tool's own lines.
 bool opensBody(std::string_view line, std::size_t number)
 {
-    if (number == 3 && line.starts_with("// "))
-        return false;
-    if (number == 5 && line.starts_with("// Copyright (c) "))
+    if (isOwnLine(line, number))
         return false;
     for (std::size_t at = 0; at + 4 <= line.size(); ++at) {
         bool same = true;
@@ -155,40 +170,47 @@ std::size_t unitLineNumber(const Lines &lines)
     return 0;
 }
 
+// Whether the head is someone else's: the unit has lines, its first is not its unit line, and
+// line 3 or line 5 is not the tool's own before the unit line (or is missing).
+bool hasForeignHead(const Lines &lines, std::size_t unitLine)
+{
+    if (lines.empty() || unitLine == 1)
+        return false;
+    for (const std::size_t number : {std::size_t(3), std::size_t(5)}) {
+        if (unitLine != 0 && unitLine <= number)
+            return true;
+        if (lines.size() < number || !isOwnLine(lines[number - 1], number))
+            return true;
+    }
+    return false;
+}
+
 struct Expected {
     Lines head;
     Lines changeLog;
+    bool foreignHead = false;
 };
 
-// What the reading rules make of the file's lines: a block before the unit line, brace-converted,
-// split into a head of five lines and a change log; a unit line first gives the default block.
+// What the reading rules make of the file's lines: a block before the unit line, as read,
+// split into a head of five lines and a change log; a unit line first gives the default block,
+// a head in another form the default block's head and its last lines as the change log.
 Expected expectedRead(const Lines &lines, std::size_t unitLine)
 {
     Expected expected;
+    const Lines block = quill::defaultBlock("Project Name", quill::currentYearText());
     if (unitLine == 1) {
-        expected.head = quill::defaultBlock("Project Name", quill::currentYearText());
+        expected.head = block;
+        return expected;
+    }
+    if (hasForeignHead(lines, unitLine)) {
+        expected.foreignHead = true;
+        expected.head.assign(block.begin(), block.begin() + 5);
+        expected.changeLog.assign(block.begin() + 5, block.end());
         return expected;
     }
     const std::size_t blockSize = unitLine == 0 ? lines.size() : unitLine - 1;
-    quill::BraceConverter braces;
-    std::string block;
-    std::string convertedBlock;
-    for (std::size_t n = 0; n < blockSize; ++n) {
-        auto converted = braces.convert(lines[n]);
-        block.append(lines[n]).append("\n");
-        convertedBlock.append(converted).append("\n");
-        (n < 5 ? expected.head : expected.changeLog).push_back(std::move(converted));
-    }
-    // The conversion alone never changes the code, as Delphi or Free Pascal reads it, of the
-    // block or of the lines after it.
-    std::string rest;
-    for (std::size_t n = blockSize; n < lines.size(); ++n)
-        rest.append(lines[n]).append("\n");
-    const auto change = reference::refChange(block + rest, convertedBlock + rest);
-    if (change)
-        std::fprintf(stderr, "block: %s\nconverted: %s\n", escaped(block).c_str(),
-                     escaped(convertedBlock).c_str());
-    require(!change, "the brace conversion keeps the code");
+    for (std::size_t n = 0; n < blockSize; ++n)
+        (n < 5 ? expected.head : expected.changeLog).push_back(lines[n]);
     return expected;
 }
 
@@ -237,8 +259,10 @@ void checkRead(const quill::EditingState &state, const Lines &input)
             "the change log is the block's lines after the head");
     require(!state.unitTarget.empty(), "an open settles the file");
     require(!state.memoHoldsSavedUnit, "after an open the editor holds the change log alone");
+    require(state.foreignHead.has_value() == expected.foreignHead,
+            "a head in another form is told apart");
 
-    if (unitLine == 1) {
+    if (unitLine == 1 || expected.foreignHead) {
         require(state.edtProj == "Project Name", "a unit without a block gets a project name");
         require(state.edtYear == quill::currentYearText(), "and this year");
         require(state.edtComp == keptCompany, "and keeps the company");
@@ -298,10 +322,17 @@ std::string joined(const Lines &lines, const std::string &lineEnd)
     return text;
 }
 
+// Where the unit's own bytes start: its unit line, or the end when it has none.
+std::size_t bodyOffset(const std::string &original, const Lines &input)
+{
+    const std::size_t unitLine = unitLineNumber(input);
+    return unitLine == 0 ? original.size() : offsetOfLine(original, unitLine);
+}
+
 // The bytes a successful first save writes: the head with lines 3 and 5 rebuilt from the
-// fields, the change log with the entry, and the unit's own lines from its unit line on.
+// fields, the change log with the entry, and the unit's own bytes from its unit line on.
 std::string expectedSave(const quill::EditingState &read, const Lines &input,
-                         std::string_view original)
+                         const std::string &original)
 {
     Lines head = read.HeaderLines.lines();
     head[2] = quill::projectLine(read.edtProj);
@@ -311,12 +342,10 @@ std::string expectedSave(const quill::EditingState &read, const Lines &input,
     Lines lines = head;
     for (auto &line : changeLogAsSaved(expectedRead(input, unitLine).changeLog))
         lines.push_back(std::move(line));
-    if (unitLine != 0)
-        lines.insert(lines.end(), input.begin() + long(unitLine - 1), input.end());
 
-    const bool marked = original.starts_with(byteOrderMark);
+    const bool marked = std::string_view(original).starts_with(byteOrderMark);
     return (marked ? std::string(byteOrderMark) : std::string()) +
-           joined(lines, lineEndOf(original));
+           joined(lines, lineEndOf(original)) + original.substr(bodyOffset(original, input));
 }
 
 struct Failure {
@@ -407,11 +436,25 @@ bool holdsDroppedBytes(std::string_view bytes)
     return false;
 }
 
+const std::string foreignEnd = ", so nothing was written. Give the unit a Copyright/ID block in"
+                               " front of its own header first.";
+
+// The refusal of a save over a head in another form, for the unit at `path`.
+bool isForeignHeadRefusal(const Failure &failure, const std::string &path)
+{
+    return failure.codeChange && failure.text.ends_with(foreignEnd)
+           && (failure.text.starts_with("Line " + std::to_string(failure.line) + " of " + path)
+               || failure.text.starts_with(path + " ends at line "
+                                           + std::to_string(failure.line) + ", before"));
+}
+
 // Every text a save of this fuzzer may fail with, for the unit at `path`.
 bool isKnownSaveFailure(const Failure &failure, const std::string &path)
 {
+    if (isForeignHeadRefusal(failure, path))
+        return true;
     static const std::string known[] = {
-        "List index out of bounds (2)", "List index out of bounds (4)", nulText, ctrlZText,
+        nulText, ctrlZText,
         "The Copyright/ID block of " + path +
             " was changed by another program since it was opened. Open it again.",
     };
@@ -478,12 +521,14 @@ void checkSaves(quill::EditingState &state, const Lines &input, const std::strin
         const bool marked = std::string_view(original).starts_with(byteOrderMark);
         requireEqual(firstSaved, marked ? std::string(byteOrderMark) : std::string(),
                      "a unit without lines is saved as the empty editor");
-    } else if (headSize < 5) {
-        const std::string index = headSize < 3 ? "2" : "4";
-        require(first.text == "List index out of bounds (" + index + ")",
-                "a head shorter than five lines fails with the list index");
+    } else if (afterRead.foreignHead) {
+        if (!isForeignHeadRefusal(first, unitPath))
+            std::fprintf(stderr, "failure: %s\n", escaped(first.text).c_str());
+        require(isForeignHeadRefusal(first, unitPath),
+                "a head in another form is refused, naming its line");
         return;
     } else {
+        require(headSize >= 5, "a head of the tool's own has five lines at least");
         const std::string expected = expectedSave(afterRead, input, original);
         const auto change = reference::refChange(original, expected);
         if (change) {
@@ -496,7 +541,7 @@ void checkSaves(quill::EditingState &state, const Lines &input, const std::strin
             require(first.codeChange, "a save that would change the code is refused");
             require(first.line == change->line, "the refusal names the line the reader finds");
             const bool fits =
-                holdsDroppedBytes(original)
+                holdsDroppedBytes(original.substr(0, bodyOffset(original, input)))
                     ? namesLine(first.text, droppedText, change->line, change->lineText,
                                 droppedEnd)
                 : change->cause == quill::ChangeCause::stringLineEnds

@@ -1,25 +1,32 @@
 #!/usr/bin/env bash
-# Opens every Pascal unit below a folder (by default the Free Pascal sources, when installed),
-# adds a change-log entry and saves it, each on a copy in a temporary folder, and reports:
-#   - units saved, and units refused with their reasons counted (a refused unit must be
-#     byte-identical to the original);
-#   - units whose body (from the first line mentioning "unit") is not the original's, line for line;
-#   - units whose code, as a compiler sees it (comments dropped), changed in the save, as Delphi
-#     reads it (comments do not nest) or as Free Pascal does (they nest): checked by
-#     tools/pascal_tokens.py, written apart from the program's own check. This must be 0.
-# Usage: scripts/check-real-units.sh [--no-entry] [FOLDER] [BUILD_DIR]
+# Checks the program against every Pascal unit below a folder (by default the Free Pascal
+# sources, when installed), each on a copy in a temporary folder. Two modes:
+#
+# - (default) opens each copy, adds a change-log entry and saves it, through the program's own
+#   read and save (tools/quillmark_resave), and reports units saved and refused (by reason; a
+#   refused unit must be byte-identical to the original), and every saved unit whose body bytes
+#   differ from the original's, that has a line changed which is not the tool's own (lines 3
+#   and 5 in the tool's form, and the change log, where the entry goes), or whose code as a
+#   compiler sees it changed, as Delphi reads it (comments do not nest) or as Free Pascal does
+#   (they nest). Each of these must be 0.
+# - --adopt: runs the real quillmark-cli over the copies: adopt, then entry twice, and reports
+#   every unit that lost one of its original lines (line end included; a diff against the
+#   original must show added lines only) or whose code changed. Both must be 0.
+#
+# The checks (tools/summarise_resave.py, tools/pascal_tokens.py) are written apart from the
+# program's own rules.
+# Usage: scripts/check-real-units.sh [--no-entry | --adopt] [FOLDER] [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-entry=(--entry)
-if [ "${1-}" = "--no-entry" ]; then
-    entry=()
-    shift
-fi
+mode=entry
+case "${1-}" in
+    --no-entry) mode=plain; shift ;;
+    --adopt) mode=adopt; shift ;;
+esac
 source_dir=${1:-/usr/share/fpcsrc}
 build_dir=${2:-$root/build}
 [ -d "$source_dir" ] || { echo "no folder $source_dir (Debian package fpc-source has one)"; exit 1; }
 
-cmake --build "$build_dir" --target quillmark_resave >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -33,6 +40,24 @@ while read -r unit; do
     echo "$work/$i.pas $unit" >> "$work/names"
 done < "$work/list"
 
+if [ "$mode" = adopt ]; then
+    cmake --build "$build_dir" --target quillmark-cli >/dev/null
+    cli="$build_dir/bin/quillmark-cli"
+    # A status of 1 says that some units were refused or had findings; that is counted below.
+    "$cli" adopt "$work" > "$work/adopt.out" 2>&1 || [ $? -eq 1 ]
+    for copy in "$work"/*.pas; do cp "$copy" "${copy%.pas}.adopted"; done
+    for run in 1 2; do
+        "$cli" entry --comment "Checked with Quillmark, run $run" --date 2026-12-16 "$work" \
+            > "$work/entry$run.out" 2>&1 || [ $? -eq 1 ]
+        echo "entry $run: $(tail -n 1 "$work/entry$run.out")"
+    done
+    python3 "$root/tools/summarise_resave.py" --adopt "$work" "$total"
+    exit
+fi
+
+cmake --build "$build_dir" --target quillmark_resave >/dev/null
+entry=()
+[ "$mode" = entry ] && entry=(--entry)
 find "$work" -name '*.pas' -print0 | sort -zV | xargs -0 -n 200 \
     "$build_dir/tools/quillmark_resave" "${entry[@]}" "$work/settings.INI" > "$work/results"
 

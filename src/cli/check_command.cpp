@@ -1,4 +1,4 @@
-#include "adopt.h"
+#include "head_form.h"
 #include "arguments.h"
 #include "commands.h"
 #include "editing_state.h"

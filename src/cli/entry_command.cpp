@@ -17,7 +17,7 @@ UnitOutcome addEntry(const std::string &path, const Arguments &arguments,
         state.UnitFileName = path;
         quill::ReadUnit(state);
         reportNotices(state.notices, outcome);
-        if (refuseShortHead(state, outcome))
+        if (refuseForeignHead(state, outcome))
             return;
 
         state.edtComm = arguments.comment;

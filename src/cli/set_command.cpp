@@ -14,7 +14,7 @@ UnitOutcome setFields(const std::string &path, const Arguments &arguments, int t
         state.UnitFileName = path;
         quill::ReadUnit(state);
         reportNotices(state.notices, outcome);
-        if (refuseShortHead(state, outcome))
+        if (refuseForeignHead(state, outcome))
             return;
 
         if (arguments.project)

@@ -1,6 +1,7 @@
 #include "arguments.h"
 #include "commands.h"
 #include "editing_state.h"
+#include "head_form.h"
 #include "unit_reader.h"
 #include "unit_steps.h"
 #include "unit_text_codec.h"
@@ -11,10 +12,19 @@ namespace cli {
 
 namespace {
 
+constexpr const char *adoptHint = "quillmark-cli adopt puts a Copyright/ID block in front of it";
+
 void describe(const std::string &path, const quill::EditingState &state, UnitOutcome &outcome)
 {
     std::string &out = outcome.out;
     out += path + "\n";
+    // Fields taken from someone else's text would be nonsense: the head is named for what it is.
+    if (state.foreignHead) {
+        out += "  head: in another form: " + quill::foreignHeadLineText(*state.foreignHead)
+               + "\n";
+        out += std::string("  (") + adoptHint + ")\n";
+        return;
+    }
     out += "  project: " + state.edtProj + "\n";
     out += "  year:    " + state.edtYear + "\n";
     out += "  company: " + state.edtComp + "\n";
@@ -33,10 +43,22 @@ void describeJson(const std::string &path, const quill::EditingState &state,
     std::vector<std::string_view> readBytes{state.Memo1.text()};
     for (const std::string &line : state.HeaderLines.lines())
         readBytes.emplace_back(line);
+    if (state.foreignHead)
+        readBytes.emplace_back(state.foreignHead->text);
     const UnitTextCodec codec = UnitTextCodec::forBytes(readBytes);
     const auto text = [&codec](std::string_view bytes) {
         return codec.decode(bytes).toStdString();
     };
+    if (state.foreignHead) {
+        const nlohmann::json foreign = {
+            {"line", state.foreignHead->line},
+            {"message", text(quill::foreignHeadLineText(*state.foreignHead))},
+            {"adopt", adoptHint}};
+        outcome.json = {{"path", path},       {"project", nullptr},   {"year", nullptr},
+                        {"company", nullptr}, {"encoding", codec.name().toStdString()},
+                        {"changelog", nullptr}, {"foreign_head", foreign}, {"error", nullptr}};
+        return;
+    }
     nlohmann::json changeLog = nlohmann::json::array();
     for (const std::string &line : lines)
         changeLog.push_back(text(line));
@@ -46,6 +68,7 @@ void describeJson(const std::string &path, const quill::EditingState &state,
                     {"company", text(state.edtComp)},
                     {"encoding", codec.name().toStdString()},
                     {"changelog", changeLog},
+                    {"foreign_head", nullptr},
                     {"error", nullptr}};
 }
 
@@ -69,7 +92,7 @@ UnitOutcome showUnit(const std::string &path, const Arguments &arguments)
         outcome.err = path + ": " + error.what() + "\n";
         outcome.json = {{"path", path},          {"project", nullptr}, {"year", nullptr},
                         {"company", nullptr},    {"encoding", nullptr}, {"changelog", nullptr},
-                        {"error", error.what()}};
+                        {"foreign_head", nullptr}, {"error", error.what()}};
     }
     return outcome;
 }

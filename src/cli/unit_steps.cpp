@@ -3,6 +3,7 @@
 #include "adopt.h"
 #include "editing_state.h"
 #include "quill_error.h"
+#include "head_form.h"
 #include "unified_diff.h"
 #include "unit_writer.h"
 
@@ -10,28 +11,22 @@ namespace cli {
 
 std::optional<Finding> headProblem(const quill::UnitHead &head)
 {
-    const std::string adoptWhole = " (quillmark-cli adopt puts a whole block in front)";
     if (head.linesRead == 0)
         return Finding{1, "the unit is empty: no Copyright/ID block (quillmark-cli adopt puts "
                           "one in front)"};
     if (head.unitLine == 1)
         return Finding{1, "no Copyright/ID block: the unit line is line 1 (quillmark-cli adopt "
                           "puts one in front)"};
-    if (head.unitLine > 1) {
-        const std::string line = std::to_string(head.unitLine);
-        return Finding{head.unitLine, "the Copyright/ID block ends at line " + line
-                                          + ", before its copyright line (line 5): a save "
-                                            "would be refused"
-                                          + adoptWhole};
-    }
-    if (head.linesRead < 5) {
-        const std::string line = std::to_string(head.linesRead);
-        return Finding{head.linesRead, "the unit ends at line " + line
-                                           + ", before the copyright line (line 5) of its "
-                                             "Copyright/ID block: a save would be refused"
-                                           + adoptWhole};
-    }
+    if (const auto foreign = quill::foreignHeadLineOf(head))
+        return foreignHeadFinding(*foreign);
     return std::nullopt;
+}
+
+Finding foreignHeadFinding(const quill::ForeignHeadLine &foreign)
+{
+    return {foreign.line, quill::foreignHeadLineText(foreign)
+                              + ": the head is in another form, and a save would be refused "
+                                "(quillmark-cli adopt puts a Copyright/ID block in front of it)"};
 }
 
 Finding refusal(long line, const std::string &text)
@@ -80,17 +75,12 @@ Outcome saveThroughCore(const quill::EditingState &state, bool dryRun, UnitOutco
     return Outcome::Changed;
 }
 
-bool refuseShortHead(const quill::EditingState &state, UnitOutcome &outcome)
+bool refuseForeignHead(const quill::EditingState &state, UnitOutcome &outcome)
 {
-    const std::size_t headLines = state.HeaderLines.count();
-    if (headLines == 0 || headLines >= 5)
+    if (!state.foreignHead)
         return false;
-    const auto problem = headProblem(quill::readUnitHead(state.UnitFileName));
     outcome.kind = Outcome::Refused;
-    outcome.err += findingLine(state.UnitFileName,
-                               problem.value_or(Finding{long(headLines) + 1,
-                                                        "the Copyright/ID block is too short "
-                                                        "for a save"}));
+    outcome.err += findingLine(state.UnitFileName, foreignHeadFinding(*state.foreignHead));
     return true;
 }
 

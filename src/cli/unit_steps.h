@@ -9,6 +9,7 @@
 namespace quill {
 class Refusal;
 struct EditingState;
+struct ForeignHeadLine;
 struct UnitHead;
 }  // namespace quill
 
@@ -20,8 +21,11 @@ struct Finding {
 };
 
 // What keeps a unit's head from being saved or read as a block at all: no block (the unit line
-// is line 1), a block that ends before its copyright line, an empty unit. Each names adopt.
+// is line 1), an empty unit, a head in another form (foreignHeadFinding). Each names adopt.
 std::optional<Finding> headProblem(const quill::UnitHead &head);
+
+// A head whose line 3 or 5 is not the tool's own, as one finding: the line, and adopt.
+Finding foreignHeadFinding(const quill::ForeignHeadLine &foreign);
 
 // A core refusal to save as a finding: the line it names, its text and the way out.
 Finding refusal(long line, const std::string &text);
@@ -43,9 +47,9 @@ bool isAboutTheFile(const quill::Refusal &refusal);
 // them.
 Outcome saveThroughCore(const quill::EditingState &state, bool dryRun, UnitOutcome &outcome);
 
-// Refuses a unit whose head a save cannot rebuild (a block that ends before line 5), before
+// Refuses a unit read with a head in another form, which a save would overwrite, before
 // anything is changed; true when it did.
-bool refuseShortHead(const quill::EditingState &state, UnitOutcome &outcome);
+bool refuseForeignHead(const quill::EditingState &state, UnitOutcome &outcome);
 
 // Runs `work`, turning the core's failures into the unit's outcome: a refused code change is
 // Refused with the line it names, any other failure Failed with its text.

@@ -2,58 +2,66 @@
 
 #include "block_format.h"
 #include "code_guard.h"
+#include "editing_state.h"
 #include "quill_error.h"
 #include "file_errors.h"
 #include "text_file.h"
 #include "unit_lock.h"
+#include "unit_writer.h"
 
-#include <string_view>
-#include <vector>
+#include <optional>
 
 namespace quill {
 
 namespace {
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view copyrightStart = "// Copyright (c) ";
 
-std::vector<std::string> adoptedBlock(const AdoptFields &fields)
+// The unit with the adopted block in front, or nothing for a unit already in the tool's form.
+std::optional<std::string> adoptedBytes(std::string_view unit, const AdoptFields &fields)
 {
-    // Each field is one line of the block, whatever line breaks it was given with.
-    const std::string year = fields.year.empty() ? currentYearText() : asOneLine(fields.year);
-    std::vector<std::string> block = defaultBlock(asOneLine(fields.project), year);
-    block[4] = copyrightLine(year, asOneLine(fields.company));
-    return block;
-}
-
-UnitHead headOf(std::string_view bytes)
-{
-    UnitHead head;
-    LineReader reader(bytes);
-    std::string line;
-    while (head.linesRead < 5 && reader.next(line)) {
-        ++head.linesRead;
-        if (head.linesRead == 5)
-            head.line5 = line;
-        if (isUnitLineAt(line, head.linesRead)) {
-            head.unitLine = head.linesRead;
-            break;
-        }
+    {
+        // The whole unit is read once by the reader's rules, so that a binary file is refused
+        // here as everywhere else.
+        LineReader reader(unit);
+        reader.skipToEnd();
+        refuseNonTextFile(reader);
     }
-    return head;
+    const UnitHead head = headOf(unit);
+    if (isToolsOwnHead(head))
+        return std::nullopt;
+
+    const bool headerFollows = head.linesRead > 0 && head.unitLine != 1;
+    const std::string_view lineEnd = endsLinesWithLfAlone(unit) ? "\n" : "\r\n";
+    std::string adopted;
+    for (const std::string &line : adoptedBlock(fields, headerFollows)) {
+        adopted += line;
+        adopted += lineEnd;
+    }
+    const bool marked = unit.starts_with(byteOrderMark);
+    adopted.append(marked ? unit.substr(byteOrderMark.size()) : unit);
+    // Line comments in front of the first line hide no code; checked all the same, as every
+    // write of a unit is.
+    if (const auto change = findCodeChange(unit, adopted)) {
+        throw Refusal(RefusalKind::codeChange,
+                      "Adopting would change the code on line " + std::to_string(change->line)
+                          + " (" + change->lineText + "): nothing was written.",
+                      change->line);
+    }
+    return marked ? std::string(byteOrderMark) + adopted : adopted;
 }
 
 }  // namespace
 
-UnitHead readUnitHead(const std::string &path)
+std::vector<std::string> adoptedBlock(const AdoptFields &fields, bool headerFollows)
 {
-    const FileSnapshot file(path);
-    return headOf(file.bytes());
-}
-
-bool isToolsOwnHead(const UnitHead &head)
-{
-    return head.unitLine == 0 && head.linesRead == 5 && head.line5.starts_with(copyrightStart);
+    // Each field is one line of the block, whatever line breaks it was given with.
+    const std::string year = fields.year.empty() ? currentYearText() : asOneLine(fields.year);
+    std::vector<std::string> block = defaultBlock(asOneLine(fields.project), year);
+    block[copyrightLineNumber - 1] = copyrightLine(year, asOneLine(fields.company));
+    if (headerFollows)
+        block.emplace_back(ownHeaderFollowsLine);
+    return block;
 }
 
 bool adoptUnit(const std::string &path, const AdoptFields &fields, std::string *preview,
@@ -66,45 +74,37 @@ bool adoptUnit(const std::string &path, const AdoptFields &fields, std::string *
     const FileSnapshot file(path);
     if (!lock.isOn(file.status()))
         throwChangedMeanwhile(path);
-    const std::string_view unit = file.bytes();
-    {
-        // The whole unit is read once by the reader's rules, so that a binary file is refused
-        // here as everywhere else.
-        LineReader reader(unit);
-        reader.skipToEnd();
-        refuseNonTextFile(reader);
-    }
-    if (isToolsOwnHead(headOf(unit)))
+    const std::optional<std::string> adopted = adoptedBytes(file.bytes(), fields);
+    if (!adopted)
         return false;
-
-    const std::vector<std::string> block = adoptedBlock(fields);
-    const bool marked = unit.starts_with(byteOrderMark);
-    const std::string_view lineEnd = endsLinesWithLfAlone(unit) ? "\n" : "\r\n";
-
-    std::string blockText;
-    for (const std::string &line : block) {
-        blockText += line;
-        blockText += lineEnd;
-    }
-    const std::string_view mark = marked ? byteOrderMark : std::string_view();
-    const std::string_view rest = marked ? unit.substr(byteOrderMark.size()) : unit;
-    std::string adopted = blockText;
-    adopted.append(rest);
-    // Line comments in front of the first line hide no code; checked all the same, as every
-    // write of a unit is.
-    if (const auto change = findCodeChange(unit, adopted)) {
-        throw Refusal(RefusalKind::codeChange,
-                      "Adopting would change the code on line " + std::to_string(change->line)
-                          + " (" + change->lineText + "): nothing was written.",
-                      change->line);
-    }
-    if (preview) {
-        preview->assign(mark);
-        preview->append(adopted);
-    } else {
-        replaceFileContents(file.resolvedPath(), {mark, std::string_view(adopted)}, &file);
-    }
+    if (preview)
+        *preview = *adopted;
+    else
+        replaceFileContents(file.resolvedPath(), *adopted, &file);
     return true;
+}
+
+void adoptOpenUnit(EditingState &state)
+{
+    // The file the open settled on, as the save that follows reads it.
+    const bool settled = !state.unitTarget.empty();
+    const std::string &path = settled ? state.unitTarget : state.UnitFileName;
+    const Links links = settled ? Links::refuse : Links::follow;
+    const UnitLock lock(path, links, UnitLock::Purpose::save);
+    if (lock.notice())
+        state.notices.push_back(*lock.notice());
+    const FileSnapshot file(path, links);
+    if (!lock.isOn(file.status()))
+        throwChangedMeanwhile(path);
+    if (blockFingerprintOf(file.bytes()) != state.blockOnDisk)
+        refuseChangedBlock(state);
+
+    const AdoptFields fields{state.edtProj, state.edtYear, state.edtComp};
+    if (const std::optional<std::string> adopted = adoptedBytes(file.bytes(), fields)) {
+        replaceFileContents(file.resolvedPath(), *adopted, &file);
+        state.blockOnDisk = blockFingerprintOf(*adopted);
+    }
+    state.foreignHead.reset();
 }
 
 std::string readFileBytes(const std::string &path)

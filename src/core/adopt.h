@@ -1,23 +1,14 @@
 #pragma once
 
+#include "head_form.h"
+
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quill {
 
-// How a unit begins, as the reader sees it, for deciding whether its head is the tool's own.
-struct UnitHead {
-    long unitLine = 0;   // 0 when none of the lines read is a unit line
-    long linesRead = 0;  // lines read: up to the unit line, or up to line 5
-    std::string line5;   // line 5 as read, before any brace conversion
-};
-
-// Reads the unit's first lines (at most five) by the reading rules of the unit reader.
-UnitHead readUnitHead(const std::string &path);
-
-// The head a save can rebuild without guessing: the unit line lies beyond line 5 (or the unit
-// has none and at least five lines), and line 5 is a copyright line in the form a save writes.
-bool isToolsOwnHead(const UnitHead &head);
+struct EditingState;
 
 struct AdoptFields {
     std::string project = "Project Name";
@@ -25,17 +16,32 @@ struct AdoptFields {
     std::string company;
 };
 
-// Brings the unit at `path` into the tool's form. A unit whose head is not the tool's own gets
-// the default block, with the project, year and company given and in the unit's own line ends
-// (LF when every line break of the unit is a lone LF, CR LF otherwise), put in front of its
-// first line; every byte of the unit after it is kept, and a leading UTF-8 byte-order mark
-// stays first. Returns false, and writes nothing, for a unit already in the tool's form.
-// With `preview`, nothing is written either: `preview` receives the bytes that would be.
+// The line adopt puts between the block it adds and the unit's own header. It names "unit", so
+// a read takes it as the start of the body: the old header below it is body text, which every
+// save copies byte for byte, and never part of the change log that entries and saves rewrite.
+inline constexpr std::string_view ownHeaderFollowsLine = "// The unit's own header follows.";
+
+// The lines adopt puts in front of a unit: the default block with the fields given, and the
+// line above when the unit has a header of its own (its first line is not its unit line).
+std::vector<std::string> adoptedBlock(const AdoptFields &fields, bool headerFollows);
+
+// Brings the unit at `path` into the tool's form. A unit whose head is not the tool's own
+// (isToolsOwnHead) gets the adopted block, in the unit's own line ends (LF when every line
+// break of the unit is a lone LF, CR LF otherwise), put in front of its first line; every byte
+// of the unit after it is kept, and a leading UTF-8 byte-order mark stays first. Returns false,
+// and writes nothing, for a unit already in the tool's form. With `preview`, nothing is
+// written either: `preview` receives the bytes that would be.
 // Line comments put in front of the first line cannot change the code a compiler sees.
 // It takes the unit's lock as a save does (unit_lock.h); what that did by itself (a stopped
 // save's old content put back) goes to `notices`.
 bool adoptUnit(const std::string &path, const AdoptFields &fields, std::string *preview = nullptr,
                std::vector<std::string> *notices = nullptr);
+
+// adoptUnit for the unit open in `state`, with its fields, for a save that was refused over a
+// head in another form. Refuses as a save does when the block on disk was changed by another
+// program since the unit was opened. Afterwards the state knows the adopted block as the one
+// on disk, so that the save that follows writes the change log in the editor below it.
+void adoptOpenUnit(EditingState &state);
 
 // Every byte of the file at `path` as it stands, opened as a unit is (no pipe or device); open
 // and read failures throw QuillError with the input/output text a read of a unit gives.

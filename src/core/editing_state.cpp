@@ -1,5 +1,8 @@
 #include "editing_state.h"
 
+#include "block_format.h"
+#include "text_file.h"
+
 #include <bit>
 #include <ctime>
 #include <functional>
@@ -22,6 +25,19 @@ void BlockFingerprint::add(std::string_view line)
     const std::uint64_t lineHash = std::hash<std::string_view>{}(line);
     hash_ = (std::rotl(hash_, 7) ^ lineHash) * 0x100000001b3ULL;
     ++lines_;
+}
+
+BlockFingerprint blockFingerprintOf(std::string_view bytes)
+{
+    LineReader reader(bytes);
+    BlockFingerprint block;
+    long lineNumber = 0;
+    for (std::string line; reader.next(line);) {
+        if (isUnitLineAt(line, ++lineNumber))
+            break;
+        block.add(line);
+    }
+    return block;
 }
 
 }  // namespace quill

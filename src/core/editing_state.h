@@ -1,10 +1,12 @@
 #pragma once
 
+#include "head_form.h"
 #include "line_buffer.h"
 #include "string_list.h"
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,10 @@ private:
     std::uint64_t hash_ = 0;
     std::uint64_t lines_ = 0;
 };
+
+// The fingerprint of the block of the unit in `bytes` (every line before its unit line), as a
+// read of those bytes finds it.
+BlockFingerprint blockFingerprintOf(std::string_view bytes);
 
 // Everything the commands read and change. The names are the ones the window's controls carry.
 struct EditingState {
@@ -57,6 +63,10 @@ struct EditingState {
     // that was stopped halfway and whose old content it put back. The window shows it in the
     // status bar, the command line on stderr.
     std::vector<std::string> notices;
+    // Set when the unit was opened with a head in another form: its line 3 or 5 is not the
+    // tool's own. The state then holds the default block in place of that head, as adopt
+    // puts it in front, and a save is refused until the unit has a block of the tool's own.
+    std::optional<ForeignHeadLine> foreignHead;
 };
 
 }  // namespace quill

@@ -2,11 +2,13 @@
 
 #include "block_format.h"
 #include "editing_state.h"
+#include "head_form.h"
 #include "quill_error.h"
 #include "text_file.h"
 #include "unit_lock.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace quill {
@@ -23,7 +25,25 @@ struct UnitRead {
     std::optional<std::string> company;
     BlockFingerprint block;
     std::string target;
+    std::optional<ForeignHeadLine> foreignHead;
 };
+
+// The block a unit without one of the tool's own gets, with the project and year it starts
+// with. The head holds its first `headLines` lines, the change log the rest.
+void takeDefaultBlock(UnitRead &read, std::size_t headLines)
+{
+    read.project = "Project Name";
+    read.year = currentYearText();
+    read.head.clear();
+    read.changeLog.clear();
+    std::size_t index = 0;
+    for (auto &line : defaultBlock(*read.project, *read.year)) {
+        if (index++ < headLines)
+            read.head.append(std::move(line));
+        else
+            read.changeLog.append(line);
+    }
+}
 
 // Reads the block of a unit out of `bytes`. When they are only the start of the file (not
 // `whole`), the read must find the unit line on a line that ends inside them, and stands only
@@ -34,7 +54,8 @@ std::optional<UnitRead> readUnitFrom(std::string_view bytes, bool whole)
     UnitRead read;
     LineReader reader(bytes);
     read.changeLog.reserve(savedUnitRoom(reader.sizeHint()));
-    BraceConverter braces;
+    UnitHead head;
+    bool headSettled = false;
     std::string line;
     long lineNumber = 0;
     long unitLine = 0;
@@ -42,43 +63,44 @@ std::optional<UnitRead> readUnitFrom(std::string_view bytes, bool whole)
         return bytes.find('\n', reader.offset()) != std::string_view::npos;
     };
 
-    // The body is not kept: the save reads it again from the file.
+    // The block's lines are kept as read, so that a save writes back what it did not rebuild
+    // byte for byte. The body is not kept: the save reads it again from the file.
     for (;;) {
         if (!whole && !lineEndsInside())
             return std::nullopt;
         if (!reader.next(line))
             break;
         ++lineNumber;
-        if (isUnitLineAt(line, lineNumber))
+        if (!headSettled)
+            headSettled = !head.take(line);
+        if (isUnitLineAt(line, lineNumber)) {
             unitLine = lineNumber;
-        if (unitLine != 0) {
-            if (unitLine == 1) {
-                read.project = "Project Name";
-                read.year = currentYearText();
-                for (auto &headLine : defaultBlock(*read.project, *read.year))
-                    read.head.append(std::move(headLine));
-            }
             // The rest is read and dropped all the same, so a read failure there still shows.
             reader.skipToEnd();
             break;
         }
-
         read.block.add(line);
-        const std::string converted = braces.convert(line);
-        if (lineNumber == 3)
-            read.project = projectNameFrom(converted);
-        if (lineNumber == 5) {
-            auto [year, company] = yearAndCompanyFrom(converted);
-            read.year = std::move(year);
-            read.company = std::move(company);
-        }
-        if (lineNumber < 6)
-            read.head.append(converted);
+        if (lineNumber <= copyrightLineNumber)
+            read.head.append(line);
         else
-            read.changeLog.append(converted);
+            read.changeLog.append(line);
     }
     // A binary file is refused before anything of it reaches the editing state.
     refuseNonTextFile(reader);
+
+    if (unitLine == 1) {
+        // The whole default block stands in the head; the change log stays empty.
+        takeDefaultBlock(read, std::numeric_limits<std::size_t>::max());
+    } else if ((read.foreignHead = foreignHeadLineOf(head))) {
+        // Nothing is taken from someone else's head: the state holds the block adopt would put
+        // in front of it, so that what the user types goes into that block.
+        takeDefaultBlock(read, copyrightLineNumber);
+    } else if (lineNumber > 0) {
+        read.project = projectNameFrom(head.line3);
+        auto [year, company] = yearAndCompanyFrom(head.line5);
+        read.year = std::move(year);
+        read.company = std::move(company);
+    }
     return read;
 }
 
@@ -117,6 +139,7 @@ void openUnit(EditingState &state, const std::string &path)
     state.memoHoldsSavedUnit = false;
     state.blockOnDisk = read.block;
     state.unitTarget = std::move(read.target);
+    state.foreignHead = std::move(read.foreignHead);
     if (read.project)
         state.edtProj = std::move(*read.project);
     if (read.year)
@@ -165,7 +188,7 @@ void takeBackChangeLog(EditingState &state)
     if (!state.memoHoldsSavedUnit)
         return;
 
-    constexpr std::size_t headSize = 5;
+    constexpr std::size_t headSize = copyrightLineNumber;
     // Only the block is split into lines: the body may be millions of them.
     const std::size_t bodyStart = bodyStartOf(state.Memo1);
     const bool hasUnitLine = bodyStart < state.Memo1.text().size();

@@ -9,9 +9,11 @@ struct EditingState;
 class LineBuffer;
 
 // Reads the unit at `path`: the block's head into HeaderLines, the project, year and company into
-// their fields where the file has them, the change-log lines into Memo1, and `path` into
-// UnitFileName. A unit whose first line is its unit line gets the default block. The body is
-// read past, not kept. A read that fails changes nothing of the state. The read holds the
+// their fields where the file has them, the change-log lines into Memo1, each line as read, and
+// `path` into UnitFileName. A unit whose first line is its unit line gets the default block; so
+// does a unit whose head is in another form (foreignHead tells which line), with the default
+// block's last lines as its change log, and its fields taken from none of its lines. The body
+// is read past, not kept. A read that fails changes nothing of the state. The read holds the
 // unit's lock (unit_lock.h) for reading; a save of the unit that was stopped halfway has its
 // old content put back first, and the text that says so goes to notices.
 void openUnit(EditingState &state, const std::string &path);

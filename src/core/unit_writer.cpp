@@ -5,6 +5,7 @@
 #include "company_setting.h"
 #include "editing_state.h"
 #include "file_errors.h"
+#include "head_form.h"
 #include "large_buffer.h"
 #include "quill_error.h"
 #include "text_file.h"
@@ -39,13 +40,6 @@ LineBuffer rebuiltBlock(EditingState &state, std::size_t fileSize)
     saved.assign(state.HeaderLines);
     saved.appendLinesOf(state.Memo1.text());
     return saved;
-}
-
-[[noreturn]] void refuseChangedBlock(const EditingState &state)
-{
-    throw Refusal(RefusalKind::blockChangedElsewhere,
-                  "The Copyright/ID block of " + state.UnitFileName
-                      + " was changed by another program since it was opened. Open it again.");
 }
 
 void appendWithLfLineEnds(std::string &converted, std::string_view text)
@@ -100,8 +94,9 @@ Refusal nestedCommentsRefusal(const CodeChange &change, const std::string &where
 }
 
 // Nothing is written that would change the code a compiler sees: the message names the first
-// line where it would change and what the user can do about it.
-void refuseCodeChange(std::string_view before, const std::optional<CodeChange> &change)
+// line where it would change and what the user can do about it. `blockBefore` is the part of
+// the file that the save writes anew, where a read drops a Ctrl-Z or a lone CR.
+void refuseCodeChange(std::string_view blockBefore, const std::optional<CodeChange> &change)
 {
     if (!change)
         return;
@@ -109,7 +104,7 @@ void refuseCodeChange(std::string_view before, const std::optional<CodeChange> &
     // message's text there, advice and all: the line is quoted up to it.
     const std::string quoted = change->lineText.substr(0, change->lineText.find('\0'));
     const std::string where = std::to_string(change->line) + " (" + quoted + ")";
-    if (holdsCtrlZOrLoneCr(before)) {
+    if (holdsCtrlZOrLoneCr(blockBefore)) {
         throw Refusal(RefusalKind::droppedBytes,
                       "Saving would change the code on line " + where
                           + ": nothing was written. The unit holds a Ctrl-Z byte or a"
@@ -157,10 +152,10 @@ void refuseCtrlZInBlock(std::string_view block)
                   line);
 }
 
-// Whether a body read from a file is already as a save writes it: every line ended by the line
-// end the save writes, no lone CR, no NUL and no Ctrl-Z. Only the missing break after the last
-// line would be added.
-bool copiesAsItStands(std::string_view body, bool writesLf)
+// Whether the lines a read gives of a body, each ended by the unit's line end, are its bytes:
+// every line ended by that line end, no lone CR, no NUL and no Ctrl-Z. Only the missing break
+// after the last line would differ.
+bool readsAsItStands(std::string_view body, bool writesLf)
 {
     if (body.find('\0') != std::string_view::npos || body.find('\x1A') != std::string_view::npos)
         return false;
@@ -177,21 +172,14 @@ bool copiesAsItStands(std::string_view body, bool writesLf)
     return true;
 }
 
-// The block of the saved bytes as the next read of them finds it.
-BlockFingerprint blockFingerprintOf(std::string_view bytes)
-{
-    LineReader reader(bytes);
-    BlockFingerprint block;
-    long lineNumber = 0;
-    for (std::string line; reader.next(line);) {
-        if (isUnitLineAt(line, ++lineNumber))
-            break;
-        block.add(line);
-    }
-    return block;
-}
-
 }  // namespace
+
+void refuseChangedBlock(const EditingState &state)
+{
+    throw Refusal(RefusalKind::blockChangedElsewhere,
+                  "The Copyright/ID block of " + state.UnitFileName
+                      + " was changed by another program since it was opened. Open it again.");
+}
 
 void SaveUnit(EditingState &state, const std::string &settingsPath)
 {
@@ -242,62 +230,53 @@ bool saveUnit(EditingState &state, std::string *preview, WriteWhen when)
     std::optional<std::size_t> bodyStart;
     std::size_t blockSize = 0;
     BlockFingerprint blockOnDisk;
+    UnitHead head;
+    bool headSettled = false;
     std::string line;
     for (long lineNumber = 1;; ++lineNumber) {
         const std::size_t lineStart = reader.offset();
         if (!reader.next(line))
             break;
+        if (!headSettled)
+            headSettled = !head.take(line);
         if (!rebuilt)
             rebuilt = rebuiltBlock(state, reader.sizeHint());
         if (isUnitLineAt(line, lineNumber)) {
             bodyStart = lineStart;
-            blockSize = rebuilt->text().size();
             break;
         }
         blockOnDisk.add(line);
     }
-    // A body already written the way a save writes it is copied as it stands; any other is
-    // rebuilt line by line.
+    if (rebuilt)
+        blockSize = rebuilt->text().size();
+    // The body goes to the file byte for byte as it stands: it is the unit's own text, never
+    // the tool's. The editor shows it as a read gives its lines; where those differ from the
+    // bytes (a lone CR, a Ctrl-Z, another line end) they are read one by one.
     const std::string_view body =
         bodyStart ? before.bytes().substr(*bodyStart) : std::string_view();
-    const bool copiesBody = bodyStart && copiesAsItStands(body, writesLf);
-    if (bodyStart && !copiesBody) {
+    const bool showsBodyAsItStands = bodyStart && readsAsItStands(body, writesLf);
+    if (bodyStart && !showsBodyAsItStands) {
         rebuilt->append(line);
         while (reader.next(line))
             rebuilt->append(line);
     }
     refuseNonTextFile(reader);
+    if (const std::optional<ForeignHeadLine> foreign = foreignHeadLineOf(head))
+        refuseForeignHead(state.UnitFileName, *foreign);
     if (blockOnDisk != state.blockOnDisk)
         refuseChangedBlock(state);
 
     // An empty file has no line to rebuild the block in front of: it gets the editor's text.
     LineBuffer &saved = rebuilt ? *rebuilt : state.Memo1;
-    refuseCtrlZInBlock(
-        std::string_view(saved.text()).substr(0, bodyStart ? blockSize : std::string::npos));
+    const std::string_view madeAnew =
+        std::string_view(saved.text()).substr(0, rebuilt ? blockSize : std::string::npos);
+    refuseCtrlZInBlock(madeAnew);
 
-    // The saved unit as the editor shows it afterwards, every line ended by CR LF as a read of
-    // it gives them.
-    if (copiesBody) {
-        if (writesLf) {
-            saved.appendLinesOf(body);
-        } else {
-            saved.appendLineBrokenText(body);
-            if (!body.ends_with('\n'))
-                saved.appendLineBrokenText("\r\n");
-        }
-    }
-
-    // What goes to the file: that text as it stands, or behind the byte-order mark the file
-    // started with and with the file's own line ends. Then only the block is made anew and a
-    // body that needs no change follows it from the file's own bytes.
-    const std::string_view savedText = saved.text();
+    // What goes to the file: the block made anew, as it stands or behind the byte-order mark
+    // the file started with and in the file's own line ends, then the body.
     std::string changedHead;
-    std::string_view fileHead = savedText;
-    std::string_view fileBody;
-    std::string_view fileEnd;
-    const bool changesLineEndsOrMark = startedWithByteOrderMark || writesLf;
-    if (changesLineEndsOrMark) {
-        const std::string_view madeAnew = copiesBody ? savedText.substr(0, blockSize) : savedText;
+    std::string_view fileHead = madeAnew;
+    if (startedWithByteOrderMark || writesLf) {
         reserveLarge(changedHead, byteOrderMark.size() + madeAnew.size());
         if (startedWithByteOrderMark)
             changedHead = byteOrderMark;
@@ -306,22 +285,29 @@ bool saveUnit(EditingState &state, std::string *preview, WriteWhen when)
         else
             changedHead.append(madeAnew);
         fileHead = changedHead;
-        if (copiesBody) {
-            fileBody = body;
-            fileEnd = body.ends_with('\n') ? "" : writesLf ? "\n" : "\r\n";
-        }
     }
-    const bool bodyFromFile = changesLineEndsOrMark && copiesBody;
-    refuseCodeChange(before.bytes(),
-                     bodyFromFile ? findCodeChange(before.bytes(), fileHead, *bodyStart, fileEnd)
-                                  : findCodeChange(before.bytes(), fileHead));
+    refuseCodeChange(before.bytes().substr(0, bodyStart.value_or(std::string::npos)),
+                     bodyStart ? findCodeChange(before.bytes(), fileHead, *bodyStart, "")
+                               : findCodeChange(before.bytes(), fileHead));
 
-    const bool changed = !sameBytes(before.bytes(), {fileHead, fileBody, fileEnd});
+    const bool changed = !sameBytes(before.bytes(), {fileHead, body});
     if (preview) {
-        preview->assign(fileHead).append(fileBody).append(fileEnd);
+        preview->assign(fileHead).append(body);
     } else if (changed || when == WriteWhen::always) {
-        replaceFileContents(target, {fileHead, fileBody, fileEnd}, &before);
+        replaceFileContents(target, {fileHead, body}, &before);
         state.blockOnDisk = blockFingerprintOf(fileHead);
+    }
+
+    // The saved unit as the editor shows it afterwards, every line ended by CR LF as a read of
+    // it gives them.
+    if (showsBodyAsItStands) {
+        if (writesLf) {
+            saved.appendLinesOf(body);
+        } else {
+            saved.appendLineBrokenText(body);
+            if (!body.ends_with('\n'))
+                saved.appendLineBrokenText("\r\n");
+        }
     }
     if (rebuilt)
         state.Memo1 = std::move(*rebuilt);

@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "about_dialog.h"
+#include "adopt.h"
 #include "application_setup.h"
 #include "changelog_entry.h"
 #include "change_log_editor.h"
@@ -271,7 +272,12 @@ void MainWindow::openUnit(const QString &path)
     }
     setWindowModified(false);
     updateTitle();
-    showStatus(withNotices(tr("Opened %1").arg(QDir::toNativeSeparators(path))));
+    // A head in another form is said at once: a save would be refused until it has a block.
+    if (state.foreignHead)
+        showStatus(withNotices(QString::fromStdString(
+            quill::foreignHeadStatusText(*state.foreignHead))));
+    else
+        showStatus(withNotices(tr("Opened %1").arg(QDir::toNativeSeparators(path))));
     recentUnits->add(QFileInfo(path).absoluteFilePath());
     fillRecentMenu();
 }
@@ -403,7 +409,18 @@ void MainWindow::save()
 {
     bool unitSaved = false;
     runCommand([this, &unitSaved] {
-        quill::saveUnitFile(state);
+        try {
+            quill::saveUnitFile(state);
+        } catch (const quill::Refusal &refusal) {
+            if (refusal.kind != quill::RefusalKind::foreignHead)
+                throw;
+            // Nothing was written; the way out is offered at once: a block of the tool's own in
+            // front of the unit's header, which stays below it as it is, then the save.
+            if (!dialogs.offerBlockInFront(this, QString::fromUtf8(refusal.what())))
+                return;
+            quill::adoptOpenUnit(state);
+            quill::saveUnitFile(state);
+        }
         unitSaved = true;
         quill::SaveCompany(state, quill::companySettingsPath());
     });
@@ -506,6 +523,9 @@ void MainWindow::adoptEncodingOfReadUnit(const quill::EditingState &before)
     std::vector<std::string_view> readBytes{state.Memo1.text()};
     for (const std::string &line : state.HeaderLines.lines())
         readBytes.emplace_back(line);
+    // A head in another form stands in the state as the default block: its own line tells.
+    if (state.foreignHead)
+        readBytes.emplace_back(state.foreignHead->text);
     for (const Field &field : fields) {
         if (field.now != field.was)
             readBytes.emplace_back(field.now);

@@ -37,6 +37,24 @@ void QtUserDialogs::showError(QWidget *parent, const QString &text)
     box.exec();
 }
 
+bool QtUserDialogs::offerBlockInFront(QWidget *parent, const QString &refusal)
+{
+    QMessageBox box(QMessageBox::Question, messageCaption(), refusal,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setInformativeText(blockInFrontQuestion());
+    // Writing in front of someone else's header is never the answer a stray Enter gives.
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    keepCaptionWhole(box);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString blockInFrontQuestion()
+{
+    return QObject::tr("Put a Copyright/ID block in front of the unit's own header, which stays "
+                       "as it is below it, and save?");
+}
+
 int captionRoom(const QString &caption)
 {
     return QFontMetrics(QApplication::font("QWorkspaceTitleBar")).horizontalAdvance(caption)

@@ -17,6 +17,9 @@ public:
     virtual std::optional<QString> chooseUnitFile(QWidget *parent, const QString &preset) = 0;
     virtual void showInformation(QWidget *parent, const QString &text) = 0;
     virtual void showError(QWidget *parent, const QString &text) = 0;
+    // Shows why a save was refused over a head in another form, and asks whether to put a
+    // Copyright/ID block in front of it and save; true when the user agrees.
+    virtual bool offerBlockInFront(QWidget *parent, const QString &refusal) = 0;
 };
 
 class QtUserDialogs final : public UserDialogs {
@@ -24,7 +27,11 @@ public:
     std::optional<QString> chooseUnitFile(QWidget *parent, const QString &preset) override;
     void showInformation(QWidget *parent, const QString &text) override;
     void showError(QWidget *parent, const QString &text) override;
+    bool offerBlockInFront(QWidget *parent, const QString &refusal) override;
 };
+
+// The question offerBlockInFront asks below the refusal's text.
+QString blockInFrontQuestion();
 
 // The caption of every message box: the application's title.
 QString messageCaption();

@@ -23,12 +23,22 @@ SHORT_HEAD = b"// x\n//\nunit C;\n"
 BINARY = b"x\0y\n"
 # A program names no unit: all of it is block, and its lines 3 and 5 are code.
 PROGRAM = b"program P;\r\n\r\nuses SysUtils;\r\n\r\nbegin\r\n  WriteLn('hi');\r\nend.\r\n"
+# The line adopt puts between its block and a unit's own header: a read starts the body there.
+HEADER_FOLLOWS = b"// The unit's own header follows."
+FOREIGN_HEAD = ": the head is in another form, and a save would be refused (quillmark-cli " \
+    "adopt puts a Copyright/ID block in front of it)"
+DATA = os.environ.get("QUILLMARK_TEST_DATA", os.path.join(os.path.dirname(__file__), "..", "data"))
 
 
-def default_block(end, project=b"Project Name", year=None, company=b""):
+def fixture(name):
+    with open(os.path.join(DATA, name), "rb") as file:
+        return file.read()
+
+
+def default_block(end, project=b"Project Name", year=None, company=b"", header_follows=False):
     year = str(THIS_YEAR).encode() if year is None else year
     lines = [RULE, b"//", b"// " + project, b"//", b"// Copyright (c) " + year + b" " + company,
-             b"//", b"//", RULE]
+             b"//", b"//", RULE] + ([HEADER_FOLLOWS] if header_follows else [])
     return b"".join(line + end for line in lines)
 
 
@@ -184,7 +194,8 @@ class Show(CliTest):
         self.assertEqual([unit["path"] for unit in units], ["./a.pas", "./w.pas", "./z.pas"])
         self.assertEqual(units[0], {"path": "./a.pas", "project": "Proj", "year": "2019",
                                     "company": "Acme Ltd", "encoding": "UTF-8",
-                                    "changelog": ["//", "// 1/1/2020 first"], "error": None})
+                                    "changelog": ["//", "// 1/1/2020 first"],
+                                    "foreign_head": None, "error": None})
         self.assertEqual(units[1]["company"], "Caf\u00e9 GmbH")
         self.assertEqual(units[1]["encoding"], "Windows-1252")
         self.assertEqual(units[2]["error"],
@@ -201,17 +212,14 @@ class Check(CliTest):
         expected = [
             "src/bin.pas:1: cannot be read: This file holds NUL bytes: it is not a Pascal "
             "text unit",
-            "src/c.pas:3: the Copyright/ID block ends at line 3, before its copyright line "
-            "(line 5): a save would be refused (quillmark-cli adopt puts a whole block in "
-            "front)",
+            "src/c.pas:3: line 3 is not this tool's project line (unit C;)" + FOREIGN_HEAD,
             "src/empty.pas:1: the unit is empty: no Copyright/ID block (quillmark-cli adopt "
             "puts one in front)",
             "src/none.pas:1: cannot be read: File not found",
             "src/sub/B.PAS:1: no Copyright/ID block: the unit line is line 1 "
             "(quillmark-cli adopt puts one in front)",
-            "src/three.pas:3: the unit ends at line 3, before the copyright line (line 5) of "
-            "its Copyright/ID block: a save would be refused (quillmark-cli adopt puts a "
-            "whole block in front)",
+            "src/three.pas:3: the unit ends at line 3, before this tool's copyright line "
+            "(line 5)" + FOREIGN_HEAD,
         ]
         self.assertEqual(out.splitlines(), expected)
         self.assertEqual(err, "7 units: 1 in order, 4 with findings, 2 failed\n")
@@ -256,12 +264,12 @@ class Check(CliTest):
         self.assertEqual(units[2]["findings"][0]["line"], 3)
 
     def test_lines_3_or_5_holding_code_are_named(self):
-        # The save guard refuses this unit: its line 3 is code a save would replace.
+        # Its line 3 is code, which a save would replace.
         self.write("p.pas", PROGRAM)
         code, out, _ = self.run_cli("check", "p.pas")
         self.assertEqual(code, 1)
-        self.assertRegex(out, r"^p\.pas:3: a save would be refused: .* \(quillmark-cli adopt "
-                              r"puts a block in front that a save can rebuild\)\n$")
+        self.assertEqual(out, "p.pas:3: line 3 is not this tool's project line (uses SysUtils;)"
+                              + FOREIGN_HEAD + "\n")
 
 
 class Entry(CliTest):
@@ -342,9 +350,7 @@ class Entry(CliTest):
         self.assertEqual(code, 1)
         self.assertEqual(err.splitlines(), [
             "src/bin.pas: This file holds NUL bytes: it is not a Pascal text unit",
-            "src/c.pas:3: the Copyright/ID block ends at line 3, before its copyright line "
-            "(line 5): a save would be refused (quillmark-cli adopt puts a whole block in "
-            "front)",
+            "src/c.pas:3: line 3 is not this tool's project line (unit C;)" + FOREIGN_HEAD,
             "src/none.pas: File not found",
             "src/sub/B.PAS: the entry was not added: the unit has no change-log line to put it "
             "below; the save gives it the default block, which has one: run entry again",
@@ -400,18 +406,20 @@ class Set(CliTest):
 
 class Adopt(CliTest):
     def test_default_block_goes_in_front_in_the_units_line_ends(self):
-        cases = [  # name, unit, line end of the block, arguments
-            ("LF", b"{ header }\nunit A;\nend.\n", b"\n", []),
-            ("CR LF", b"unit A;\r\nend.", b"\r\n", []),
-            ("mixed", b"unit A;\r\nend.\n", b"\r\n", []),
-            ("lone CR kept", b"// a\rb\nunit A;\n", b"\n", []),
+        # A unit with a header of its own gets the line that keeps it out of the change log.
+        cases = [  # name, unit, line end of the block, a header follows
+            ("LF", b"{ header }\nunit A;\nend.\n", b"\n", True),
+            ("CR LF", b"unit A;\r\nend.", b"\r\n", False),
+            ("mixed", b"unit A;\r\nend.\n", b"\r\n", False),
+            ("lone CR kept", b"// a\rb\nunit A;\n", b"\n", True),
         ]
-        for name, unit, end, arguments in cases:
+        for name, unit, end, header_follows in cases:
             with self.subTest(name):
                 self.write("u.pas", unit)
                 code, out, err = self.run_cli("adopt", "u.pas")
                 self.assertEqual((code, out, err), (0, "", "1 unit: 1 adopted\n"))
-                self.assertEqual(self.read("u.pas"), default_block(end) + unit)
+                self.assertEqual(self.read("u.pas"),
+                                 default_block(end, header_follows=header_follows) + unit)
 
     def test_fields_and_byte_order_mark(self):
         self.write("u.pas", b"\xef\xbb\xbfunit A;\nend.\n")
@@ -427,7 +435,7 @@ class Adopt(CliTest):
         self.assertEqual(out, "./a.pas: already in the tool's form, left alone\n")
         self.assertEqual(err, "2 units: 1 adopted, 1 already in the tool's form\n")
         self.assertEqual(self.read("a.pas"), FULL)
-        self.assertEqual(self.read("p.pas"), default_block(b"\r\n") + PROGRAM)
+        self.assertEqual(self.read("p.pas"), default_block(b"\r\n", header_follows=True) + PROGRAM)
         # Adopted, the unit passes the check.
         self.assertEqual(self.run_cli("check", "p.pas")[0], 0)
 
@@ -530,12 +538,100 @@ class DryRun(CliTest):
                         self.assertEqual(file.read(), default_block(b"\n") + NO_BLOCK_LF)
 
     def test_diff_shows_a_changed_line_end(self):
-        # Mixed line ends are saved as CR LF; a unit in LF alone would keep LF.
+        # With mixed line ends the block is saved in CR LF (a unit in LF alone would keep LF);
+        # the body stays as it is, a missing break at its end too.
         self.write("lf.pas", b"//1\r\n//2\n// p\n//\n// Copyright (c) 2019 A\nunit U;\nend.")
         _, diff, _ = self.run_cli("set", "--company", "A", "--dry-run", "lf.pas")
         self.assertEqual(diff.splitlines()[2], "@@ -1,7 +1,7 @@ line ends LF to CR LF")
-        self.assertTrue(diff.endswith("+end.\r\n-end.\n\\ No newline at end of file\n")
-                        or "\\ No newline at end of file" in diff, diff)
+        self.assertIn("+// Copyright (c) 2019 A\r\n unit U;\n end.\n"
+                      "\\ No newline at end of file\n", diff)
+
+
+class ForeignHeads(CliTest):
+    """Units whose head is in another form: lines 3 and 5 are someone else's text."""
+    FIXTURES = {  # fixture: line 3 as the findings quote it
+        "foreign_gpl_braces.pas": "Copyright (c) 1999-2000 by the Free Pascal development team",
+        "foreign_jcl_box.pas": "{ Project JEDI Code Library (JCL)...",
+        "foreign_paren_star.pas": "Copyright (C) 2004 Someone Else",
+        "foreign_vcs_keywords.pas": "$Workfile$",
+    }
+
+    def finding(self, path, quoted):
+        return "%s:3: line 3 is not this tool's project line (%s)%s" % (path, quoted,
+                                                                         FOREIGN_HEAD)
+
+    def test_check_gives_one_finding_naming_the_line_and_adopt(self):
+        for name in self.FIXTURES:
+            self.write("src/" + name, fixture(name))
+        self.write("src/own_head_brace_lines.pas", fixture("own_head_brace_lines.pas"))
+        # No year or company finding stands beside it: the fields are someone else's text.
+        code, out, err = self.run_cli("check", "--year", "2024", "--company", "Acme Ltd", "src")
+        self.assertEqual(code, 1)
+        self.assertEqual(out.splitlines(), [self.finding("src/" + name, quoted)
+                                            for name, quoted in self.FIXTURES.items()])
+        self.assertEqual(err, "5 units: 1 in order, 4 with findings\n")
+
+    def test_show_says_the_head_is_in_another_form(self):
+        self.write("u.pas", fixture("foreign_vcs_keywords.pas"))
+        code, out, err = self.run_cli("show", "u.pas")
+        self.assertEqual((code, err), (0, "1 unit: 1 read\n"))
+        self.assertEqual(out, "u.pas\n  head: in another form: line 3 is not this tool's project "
+                              "line ($Workfile$)\n  (quillmark-cli adopt puts a Copyright/ID "
+                              "block in front of it)\n")
+        code, out, _ = self.run_cli("show", "--json", "u.pas")
+        self.assertEqual(json.loads(out), [{
+            "path": "u.pas", "project": None, "year": None, "company": None,
+            "encoding": "UTF-8", "changelog": None, "error": None,
+            "foreign_head": {
+                "line": 3, "message": "line 3 is not this tool's project line ($Workfile$)",
+                "adopt": "quillmark-cli adopt puts a Copyright/ID block in front of it"}}])
+
+    def test_entry_and_set_write_nothing(self):
+        unit = fixture("foreign_vcs_keywords.pas")
+        refused = self.finding("u.pas", "$Workfile$") + "\n"
+        for arguments in (["entry", "--comment", "x"], ["entry", "--comment", "x", "--dry-run"],
+                          ["set", "--company", "Beta"], ["set", "--extend-year"]):
+            with self.subTest(arguments):
+                self.write("u.pas", unit)
+                code, out, err = self.run_cli(*arguments, "u.pas")
+                self.assertEqual((code, out), (1, ""))
+                self.assertEqual(err, refused + "1 unit: 1 refused\n")
+                self.assertEqual(self.read("u.pas"), unit)
+
+    def git_diff_numstat(self, before, after):
+        result = subprocess.run(["git", "diff", "--no-index", "--numstat", before, after],
+                                cwd=self.dir, capture_output=True)
+        return result.stdout.decode().split("\t")[:2]
+
+    # adopt and two entries: the unit's own bytes all stay where they were, below the block;
+    # a diff against the original shows added lines only.
+    def test_adopt_then_entries_add_lines_only(self):
+        for name in [*self.FIXTURES, "own_head_brace_lines.pas"]:
+            with self.subTest(name):
+                original = fixture(name)
+                self.write("orig.txt", original)
+                self.write("u.pas", original)
+                self.run_cli("adopt", "--project", "Demo", "--year", "2025", "--company", "Acme",
+                             "u.pas")
+                for comment in ("one", "two"):
+                    code, _, err = self.run_cli("entry", "--comment", comment, "--date",
+                                                "2026-03-07", "u.pas")
+                    self.assertEqual((code, err), (0, "1 unit: 1 changed\n"))
+                saved = self.read("u.pas")
+                end = b"\r\n" if b"\r\n" in original else b"\n"
+                entries = b"// 7 Mar 2026 two" + end + b"// 7 Mar 2026 one" + end
+                if name.startswith("foreign"):
+                    block = b"".join(line + end for line in [
+                        RULE, b"//", b"// Demo", b"//", b"// Copyright (c) 2025 Acme", b"//"])
+                    self.assertEqual(saved, block + entries + b"//" + end + RULE + end
+                                     + HEADER_FOLLOWS + end + original)
+                    added = 11
+                else:
+                    at = original.index(b"// 05/06/2024")
+                    self.assertEqual(saved, original[:at] + entries + original[at:])
+                    added = 2
+                self.assertEqual(self.git_diff_numstat("orig.txt", "u.pas"), [str(added), "0"])
+                self.assertEqual(self.run_cli("check", "u.pas")[0], 0)
 
 
 class Parallel(CliTest):

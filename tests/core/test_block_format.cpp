@@ -30,76 +30,35 @@ TEST(BlockFormat, UnitLineIsAnyLineMentioningUnitInAnyCase)
         EXPECT_EQ(isUnitLine(c.line), c.isUnit) << c.line;
 }
 
-// Each case is a run of block lines converted in one pass, since a comment may span lines.
-TEST(BlockFormat, BraceConversionKeepsWhatTheCompilerSees)
+// Lines 3 and 5 are the tool's own in its form alone; the same form keeps them from ending the
+// block however they mention units.
+TEST(BlockFormat, OwnLinesAreLinesThreeAndFiveInTheToolsForm)
 {
     const struct {
-        const char *name;
-        Lines in;
-        Lines out;
+        std::string line;
+        long number;
+        bool own;
+        bool endsBlock;
     } cases[] = {
-        {"one-line comment", {"{ Title }"}, {"// Title "}},
-        {"two on a line", {"{a}{b}"}, {"//a//b"}},
-        // Free Pascal nests comments: there the comment runs on past the line.
-        {"inner opening brace is kept", {"{ a { b }", "x }"}, {"{ a { b }", "x }"}},
-        {"no brace", {"// plain", "   "}, {"// plain", "   "}},
-        {"directive kept whole", {"{$mode objfpc}{$H+}"}, {"{$mode objfpc}{$H+}"}},
-        {"directive then comment", {"{$I x.inc} { note }"}, {"{$I x.inc} // note "}},
-        {"comment after code", {"x := 1; { note }"}, {"x := 1; // note "}},
-        {"comment before code is kept", {"{ note } x := 1;"}, {"{ note } x := 1;"}},
-        {"comment before a directive is kept", {"{ a } {$H+}"}, {"{ a } {$H+}"}},
-        {"comment before a line comment", {"{ a } // b"}, {"// a  // b"}},
-        {"braces inside a string", {"s := '{' + '}';"}, {"s := '{' + '}';"}},
-        {"kept comment, then one at the end", {"{a} x; {b}"}, {"{a} x; //b"}},
-        {"closing brace of no comment is kept", {"// end }"}, {"// end }"}},
-        {"closing brace in a string after a kept comment",
-         {"s := '{a{b}}';"}, {"s := '{a{b}}';"}},
-        {"comment over several lines",
-         {"{", "  Project X", "  Copyright (c) 2019 Acme", "}", "{ after }"},
-         {"{", "  Project X", "  Copyright (c) 2019 Acme", "}", "// after "}},
-        {"comment closing mid-line",
-         {"{ starts here", " ends here } { next }", "plain"},
-         {"{ starts here", " ends here } // next ", "plain"}},
-        {"opening brace inside a spanning comment is kept",
-         {"{ a", " b { c", " d }"},
-         {"{ a", " b { c", " d }"}},
-        {"one-line comment before one that runs on is kept",
-         {"{x} {y", "}"},
-         {"{x} {y", "}"}},
-        {"lines inside a comment only Free Pascal leaves open are kept",
-         {"{ History { see notes }", "{$DEFINE LEGACY} // }", "{ after }"},
-         {"{ History { see notes }", "{$DEFINE LEGACY} // }", "// after "}},
-        {"nested comment closed on its line is kept", {"{ a { b } c }"}, {"{ a { b } c }"}},
-        {"brace inside a paren comment", {"(* { *) { x }"}, {"(* { *) // x "}},
-        {"braces inside a paren comment over several lines",
-         {"(* a", "{ x *) }", "{ y }"},
-         {"(* a", "{ x *) }", "// y "}},
-        {"paren comment nested in Free Pascal's reading",
-         {"(* a (* b *)", "{ x } *)", "{ y }"},
-         {"(* a (* b *)", "{ x } *)", "// y "}},
-        {"paren directive ends at its first closer", {"(*$I a (* *) { x }"},
-         {"(*$I a (* *) // x "}},
-        {"multi-line string kept", {"s = '''", "{ x }", "  ''';", "{ y }"},
-         {"s = '''", "{ x }", "  ''';", "// y "}},
-        {"brace comment inside a line comment", {"x; // { a }"}, {"x; // // a "}},
-        {"brace comment inside a line comment, code after it", {"// { a } b"},
-         {"// { a } b"}},
-        {"string left open keeps the lines after it", {"'//", "{ a }"}, {"'//", "{ a }"}},
-    };
-    const auto joined = [](const Lines &lines) {
-        std::string text;
-        for (const auto &line : lines)
-            text += line + "\r\n";
-        return text + "unit A;\r\n";
+        {"// Unity Port", 3, true, false},
+        {"// ", 3, true, false},
+        {"//", 3, false, false},
+        {"//Unity", 3, false, true},
+        {"  $Workfile$", 3, false, false},
+        {"{ Project JEDI Code Library (JCL) }", 3, false, false},
+        {"// Copyright (c) 2024 United Ltd", 5, true, false},
+        {"// Copyright (c) ", 5, true, false},
+        {"// Copyright (C) 2024 United Ltd", 5, false, true},
+        {"{ Copyright (c) 2024 Acme }", 5, false, false},
+        {"// Unity Port", 4, false, true},
+        {"// Copyright (c) 2024 United Ltd", 3, true, false},
     };
     for (const auto &c : cases) {
-        BraceConverter converter;
-        Lines out;
-        for (const auto &line : c.in)
-            out.push_back(converter.convert(line));
-        EXPECT_EQ(out, c.out) << c.name;
-        // The same code in both readings, Delphi's and Free Pascal's, up to the unit line.
-        EXPECT_EQ(findCodeChange(joined(c.in), joined(out)), std::nullopt) << c.name;
+        const bool own = c.number == projectLineNumber     ? isToolsProjectLine(c.line)
+                         : c.number == copyrightLineNumber ? isToolsCopyrightLine(c.line)
+                                                           : false;
+        EXPECT_EQ(own, c.own) << c.number << ": " << c.line;
+        EXPECT_EQ(isUnitLineAt(c.line, c.number), c.endsBlock) << c.number << ": " << c.line;
     }
 }
 

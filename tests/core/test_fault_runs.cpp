@@ -53,7 +53,8 @@ struct Workspace {
     std::string unit = units + "/unit.pas";
     std::string settingsFile = settings + "/quillmark.INI";
     std::string original = readBytes(fixturePath("full_block.pas"));
-    std::string saved = readBytes(fixturePath("full_block_saved.pas"));
+    // What the save writes: the company is changed to "New Co" after the open.
+    std::string saved = readBytes(fixturePath("full_block_new_company.pas"));
 
     Workspace()
     {
@@ -282,6 +283,7 @@ TEST_P(FaultBetweenOpenAndSave, ReportsItAndNeverCutsTheUnit)
         EditingState state;
         state.UnitFileName = work.unit;
         ReadUnit(state);
+        state.edtComp = "New Co";
 
         c.strike(work);
         const std::exception_ptr error = saveError(state, work.settingsFile);
@@ -302,7 +304,7 @@ TEST_P(FaultBetweenOpenAndSave, ReportsItAndNeverCutsTheUnit)
     });
 
     EXPECT_EQ(outcome, c.failure(work) + " | " + c.unitAfterFailure
-                           + " | stray:  | retry: ok, saved, company Acme Ltd");
+                           + " | stray:  | retry: ok, saved, company New Co");
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultBetweenOpenAndSave, testing::ValuesIn(faultCases),

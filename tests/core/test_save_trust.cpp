@@ -17,6 +17,8 @@ using quill::test::writeBytes;
 namespace {
 
 const std::string rule = "//" + std::string(78, '*');
+// The change log a unit whose head is in another form is read with: the default block's.
+const std::string adoptedChangeLog = "//\r\n//\r\n" + rule + "\r\n";
 const std::string fullBlock = rule + "\r\n//\r\n// Demo\r\n//\r\n// Copyright (c) 2024 Acme Ltd\r\n"
                               "//\r\n// 01/02/2024 first entry\r\n"
                               "unit Demo;\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n";
@@ -84,28 +86,31 @@ TEST(OwnHeadLines, AnyProjectOrCompanyCanBeSavedAgainAndAgain)
 
 TEST(OwnHeadLines, OtherLinesStillEndTheBlock)
 {
+    using Found = ForeignHeadLine::Found;
     const struct {
         const char *name;
         std::string text;
-        std::size_t headLines;
+        std::optional<ForeignHeadLine> foreign;  // where the block ends, as the head's fault
         std::string changeLog;
     } cases[] = {
         // Only the tool's own forms of lines 3 and 5 are skipped.
         {"a change-log entry about a community", rule + "\r\n//\r\n// P\r\n//\r\n// Copyright (c) 2024 A\r\n"
-         "// the community asked\r\nunit X;\r\n", 5, ""},
+         "// the community asked\r\nunit X;\r\n", std::nullopt, ""},
         {"line 3 in another form", rule + "\r\n//\r\n//Unity\r\n//\r\n// Copyright (c) 2024 A\r\n"
-         "unit X;\r\n", 2, ""},
+         "unit X;\r\n", ForeignHeadLine{3, 3, Found::otherText, "//Unity"}, adoptedChangeLog},
         {"line 4 mentions units", rule + "\r\n//\r\n// P\r\n// units\r\n// Copyright (c) 2024 A\r\n"
-         "unit X;\r\n", 3, ""},
+         "unit X;\r\n", ForeignHeadLine{5, 4, Found::bodyStart, "// units"}, adoptedChangeLog},
         {"line 5 in another form", rule + "\r\n//\r\n// P\r\n//\r\n// (c) 2024 United\r\n"
-         "unit X;\r\n", 4, ""},
+         "unit X;\r\n", ForeignHeadLine{5, 5, Found::otherText, "// (c) 2024 United"},
+         adoptedChangeLog},
     };
     for (const auto &c : cases) {
         TempDir dir;
         const std::string path = dir.file("X.pas");
         writeBytes(path, c.text);
         const EditingState state = opened(path);
-        EXPECT_EQ(state.HeaderLines.count(), c.headLines) << c.name;
+        EXPECT_EQ(state.foreignHead, c.foreign) << c.name;
+        EXPECT_EQ(state.HeaderLines.count(), 5u) << c.name;
         EXPECT_EQ(state.Memo1.text(), c.changeLog) << c.name;
     }
 }
@@ -222,37 +227,28 @@ struct GuardCase {
     RefusalKind kind;
 };
 
+const std::string headInAnotherForm = "so nothing was written. Give the unit a Copyright/ID"
+                                      " block in front of its own header first.";
+
+// Refusals name %s for the unit's path.
 const GuardCase guardCases[] = {
     {"line 5 holds a directive",
      free1 + "// Demo\r\n//\r\n{$mode objfpc}\r\n//\r\nunit Demo;\r\nend.\r\n", nullptr,
-     "Saving would change the code on line 5 ({$mode objfpc}): nothing was written. Give the"
-     " unit a Copyright/ID block of five comment lines first.",
-     RefusalKind::codeChange},
+     "Line 5 of %s is not this tool's copyright line ({$mode objfpc}): saving would overwrite"
+     " it, " + headInAnotherForm,
+     RefusalKind::foreignHead},
     {"line 3 opens a comment that the rebuilt line would drop",
      free1 + "{ Demo\r\n  a comment over lines\r\n  Copyright 2019 }\r\n//\r\nunit Demo;\r\n",
      nullptr,
-     "Saving would turn line 4 (a comment over lines) of the Copyright/ID block into code:"
-     " nothing was written. Make every line of the block a // comment.",
-     RefusalKind::blockIntoCode},
+     "Line 3 of %s is not this tool's project line ({ Demo): saving would overwrite it, "
+         + headInAnotherForm,
+     RefusalKind::foreignHead},
     {"a program without a unit line",
      "program Demo;\r\n\r\nbegin\r\n  WriteLn('Hi');\r\nend.\r\n", nullptr,
-     "Saving would change the code on line 3 (begin): nothing was written. Give the unit a"
-     " Copyright/ID block of five comment lines first.",
-     RefusalKind::codeChange},
-    {"a Ctrl-Z cuts a body line",
-     free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\nunit Demo;\r\nconst X = 1;\x1A Y = 2;\r\n",
-     nullptr,
-     "Saving would change the code on line 7 (const X = 1;\x1A Y = 2;): nothing was written."
-     " The unit holds a Ctrl-Z byte or a lone carriage return, which a save drops; remove it"
-     " first.",
-     RefusalKind::droppedBytes},
-    {"a lone CR ends a line comment in the body",
-     free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\nunit Demo;\r\nvar X: Integer; // n\r"
-             "Y: Integer;\r\n",
-     nullptr,
-     "Saving would change the code on line 8 (Y: Integer;): nothing was written. The unit"
-     " holds a Ctrl-Z byte or a lone carriage return, which a save drops; remove it first.",
-     RefusalKind::droppedBytes},
+     "Line 3 of %s is not this tool's project line (begin): saving would overwrite it, "
+         + headInAnotherForm,
+     RefusalKind::foreignHead},
+
     {"a NUL byte behind an end-of-file Ctrl-Z in the line named",
      free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\n\x1A\r\nunit" + std::string(1, '\0')
          + " U;\r\nend.\r\n",
@@ -260,6 +256,13 @@ const GuardCase guardCases[] = {
      "Saving would change the code on line 7 (unit): nothing was written. The unit holds a"
      " Ctrl-Z byte or a lone carriage return, which a save drops; remove it first.",
      RefusalKind::droppedBytes},
+    {"a change-log line holding a directive, retyped as a comment",
+     free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\n//\r\n{$define Extra}\r\nunit Demo;\r\n",
+     [](EditingState &state) { state.Memo1.setText("//\r\n// define Extra\r\n"); },
+     "Saving would change the code on line 7 ({$define Extra}): nothing was written. Give the"
+     " unit a Copyright/ID block of five comment lines first.",
+     RefusalKind::codeChange},
+
     {"code typed into the change log",
      fullBlock,
      [](EditingState &state) { state.Memo1.insert(1, "Halt;"); },
@@ -288,15 +291,12 @@ const GuardCase guardCases[] = {
      " unit opens one inside another: take it out of its comment, or make every line of the"
      " block a // comment.",
      RefusalKind::nestedComments},
-    // The rebuilt line 3 drops the } of the comment opened on line 1, and the { of line 5,
-    // kept as the year, opens a second level.
-    {"a brace left on the copyright line inside a comment over the head",
+    // Line 3 closes the comment opened on line 1: a save would write over it.
+    {"a comment over the head",
      "{\r\n  licence\r\n}\r\n// TODO:\r\n{\r\n  - more\r\n}\r\nunit Demo;\r\nend.\r\n", nullptr,
-     "Saving would change the code on line 8 (unit Demo;) as Free Pascal reads it: nothing was"
-     " written. Free Pascal nests { } and (* *) comments, and the { or (* on line 5 of the saved"
-     " unit opens one inside another: take it out of its comment, or make every line of the"
-     " block a // comment.",
-     RefusalKind::nestedComments},
+     "Line 3 of %s is not this tool's project line (}): saving would overwrite it, "
+         + headInAnotherForm,
+     RefusalKind::foreignHead},
     {"LF inside a multi-line string of a unit saved with CR LF",
      free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\nunit Demo;\r\nconst S = '''\n  a\n"
              "  ''';\r\nend.\r\n",
@@ -318,11 +318,14 @@ TEST(CodeGuard, ASaveThatWouldChangeTheCodeWritesNothing)
             c.edit(state);
         const std::string changeLog = state.Memo1.text();
 
+        std::string failure = c.failure;
+        if (const auto at = failure.find("%s"); at != std::string::npos)
+            failure.replace(at, 2, path);
         try {
             saveUnitFile(state);
             ADD_FAILURE() << c.name << ": saved";
         } catch (const Refusal &error) {
-            EXPECT_EQ(error.what(), c.failure) << c.name;
+            EXPECT_EQ(error.what(), failure) << c.name;
             EXPECT_EQ(error.kind, c.kind) << c.name;
         }
         EXPECT_EQ(readBytes(path), c.unit) << c.name;
@@ -356,11 +359,12 @@ TEST(LineEnds, AUnitKeepsItsLineEnds)
         {"LF alone", "//a\n//\n// P\n//\n// Copyright (c) 2024 A\nunit U;\nend.\n",
          "//a\n//\n// P\n//\n// Copyright (c) 2024 B\nunit U;\nend.\n"},
         {"LF alone, no break at the end", "//a\n//\n// P\n//\n// Copyright (c) 2024 A\nunit U;",
-         "//a\n//\n// P\n//\n// Copyright (c) 2024 B\nunit U;\n"},
+         "//a\n//\n// P\n//\n// Copyright (c) 2024 B\nunit U;"},
         {"CR LF", "//a\r\n//\r\n// P\r\n//\r\n// Copyright (c) 2024 A\r\nunit U;\r\n",
          "//a\r\n//\r\n// P\r\n//\r\n// Copyright (c) 2024 B\r\nunit U;\r\n"},
+        // the block in CR LF, the body as it stands
         {"mixed", "//a\r\n//\n// P\n//\n// Copyright (c) 2024 A\nunit U;\n",
-         "//a\r\n//\r\n// P\r\n//\r\n// Copyright (c) 2024 B\r\nunit U;\r\n"},
+         "//a\r\n//\r\n// P\r\n//\r\n// Copyright (c) 2024 B\r\nunit U;\n"},
     };
     for (const auto &c : cases) {
         TempDir dir;
@@ -404,52 +408,50 @@ std::string withLineEnds(std::string_view text, std::string_view lineEnd)
 
 }  // namespace
 
-// A body that already stands as a save writes it is copied; any other is rebuilt line by line.
-// Either way the file and the editor get the same bytes as a line-by-line rebuild gives.
-TEST(LineEnds, TheBodyComesOutAsALineByLineRebuildGivesIt)
+// The body is the unit's own text: it goes to the file byte for byte, whatever its line ends,
+// lone CRs or Ctrl-Z bytes, and the editor shows it as a read gives its lines.
+TEST(LineEnds, TheBodyIsCopiedByteForByte)
 {
     const std::string head = "//a\n//\n// P\n//\n// Copyright (c) 2024 A\n";
-    const std::string savedHead = "//a\n//\n// P\n//\n// Copyright (c) 2024 B\n";
+    const std::string crLfHead = withLineEnds(head, "\r\n");
     const std::string bom = "\xEF\xBB\xBF";
     const struct {
         const char *name;
         std::string unit;
-        std::string saved;
+        std::string shownBody;  // the body in the editor
     } cases[] = {
-        {"CR LF body", withLineEnds(head, "\r\n") + "unit U;\r\nend.\r\n",
-         withLineEnds(savedHead, "\r\n") + "unit U;\r\nend.\r\n"},
-        {"CR LF body without a break at the end", withLineEnds(head, "\r\n") + "unit U;\r\nend.",
-         withLineEnds(savedHead, "\r\n") + "unit U;\r\nend.\r\n"},
-        {"lone CR in the body", withLineEnds(head, "\r\n") + "unit U;\r\r\nend.\r\n",
-         withLineEnds(savedHead, "\r\n") + "unit U;\r\nend.\r\n"},
-        {"LF in a CR LF body", withLineEnds(head, "\r\n") + "unit U;\nend.\r\n",
-         withLineEnds(savedHead, "\r\n") + "unit U;\r\nend.\r\n"},
-        {"LF body", head + "unit U;\nend.", savedHead + "unit U;\nend.\n"},
-        {"lone CR in an LF body", head + "unit U;\r x\nend.\n", savedHead + "unit U; x\nend.\n"},
-        {"Ctrl-Z after the body", withLineEnds(head, "\r\n") + "unit U;\r\nend.\r\n\x1A",
-         withLineEnds(savedHead, "\r\n") + "unit U;\r\nend.\r\n"},
-        {"byte-order mark, CR LF", bom + withLineEnds(head, "\r\n") + "unit U;\r\nend.",
-         bom + withLineEnds(savedHead, "\r\n") + "unit U;\r\nend.\r\n"},
-        {"byte-order mark, LF", bom + head + "unit U;\nend.\n",
-         bom + savedHead + "unit U;\nend.\n"},
-        {"large CR LF body", withLineEnds(head, "\r\n") + largeBody("\r\n"),
-         withLineEnds(savedHead, "\r\n") + largeBody("\r\n")},
-        {"large LF body", head + largeBody("\n"), savedHead + largeBody("\n")},
-        {"large LF body with a byte-order mark", bom + head + largeBody("\n"),
-         bom + savedHead + largeBody("\n")},
+        {"CR LF body", crLfHead + "unit U;\r\nend.\r\n", "unit U;\r\nend.\r\n"},
+        {"CR LF body without a break at the end", crLfHead + "unit U;\r\nend.",
+         "unit U;\r\nend.\r\n"},
+        {"lone CR in the body", crLfHead + "unit U;\r\r\nend.\r\n", "unit U;\r\nend.\r\n"},
+        {"lone CR ending a line comment in the body",
+         crLfHead + "unit U;\r\nvar X: Integer; // n\rY: Integer;\r\n",
+         "unit U;\r\nvar X: Integer; // nY: Integer;\r\n"},
+        {"LF in a CR LF body", crLfHead + "unit U;\nend.\r\n", "unit U;\r\nend.\r\n"},
+        {"LF body", head + "unit U;\nend.", "unit U;\r\nend.\r\n"},
+        {"lone CR in an LF body", head + "unit U;\r x\nend.\n", "unit U; x\r\nend.\r\n"},
+        {"Ctrl-Z after the body", crLfHead + "unit U;\r\nend.\r\n\x1A", "unit U;\r\nend.\r\n"},
+        {"Ctrl-Z cutting a body line", crLfHead + "unit U;\r\nconst X = 1;\x1A Y = 2;\r\nend.\r\n",
+         "unit U;\r\nconst X = 1;\r\nend.\r\n"},
+        {"byte-order mark, CR LF", bom + crLfHead + "unit U;\r\nend.", "unit U;\r\nend.\r\n"},
+        {"byte-order mark, LF", bom + head + "unit U;\nend.\n", "unit U;\r\nend.\r\n"},
+        {"large CR LF body", crLfHead + largeBody("\r\n"), largeBody("\r\n")},
+        {"large LF body", head + largeBody("\n"), largeBody("\r\n")},
+        {"large LF body with a byte-order mark", bom + head + largeBody("\n"), largeBody("\r\n")},
         {"large LF body without a break at the end",
-         head + largeBody("\n").substr(0, largeBody("\n").size() - 1),
-         savedHead + largeBody("\n")},
+         head + largeBody("\n").substr(0, largeBody("\n").size() - 1), largeBody("\r\n")},
     };
     for (const auto &c : cases) {
         TempDir dir;
         const std::string path = dir.file("U.pas");
         const EditingState state = savedWithCompanyB(path, c.unit);
-        EXPECT_EQ(readBytes(path), c.saved) << c.name;
-        const std::string shown = c.saved.starts_with(bom) ? c.saved.substr(bom.size()) : c.saved;
-        const std::string crLf =
-            shown.find("\r\n") == std::string::npos ? withLineEnds(shown, "\r\n") : shown;
-        EXPECT_EQ(state.Memo1.text(), crLf) << c.name << ": the editor shows the saved unit";
+        std::string saved = c.unit;
+        saved.replace(saved.find("2024 A"), 6, "2024 B");
+        EXPECT_EQ(readBytes(path), saved) << c.name;
+        EXPECT_EQ(state.Memo1.text(),
+                  withLineEnds("//a\n//\n// P\n//\n// Copyright (c) 2024 B\n", "\r\n")
+                      + c.shownBody)
+            << c.name << ": the editor shows the saved unit";
     }
 }
 

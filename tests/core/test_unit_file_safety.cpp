@@ -86,7 +86,8 @@ struct OpenedUnit {
 
     std::string path;
     std::string original = readBytes(fixturePath("full_block.pas"));
-    std::string saved = readBytes(fixturePath("full_block_saved.pas"));
+    // What a save writes after the company was changed to "New Co".
+    std::string saved = readBytes(fixturePath("full_block_new_company.pas"));
     EditingState state;
 };
 
@@ -248,6 +249,7 @@ TEST(UnitFileLinks, AUnitOpenedThroughALinkSettlesOnItsTarget)
     writeBytes(dir.file("other/unit.pas"), "other\n");
     fs::remove(dir.file("linked"));
     fs::create_symlink(dir.file("other"), dir.file("linked"));
+    state.edtComp = "New Co";
     saveUnitFile(state);
     EXPECT_EQ(readBytes(unit.path), unit.saved);
     EXPECT_EQ(readBytes(dir.file("other/unit.pas")), "other\n");

@@ -40,6 +40,7 @@ struct ShapeCase {
     std::string project;
     std::string year;
     std::string company;
+    long foreignLine = 0;  // the line foreignHead names; 0 for a head of the tool's own
 };
 
 class ReadUnitShapes : public testing::TestWithParam<ShapeCase> {};
@@ -54,20 +55,26 @@ TEST_P(ReadUnitShapes, DistributeTheFileOverTheEditingState)
     EXPECT_EQ(state.edtYear, c.year);
     EXPECT_EQ(state.edtComp, c.company);
     EXPECT_EQ(state.UnitFileName, fixturePath(c.fixture));
+    EXPECT_EQ(state.foreignHead ? state.foreignHead->line : 0, c.foreignLine);
 }
 
 const Lines fullHead{rule, "//", "// Quillmark Demo", "//", "// Copyright (c) 2019-2024 Acme Ltd"};
-const Lines fullChangeLog{"//", "// 12/01/2024 Second entry", "// 11/15/2024 // braced entry ",
+const Lines fullChangeLog{"//", "// 12/01/2024 Second entry", "// 11/15/2024 { braced entry }",
                           rule};
+// What a head in another form is read as: the block adopt would put in front of it.
+const Lines adoptedHead{rule, "//", "// Project Name", "//",
+                        "// Copyright (c) " + currentYearText()};
+const Lines adoptedChangeLog{"//", "//", rule};
 
 INSTANTIATE_TEST_SUITE_P(
     ResultsByShape, ReadUnitShapes,
     testing::Values(
         ShapeCase{"unit_on_line_1.pas", defaultBlock("Project Name", currentYearText()), {},
                   "Project Name", currentYearText(), oldCompany},
-        ShapeCase{"unit_on_line_3.pas", {rule, "//"}, {}, oldProject, oldYear, oldCompany},
-        ShapeCase{"unit_on_line_5.pas", {rule, "//", "// Five Project", "//"}, {}, "Five Project",
-                  oldYear, oldCompany},
+        ShapeCase{"unit_on_line_3.pas", adoptedHead, adoptedChangeLog, "Project Name",
+                  currentYearText(), oldCompany, 3},
+        ShapeCase{"unit_on_line_5.pas", adoptedHead, adoptedChangeLog, "Project Name",
+                  currentYearText(), oldCompany, 5},
         ShapeCase{"unit_on_line_6.pas",
                   {rule, "//", "// Six Project", "//", "// Copyright (c) 2021 Six Ltd"}, {},
                   "Six Project", "2021", "Six Ltd"},
@@ -83,14 +90,16 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"no_unit_line.pas",
                   {rule, "//", "// Script", "//", "// Copyright (c) 2020 Lone Co"},
                   {"//", "program Script;", "begin", "end."}, "Script", "2020", "Lone Co"},
-        ShapeCase{"two_lines_no_unit_line.pas", {"// a", "// b"}, {}, oldProject, oldYear,
-                  oldCompany},
+        ShapeCase{"two_lines_no_unit_line.pas", adoptedHead, adoptedChangeLog, "Project Name",
+                  currentYearText(), oldCompany, 2},
         ShapeCase{"empty.pas", {}, {}, oldProject, oldYear, oldCompany},
-        ShapeCase{"brace_block.pas",
-                  {"// ****************************** ", "// ", "// Braced Project ", "// ",
-                   "// Copyright (c) 2022 Brace Corp "},
-                  {"{", "  12/02/2024 spread entry", "}", "{$mode objfpc}{$H+}"},
-                  "Braced Project ", "2022", "Brace Corp "},
+        ShapeCase{"brace_block.pas", adoptedHead, adoptedChangeLog, "Project Name",
+                  currentYearText(), oldCompany, 3},
+        ShapeCase{"own_head_brace_lines.pas",
+                  {rule, "//", "// Own Project", "//", "// Copyright (c) 2020-2024 Acme Ltd"},
+                  {"//", "// 05/06/2024 second", "{ This file is free software; see COPYING. }",
+                   "{ $Id: own.pas 42 2024-05-06 $ }", rule, ""},
+                  "Own Project", "2020-2024", "Acme Ltd"},
         ShapeCase{"changelog_mentions_units.pas",
                   {rule, "//", "// Log", "//", "// Copyright (c) 2023 Log Ltd"}, {"//"}, "Log",
                   "2023", "Log Ltd"},
@@ -107,7 +116,7 @@ TEST(ReadUnit, ChangeLogLinesEndWithCrLfInTheEditor)
 {
     const EditingState state = readFixture("full_block.pas");
     EXPECT_EQ(state.Memo1.text(),
-              "//\r\n// 12/01/2024 Second entry\r\n// 11/15/2024 // braced entry \r\n" + rule
+              "//\r\n// 12/01/2024 Second entry\r\n// 11/15/2024 { braced entry }\r\n" + rule
                   + "\r\n");
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,7 +129,9 @@ TEST_P(SaveUnitResults, WriteHeadChangeLogAndBodyInTheUnitsLineEnds)
 
     const std::string expected = readBytes(fixturePath(c.expected));
     EXPECT_EQ(readBytes(unit.path), (c.byteOrderMark ? byteOrderMark : "") + expected);
-    EXPECT_EQ(unit.state.Memo1.text(), withCrLf(expected));
+    // The editor shows every line of it ended, the last one too.
+    EXPECT_EQ(unit.state.Memo1.text(),
+              withCrLf(expected.ends_with('\n') ? expected : expected + "\n"));
     EXPECT_EQ(storedCompany(unit.settingsPath), unit.state.edtComp);
     EXPECT_EQ(folderEntries(dir.path()), (Lines{"quillmark.INI", "unit.pas"}));
 }
@@ -142,9 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
                              nullptr},
                     // a unit whose lines end in LF alone keeps LF
                     SaveCase{"full_block_lf.pas", "full_block_lf_saved.pas", false, nullptr},
-                    SaveCase{"full_block_no_final_break.pas", "full_block_saved.pas", false,
+                    // the body is copied as it stands, a missing break at its end too
+                    SaveCase{"full_block_no_final_break.pas", "full_block_no_final_break.pas",
+                             false, nullptr},
+                    // lines in other forms than the tool's are written back as they were read
+                    SaveCase{"own_head_brace_lines.pas", "own_head_brace_lines.pas", false,
                              nullptr},
-                    SaveCase{"brace_block.pas", "brace_block_saved.pas", false, nullptr},
                     SaveCase{"no_unit_line.pas", "no_unit_line.pas", false, nullptr},
                     SaveCase{"unit_on_line_1.pas", "unit_on_line_1_saved.pas", false, typeANote},
                     SaveCase{"bom_full_block.pas", "full_block_saved.pas", true, nullptr},
@@ -210,7 +216,7 @@ TEST(SaveUnit, RebuildsProjectAndCopyrightLinesFromTheFields)
     const Lines lines = unit.state.Memo1.splitLines();
     EXPECT_EQ(lines, (Lines{rule, "//", "// Renamed", "//", "// Copyright (c) 2026 ", "//",
                             "// 1/5/2026 changed the header", "// 12/01/2024 Second entry",
-                            "// 11/15/2024 // braced entry ", rule, "unit Demo;", "",
+                            "// 11/15/2024 { braced entry }", rule, "unit Demo;", "",
                             "interface", "{ body brace }", "implementation", "end."}));
     EXPECT_EQ(unit.state.HeaderLines.lines(), Lines(lines.begin(), lines.begin() + 5));
     EXPECT_EQ(storedCompany(unit.settingsPath), "");
@@ -231,23 +237,51 @@ TEST(SaveUnit, EmptyUnitFileReceivesTheEditorsTextUnchanged)
     EXPECT_EQ(storedCompany(unit.settingsPath), "Empty Co");
 }
 
+// A unit line within the first five lines leaves no room for the tool's own lines 3 and 5: the
+// save would write over it. A head list shorter than five lines fails as a list does.
 TEST(SaveUnit, HeadTooShortWritesNothingAndKeepsTheChangeLog)
 {
+    const auto keepTwoLines = [](EditingState &state) {
+        const auto lines = state.HeaderLines.lines();
+        state.HeaderLines.clear();
+        state.HeaderLines.append(lines[0]);
+        state.HeaderLines.append(lines[1]);
+    };
+    const auto keepFourLines = [](EditingState &state) {
+        const auto lines = state.HeaderLines.lines();
+        state.HeaderLines.clear();
+        for (std::size_t index = 0; index < 4; ++index)
+            state.HeaderLines.append(lines[index]);
+    };
     const struct {
         const char *fixture;
-        const char *failure;
+        std::function<void(EditingState &)> shorten;
+        std::string failure;  // %s for the unit's path
     } cases[] = {
-        {"unit_on_line_3.pas", "List index out of bounds (2)"},
-        {"unit_on_line_5.pas", "List index out of bounds (4)"},
+        {"unit_on_line_3.pas", nullptr,
+         "Line 3 of %s is not this tool's project line (unit Third;): saving would overwrite"
+         " it, so nothing was written. Give the unit a Copyright/ID block in front of its own"
+         " header first."},
+        {"unit_on_line_5.pas", nullptr,
+         "Line 5 of %s is not this tool's copyright line (unit Five;): saving would overwrite"
+         " it, so nothing was written. Give the unit a Copyright/ID block in front of its own"
+         " header first."},
+        {"full_block.pas", keepTwoLines, "List index out of bounds (2)"},
+        {"full_block.pas", keepFourLines, "List index out of bounds (4)"},
     };
     for (const auto &c : cases) {
         TempDir dir;
         OpenedUnit unit = openCopy(dir.path(), c.fixture);
+        if (c.shorten)
+            c.shorten(unit.state);
         unit.state.Memo1.setText("// typed by the user\r\n");
         const std::size_t headCount = unit.state.HeaderLines.count();
         const std::size_t filesOpen = openFileCount();
+        std::string failure = c.failure;
+        if (const auto at = failure.find("%s"); at != std::string::npos)
+            failure.replace(at, 2, unit.path);
 
-        EXPECT_EQ(saveFailure(unit.state, unit.settingsPath), c.failure);
+        EXPECT_EQ(saveFailure(unit.state, unit.settingsPath), failure);
 
         EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath(c.fixture))) << c.fixture;
         EXPECT_EQ(unit.state.Memo1.text(), "// typed by the user\r\n") << c.fixture;
@@ -347,6 +381,7 @@ TEST(SaveUnit, FullDiskLeavesTheUnitAndNoTemporaryFile)
 {
     TempDir dir;
     OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
+    unit.state.edtComp = "New Co";
     const std::size_t filesOpen = openFileCount();
 
     // Writing past RLIMIT_FSIZE fails with EFBIG like a full disk with ENOSPC, once SIGXFSZ no
@@ -368,7 +403,7 @@ TEST(SaveUnit, FullDiskLeavesTheUnitAndNoTemporaryFile)
 
     // With room again the next save writes the unit once, not its content twice.
     SaveUnit(unit.state, unit.settingsPath);
-    EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath("full_block_saved.pas")));
+    EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath("full_block_new_company.pas")));
 }
 
 TEST(SaveUnit, SymbolicLinkStaysALink)
@@ -383,11 +418,12 @@ TEST(SaveUnit, SymbolicLinkStaysALink)
     EditingState state;
     state.UnitFileName = link;
     ReadUnit(state);
+    state.edtComp = "New Co";
     SaveUnit(state, dir.file("quillmark.INI"));
 
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
     EXPECT_EQ(fs::read_symlink(link), "real/unit.pas");
-    EXPECT_EQ(readBytes(target), readBytes(fixturePath("full_block_saved.pas")));
+    EXPECT_EQ(readBytes(target), readBytes(fixturePath("full_block_new_company.pas")));
     EXPECT_EQ(folderEntries(dir.file("real")), Lines{"unit.pas"});
 }
 
@@ -423,8 +459,9 @@ TEST(SaveUnit, RefusedSettingsComeAfterTheUnitIsWritten)
     // A plain file where the settings folder should be: the save cannot create the folder.
     writeBytes(dir.file("not-a-folder"), "");
     const std::string settingsPath = dir.file("not-a-folder/quillmark.INI");
+    unit.state.edtComp = "New Co";
     EXPECT_EQ(saveFailure(unit.state, settingsPath), "Unable to write to " + settingsPath);
-    EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath("full_block_saved.pas")));
+    EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath("full_block_new_company.pas")));
 }
 
 class SecondSave : public testing::TestWithParam<const char *> {};
@@ -451,7 +488,7 @@ TEST_P(SecondSave, WritesTheUnitOnceAgain)
 
 INSTANTIATE_TEST_SUITE_P(Units, SecondSave,
                          testing::Values("full_block.pas", "unit_on_line_1.pas",
-                                         "brace_block.pas", "no_unit_line.pas",
+                                         "own_head_brace_lines.pas", "no_unit_line.pas",
                                          "bom_full_block.pas", "changelog_mentions_units.pas",
                                          "bom_twice.pas"),
                          [](const testing::TestParamInfo<const char *> &info) {

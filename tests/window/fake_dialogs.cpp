@@ -16,12 +16,32 @@ void FakeDialogs::showError(QWidget *, const QString &text)
     messages.append({Message::Kind::Error, messageCaption(), text});
 }
 
-QStringList FakeDialogs::errors() const
+bool FakeDialogs::offerBlockInFront(QWidget *, const QString &refusal)
+{
+    messages.append({Message::Kind::BlockInFrontOffer, messageCaption(), refusal});
+    return acceptBlockInFront;
+}
+
+namespace {
+
+QStringList textsOf(const QList<FakeDialogs::Message> &messages, FakeDialogs::Message::Kind kind)
 {
     QStringList texts;
-    for (const Message &message : messages) {
-        if (message.kind == Message::Kind::Error)
+    for (const FakeDialogs::Message &message : messages) {
+        if (message.kind == kind)
             texts.append(message.text);
     }
     return texts;
+}
+
+}  // namespace
+
+QStringList FakeDialogs::errors() const
+{
+    return textsOf(messages, Message::Kind::Error);
+}
+
+QStringList FakeDialogs::offers() const
+{
+    return textsOf(messages, Message::Kind::BlockInFrontOffer);
 }

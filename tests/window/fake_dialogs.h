@@ -11,7 +11,7 @@
 class FakeDialogs final : public UserDialogs {
 public:
     struct Message {
-        enum class Kind { Information, Error } kind;
+        enum class Kind { Information, Error, BlockInFrontOffer } kind;
         QString caption;
         QString text;
     };
@@ -20,11 +20,15 @@ public:
     std::optional<QString> nextChoice;
     QStringList presets;
     QList<Message> messages;
+    // The answer to an offer to put a Copyright/ID block in front of a foreign head.
+    bool acceptBlockInFront = false;
 
     std::optional<QString> chooseUnitFile(QWidget *parent, const QString &preset) override;
     void showInformation(QWidget *parent, const QString &text) override;
     void showError(QWidget *parent, const QString &text) override;
+    bool offerBlockInFront(QWidget *parent, const QString &refusal) override;
 
-    // The texts of the error reports shown so far.
+    // The texts of the error reports, and of the offers, shown so far.
     QStringList errors() const;
+    QStringList offers() const;
 };

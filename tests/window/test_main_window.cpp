@@ -71,7 +71,7 @@ private slots:
     void saveWritesTheRebuiltUnit();
     void shortcutsOpenAndSave();
     void saveBeforeOpenReportsMissingFile();
-    void saveAfterTooShortHeadReportsListIndex();
+    void saveAfterTooShortHeadOffersABlockInFront();
     void windowStaysUsableAfterError();
 
     void unitRoundTripsUnedited_data();
@@ -351,7 +351,7 @@ void TestMainWindow::openFillsTheForm()
     QCOMPARE(control<QLineEdit>(form, "edtYear")->text(), QString("2019-2024"));
     QCOMPARE(control<QLineEdit>(form, "edtComp")->text(), QString("Acme Ltd"));
     QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(),
-             "//\n// 12/01/2024 Second entry\n// 11/15/2024 // braced entry \n" + rule + "\n");
+             "//\n// 12/01/2024 Second entry\n// 11/15/2024 { braced entry }\n" + rule + "\n");
     QCOMPARE(QString::fromStdString(form.editingState().UnitFileName), path);
     QCOMPARE(form.editingState().HeaderLines.count(), 5u);
     QCOMPARE(control<QLabel>(form, "statusPanel")->text(), "Opened " + path);
@@ -423,7 +423,7 @@ void TestMainWindow::addCommentPutsEntryBelowFirstLine()
     const QString entry = "// 3/7/25 Fixed the parser\n";
     QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(),
              "//\n" + entry + entry
-                 + "// 12/01/2024 Second entry\n// 11/15/2024 // braced entry \n" + rule + "\n");
+                 + "// 12/01/2024 Second entry\n// 11/15/2024 { braced entry }\n" + rule + "\n");
     QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString("Creating your comment!"));
     QCOMPARE(control<QLineEdit>(form, "edtComm")->text(), QString("Fixed the parser"));
 }
@@ -511,7 +511,7 @@ void TestMainWindow::saveWritesTheRebuiltUnit()
     const QByteArray saved = crlfLines({rule, "//", "// Quillmark Demo", "//",
                                         "// Copyright (c) 2019-2024 Quill Works", "//",
                                         "// 3/7/25 Fixed the parser", "// 12/01/2024 Second entry",
-                                        "// 11/15/2024 // braced entry ", rule, "unit Demo;", "",
+                                        "// 11/15/2024 { braced entry }", rule, "unit Demo;", "",
                                         "interface", "{ body brace }", "implementation", "end."});
     QCOMPARE(readFile(path), saved);
     QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(),
@@ -554,14 +554,21 @@ void TestMainWindow::saveBeforeOpenReportsMissingFile()
     QVERIFY(!QFile::exists(settingsPath));
 }
 
-void TestMainWindow::saveAfterTooShortHeadReportsListIndex()
+// The unit line on line 3 leaves no room for the tool's own project line: the save would write
+// over it, so it offers a block in front instead; declined, nothing is written.
+void TestMainWindow::saveAfterTooShortHeadOffersABlockInFront()
 {
     StartedWindows windows;
     const QString path = openFixture(windows, "unit_on_line_3.pas");
     clickButton(*windows.Form1, "btnSave");
-    QCOMPARE(windows.dialogs.errors(), QStringList{"List index out of bounds (2)"});
+    QCOMPARE(windows.dialogs.errors(), QStringList());
+    QCOMPARE(windows.dialogs.offers(),
+             QStringList{"Line 3 of " + path + " is not this tool's project line (unit Third;):"
+                         " saving would overwrite it, so nothing was written. Give the unit a"
+                         " Copyright/ID block in front of its own header first."});
     QCOMPARE(readFile(path), fixtureBytes("unit_on_line_3.pas"));
     QCOMPARE(control<QLabel>(*windows.Form1, "statusPanel")->text(), QString("Nothing was written"));
+    QVERIFY(!QFile::exists(settingsPath));
 }
 
 void TestMainWindow::windowStaysUsableAfterError()

@@ -253,7 +253,7 @@ void TestMemoFill::openDuringFillShowsTheNewUnit()
 
     // A small unit is shown in one go and ends the fill.
     openUnit(windows, "small.pas", fixtureBytes("full_block.pas"));
-    const QString small = "//\n// 12/01/2024 Second entry\n// 11/15/2024 // braced entry \n"
+    const QString small = "//\n// 12/01/2024 Second entry\n// 11/15/2024 { braced entry }\n"
                           + QString::fromLatin1(rule) + "\n";
     QCOMPARE(memo->toPlainText(), small);
     QVERIFY(!memo->isReadOnly());

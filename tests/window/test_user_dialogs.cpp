@@ -22,6 +22,8 @@ private slots:
     void informationHasNoIconAndOneOkButton_data();
     void informationHasNoIconAndOneOkButton();
     void errorIsCriticalWithOneOkButton();
+    void blockInFrontIsAQuestionThatEnterDeclines_data();
+    void blockInFrontIsAQuestionThatEnterDeclines();
 
 private:
     QTemporaryDir folder;
@@ -123,6 +125,44 @@ void TestUserDialogs::errorIsCriticalWithOneOkButton()
         QTest::mouseClick(box->buttons().constFirst(), Qt::LeftButton);
     });
     QtUserDialogs().showError(&parent, "File not found.");
+    QVERIFY(checked);
+}
+
+void TestUserDialogs::blockInFrontIsAQuestionThatEnterDeclines_data()
+{
+    QTest::addColumn<int>("key");  // 0: the Yes button is clicked
+    QTest::addColumn<bool>("agreed");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << false;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+    QTest::newRow("Yes clicked") << 0 << true;
+}
+
+void TestUserDialogs::blockInFrontIsAQuestionThatEnterDeclines()
+{
+    QFETCH(int, key);
+    QFETCH(bool, agreed);
+    const QString refusal = "Line 3 of Demo.pas is not this tool's project line ($Workfile$):"
+                            " saving would overwrite it, so nothing was written. Give the unit"
+                            " a Copyright/ID block in front of its own header first.";
+    bool checked = false;
+    QWidget parent;
+    answerModal<QMessageBox>([&](QMessageBox *box) {
+        QCOMPARE(box->windowTitle(), QString("Quillmark"));
+        QCOMPARE(box->text(), refusal);
+        QCOMPARE(box->informativeText(),
+                 QString("Put a Copyright/ID block in front of the unit's own header, which "
+                         "stays as it is below it, and save?"));
+        QCOMPARE(box->icon(), QMessageBox::Question);
+        QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+        QVERIFY(box->isModal());
+        checked = true;
+        if (key == 0)
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        else
+            QTest::keyClick(box, Qt::Key(key));
+    });
+    QCOMPARE(QtUserDialogs().offerBlockInFront(&parent, refusal), agreed);
     QVERIFY(checked);
 }
 

@@ -38,6 +38,13 @@ public:
     }
     void showInformation(QWidget *, const QString &text) override { shown.append(text); }
     void showError(QWidget *, const QString &text) override { shown.append(text); }
+    // A head in another form is no fault these runs make: the offer shows in the report, and
+    // is declined, so that nothing is written that the run did not ask for.
+    bool offerBlockInFront(QWidget *, const QString &refusal) override
+    {
+        shown.append(refusal);
+        return false;
+    }
 
     // The messages since the last call, joined for a report line.
     QString take()

@@ -1,0 +1,162 @@
+#include "head_form.h"
+
+#include "block_format.h"
+#include "quill_error.h"
+#include "text_file.h"
+
+namespace quill {
+
+namespace {
+
+constexpr std::size_t quotedLineBytes = 60;
+constexpr std::string_view wayOut =
+    "Give the unit a Copyright/ID block in front of its own header first.";
+
+// The line as a message quotes it: blanks around it dropped, up to a NUL byte (which would end
+// the message's text), and cut short where it is long, never inside a UTF-8 character.
+std::string quoted(std::string_view line)
+{
+    line = line.substr(0, line.find('\0'));
+    const auto first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return "an empty line";
+    line = line.substr(first, line.find_last_not_of(" \t") + 1 - first);
+    if (line.size() <= quotedLineBytes)
+        return std::string(line);
+    std::size_t cut = quotedLineBytes;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+        --cut;
+    const std::string_view kept = line.substr(0, cut);
+    return std::string(kept.substr(0, kept.find_last_not_of(" \t") + 1)) + "...";
+}
+
+std::string toolsLineName(long toolsLine)
+{
+    return toolsLine == projectLineNumber ? "this tool's project line"
+                                          : "this tool's copyright line";
+}
+
+std::string lineNumber(long line)
+{
+    return std::to_string(line);
+}
+
+}  // namespace
+
+bool UnitHead::take(std::string_view line)
+{
+    ++linesRead;
+    if (linesRead == projectLineNumber)
+        line3 = line;
+    if (linesRead == copyrightLineNumber)
+        line5 = line;
+    if (isUnitLineAt(line, linesRead)) {
+        unitLine = linesRead;
+        unitLineText = line;
+        return false;
+    }
+    return linesRead < copyrightLineNumber;
+}
+
+UnitHead headOf(std::string_view bytes)
+{
+    UnitHead head;
+    LineReader reader(bytes);
+    std::string line;
+    while (reader.next(line) && head.take(line)) {
+    }
+    return head;
+}
+
+UnitHead readUnitHead(const std::string &path)
+{
+    const FileSnapshot file(path);
+    return headOf(file.bytes());
+}
+
+std::optional<ForeignHeadLine> foreignHeadLineOf(const UnitHead &head)
+{
+    if (head.linesRead == 0 || head.unitLine == 1)
+        return std::nullopt;
+    for (const long toolsLine : {projectLineNumber, copyrightLineNumber}) {
+        using Found = ForeignHeadLine::Found;
+        if (head.unitLine != 0 && head.unitLine < toolsLine)
+            return ForeignHeadLine{toolsLine, head.unitLine, Found::bodyStart, head.unitLineText};
+        if (head.unitLine == 0 && head.linesRead < toolsLine)
+            return ForeignHeadLine{toolsLine, head.linesRead, Found::unitEnds, ""};
+        const bool isProjectLine = toolsLine == projectLineNumber;
+        const std::string &text = isProjectLine ? head.line3 : head.line5;
+        const bool own = isProjectLine ? isToolsProjectLine(text) : isToolsCopyrightLine(text);
+        if (!own)
+            return ForeignHeadLine{toolsLine, toolsLine, Found::otherText, text};
+    }
+    return std::nullopt;
+}
+
+bool isToolsOwnHead(const UnitHead &head)
+{
+    return head.linesRead > 0 && head.unitLine != 1 && !foreignHeadLineOf(head);
+}
+
+std::string foreignHeadLineText(const ForeignHeadLine &foreign)
+{
+    const std::string tools = toolsLineName(foreign.toolsLine);
+    const std::string line = lineNumber(foreign.line);
+    switch (foreign.found) {
+    case ForeignHeadLine::Found::otherText:
+        return "line " + line + " is not " + tools + " (" + quoted(foreign.text) + ")";
+    case ForeignHeadLine::Found::bodyStart:
+        return "line " + line + " (" + quoted(foreign.text) + ") starts the unit's body, before "
+               + tools + " (line " + lineNumber(foreign.toolsLine) + ")";
+    case ForeignHeadLine::Found::unitEnds:
+        break;
+    }
+    return "the unit ends at line " + line + ", before " + tools + " (line "
+           + lineNumber(foreign.toolsLine) + ")";
+}
+
+std::string foreignHeadStatusText(const ForeignHeadLine &foreign)
+{
+    const std::string tools = toolsLineName(foreign.toolsLine);
+    const std::string line = lineNumber(foreign.line);
+    std::string where;
+    switch (foreign.found) {
+    case ForeignHeadLine::Found::otherText:
+        where = "line " + line + " is not " + tools;
+        break;
+    case ForeignHeadLine::Found::bodyStart:
+        where = "its body starts on line " + line + ", before " + tools;
+        break;
+    case ForeignHeadLine::Found::unitEnds:
+        where = "it ends at line " + line + ", before " + tools;
+        break;
+    }
+    return "The head of this unit is in another form: " + where
+           + ". Save Unit offers to put a Copyright/ID block in front of it.";
+}
+
+void refuseForeignHead(const std::string &path, const ForeignHeadLine &foreign)
+{
+    const std::string tools = toolsLineName(foreign.toolsLine);
+    const std::string line = lineNumber(foreign.line);
+    std::string text;
+    switch (foreign.found) {
+    case ForeignHeadLine::Found::otherText:
+        text = "Line " + line + " of " + path + " is not " + tools + " (" + quoted(foreign.text)
+               + "): saving would overwrite it";
+        break;
+    case ForeignHeadLine::Found::bodyStart:
+        text = "Line " + line + " of " + path + " (" + quoted(foreign.text)
+               + ") starts the unit's body, before " + tools + " (line "
+               + lineNumber(foreign.toolsLine) + "): saving would overwrite it";
+        break;
+    case ForeignHeadLine::Found::unitEnds:
+        text = path + " ends at line " + line + ", before " + tools + " (line "
+               + lineNumber(foreign.toolsLine) + "): saving would write over its own lines";
+        break;
+    }
+    throw Refusal(RefusalKind::foreignHead,
+                  text + ", so nothing was written. " + std::string(wayOut), foreign.line);
+}
+
+}  // namespace quill

@@ -1,0 +1,16 @@
+{
+  $Project$
+  $Workfile$
+  $Revision$
+  $DateUTC$
+  $Id$
+
+  This file is part of the Indy (Internet Direct) project.
+}
+unit IdDemo;
+
+interface
+
+implementation
+
+end.
