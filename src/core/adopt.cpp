@@ -2,8 +2,8 @@
 
 #include "block_format.h"
 #include "code_guard.h"
-#include "quill_error.h"
 #include "file_errors.h"
+#include "quill_error.h"
 #include "text_file.h"
 #include "unit_lock.h"
 

@@ -158,9 +158,10 @@ BlockFingerprint blockFingerprintOf(std::string_view bytes)
 void SaveUnit(EditingState &state, const std::string &settingsPath)
 {
     saveUnitFile(state);
-    state.statusText = "Saving your Copyright/ID block comment";
+    state.statusText.clear();
     for (const std::string &notice : state.notices)
-        state.statusText = notice + " " + state.statusText;
+        state.statusText += notice + " ";
+    state.statusText += "Saving your Copyright/ID block comment";
     SaveCompany(state, settingsPath);
 }
 
