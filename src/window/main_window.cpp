@@ -336,10 +336,10 @@ void MainWindow::showStatus(const QString &text)
 // in front of what the command did.
 QString MainWindow::withNotices(const QString &text) const
 {
-    QString shown = text;
+    QString shown;
     for (const std::string &notice : state.notices)
-        shown = QString::fromStdString(notice) + u' ' + shown;
-    return shown;
+        shown += QString::fromStdString(notice) + u' ';
+    return shown + text;
 }
 
 void MainWindow::watchDrops(QWidget *target)
