@@ -45,6 +45,7 @@ if [ "$mode" = adopt ]; then
     cli="$build_dir/bin/quillmark-cli"
     # A status of 1 says that some units were refused or had findings; that is counted below.
     "$cli" adopt "$work" > "$work/adopt.out" 2>&1 || [ $? -eq 1 ]
+    echo "adopt: $(tail -n 1 "$work/adopt.out")"
     for copy in "$work"/*.pas; do cp "$copy" "${copy%.pas}.adopted"; done
     for run in 1 2; do
         "$cli" entry --comment "Checked with Quillmark, run $run" --date 2026-12-16 "$work" \

@@ -243,25 +243,33 @@ def summarise_resave(work, total):
 
 def summarise_adopt(work, total):
     names = read_names(work)
-    lines_lost, code_changed, adopted, in_form = [], [], 0, 0
+    lines_lost, code_changed, foreign_changed, adopted, in_form = [], [], [], 0, 0
     for path, name in names.items():
         before = open(path[:-4] + ".orig", "rb").read()
         after = open(path, "rb").read()
-        adopted_copy = path[:-4] + ".adopted"
-        if os.path.exists(adopted_copy) and open(adopted_copy, "rb").read() != before:
+        after_adopt = open(path[:-4] + ".adopted", "rb").read()
+        if after_adopt != before:
             adopted += 1
         else:
             in_form += 1
         lost = original_lines_kept(before, after)
         if lost is not None:
             lines_lost.append(f"{name}: line {lost}")
+        # The two entries are saves of a unit in the tool's form: they too may change nothing
+        # but the tool's own lines and add to the change log.
+        changed = foreign_line_changed(after_adopt, after)
+        if changed:
+            foreign_changed.append(f"{name}: line {changed[0]} ({changed[1]})")
         if any(tokens(before, nested) != tokens(after, nested) for _, nested in READINGS):
             code_changed.append(name)
-    print(f"units: {total}, adopted: {adopted}, left alone by adopt: {in_form}")
+    print(f"units: {total}, adopted: {adopted}, not changed by adopt (in form, or refused): "
+          f"{in_form}")
     print_names("units missing an original line (with its line end) after adopt and two "
                 "entries", lines_lost)
+    print_names("units with a line changed by the entries that is not the tool's own",
+                foreign_changed)
     print_names("units whose code (comments dropped) changed", code_changed)
-    return 1 if lines_lost or code_changed else 0
+    return 1 if lines_lost or code_changed or foreign_changed else 0
 
 
 def main():
