@@ -57,6 +57,12 @@ public:
     std::optional<QString> chooseUnitFile(QWidget *, const QString &) override { return unit_; }
     void showInformation(QWidget *, const QString &text) override { messages.append(text); }
     void showError(QWidget *, const QString &text) override { messages.append(text); }
+    // The benchmark's unit has a head of the tool's own: no block is ever offered.
+    bool offerBlockInFront(QWidget *, const QString &text) override
+    {
+        messages.append(text);
+        return false;
+    }
 
     QStringList messages;
 

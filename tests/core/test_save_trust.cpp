@@ -297,14 +297,6 @@ const GuardCase guardCases[] = {
      "Line 3 of %s is not this tool's project line (}): saving would overwrite it, "
          + headInAnotherForm,
      RefusalKind::foreignHead},
-    {"LF inside a multi-line string of a unit saved with CR LF",
-     free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\nunit Demo;\r\nconst S = '''\n  a\n"
-             "  ''';\r\nend.\r\n",
-     nullptr,
-     "Saving would change the line ends inside the multi-line string on line 7 (const S = '''):"
-     " nothing was written. They are part of the string, and a save writes the unit's line ends"
-     " anew; give the whole unit one kind of line end first.",
-     RefusalKind::stringLineEnds},
 };
 
 TEST(CodeGuard, ASaveThatWouldChangeTheCodeWritesNothing)
@@ -331,6 +323,20 @@ TEST(CodeGuard, ASaveThatWouldChangeTheCodeWritesNothing)
         EXPECT_EQ(readBytes(path), c.unit) << c.name;
         EXPECT_EQ(state.Memo1.text(), changeLog) << c.name << ": the editor keeps the change log";
     }
+}
+
+// The body is copied as it stands, so a line end inside a multi-line string keeps its bytes
+// even in a unit of mixed line ends, where the block is written with CR LF.
+TEST(CodeGuard, AMultiLineStringKeepsItsLineEnds)
+{
+    TempDir dir;
+    const std::string path = dir.file("Demo.pas");
+    const std::string body = "unit Demo;\r\nconst S = '''\n  a\n  ''';\r\nend.\r\n";
+    writeBytes(path, free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\n" + body);
+    EditingState state = opened(path);
+    state.edtComp = "B";
+    saveUnitFile(state);
+    EXPECT_EQ(readBytes(path), free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 B\r\n" + body);
 }
 
 TEST(CodeGuard, APreviewIsRefusedAlikeAndCarriesTheLine)

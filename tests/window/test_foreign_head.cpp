@@ -1,9 +1,10 @@
 #include "application_setup.h"
 #include "company_setting.h"
-#include "main.h"
+#include "main_window.h"
 #include "window_test_support.h"
 
 #include <QDate>
+#include <QDir>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,7 +45,7 @@ private slots:
 
     void openSaysTheHeadIsInAnotherForm_data();
     void openSaysTheHeadIsInAnotherForm();
-    void openingAUnitInFormAfterwardsClearsThatStatusOnly();
+    void openingAUnitInFormAfterwardsSaysItWasOpened();
     void decliningTheOfferWritesNothing();
     void acceptingTheOfferAdoptsAndSaves();
 
@@ -91,7 +92,7 @@ void TestForeignHead::openSaysTheHeadIsInAnotherForm()
     QFETCH(QString, fixture);
     QFETCH(QString, where);
     StartedWindows windows;
-    const TForm1 &form = *windows.Form1;
+    const MainWindow &form = *windows.Form1;
     QTest::keyClicks(control<QLineEdit>(form, "edtComp"), "Acme Ltd");
     const QString path = folder.filePath(fixture);
     openThroughWindow(windows, path, fixtureBytes(fixture));
@@ -108,28 +109,23 @@ void TestForeignHead::openSaysTheHeadIsInAnotherForm()
     QCOMPARE(readFile(path), fixtureBytes(fixture));
 }
 
-void TestForeignHead::openingAUnitInFormAfterwardsClearsThatStatusOnly()
+void TestForeignHead::openingAUnitInFormAfterwardsSaysItWasOpened()
 {
     StartedWindows windows;
-    const TForm1 &form = *windows.Form1;
+    const MainWindow &form = *windows.Form1;
     auto *status = control<QLabel>(form, "statusPanel");
     openThroughWindow(windows, folder.filePath("f.pas"), fixtureBytes("foreign_jcl_box.pas"));
     QCOMPARE(status->text(), statusFor("line 3 is not this tool's project line"));
 
     openThroughWindow(windows, folder.filePath("a.pas"), fixtureBytes("full_block.pas"));
-    QCOMPARE(status->text(), QString());
-
-    // A status a command set stays, as ever, when a unit is opened.
-    clickButton(form, "btnAddComm");
-    openThroughWindow(windows, folder.filePath("b.pas"), fixtureBytes("full_block.pas"));
-    QCOMPARE(status->text(), QString("Creating your comment!"));
+    QCOMPARE(status->text(), "Opened " + QDir::toNativeSeparators(folder.filePath("a.pas")));
     openThroughWindow(windows, folder.filePath("f.pas"), fixtureBytes("foreign_jcl_box.pas"));
     QCOMPARE(status->text(), statusFor("line 3 is not this tool's project line"));
 }
 
 QString TestForeignHead::openAndTypeAnEntry(StartedWindows &windows)
 {
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.setLocaleSource([] { return QLocale(QLocale::English, QLocale::UnitedStates); });
     const QString path = folder.filePath("IdDemo.pas");
     openThroughWindow(windows, path, fixtureBytes("foreign_vcs_keywords.pas"));
@@ -149,7 +145,7 @@ QString TestForeignHead::openAndTypeAnEntry(StartedWindows &windows)
 void TestForeignHead::decliningTheOfferWritesNothing()
 {
     StartedWindows windows;
-    const TForm1 &form = *windows.Form1;
+    const MainWindow &form = *windows.Form1;
     const QString path = openAndTypeAnEntry(windows);
     const QString changeLog = control<QPlainTextEdit>(form, "Memo1")->toPlainText();
 
@@ -160,13 +156,13 @@ void TestForeignHead::decliningTheOfferWritesNothing()
     QCOMPARE(readFile(path), fixtureBytes("foreign_vcs_keywords.pas"));
     QVERIFY(!QFile::exists(settingsPath));
     QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(), changeLog);
-    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString("Creating your comment!"));
+    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString("Nothing was written"));
 }
 
 void TestForeignHead::acceptingTheOfferAdoptsAndSaves()
 {
     StartedWindows windows;
-    const TForm1 &form = *windows.Form1;
+    const MainWindow &form = *windows.Form1;
     windows.dialogs.acceptBlockInFront = true;
     const QString path = openAndTypeAnEntry(windows);
 

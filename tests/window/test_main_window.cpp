@@ -443,7 +443,7 @@ void TestMainWindow::addCommentOnEmptyEditorOnlySetsStatus()
 void TestMainWindow::addCommentRefusesAnEntryHoldingUnit()
 {
     StartedWindows windows;
-    TForm1 &form = *windows.Form1;
+    MainWindow &form = *windows.Form1;
     form.setLocaleSource([] { return QLocale(QLocale::English, QLocale::UnitedStates); });
     const QString path = openFixture(windows, "full_block.pas");
     const QString memoBefore = control<QPlainTextEdit>(form, "Memo1")->toPlainText();
