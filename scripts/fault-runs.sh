@@ -189,7 +189,8 @@ random_sleep() {  # random_sleep SECONDS
 }
 
 if wants kills; then
-echo "== Saves written in place (a unit with two hard links), killed at random points (command line)"
+echo "== Saves written in place (a unit with two hard links), killed at random points" \
+     "(command line)"
 kills=$work/kills
 mkdir -p "$kills"
 unit=$kills/unit.pas
@@ -197,7 +198,7 @@ generate_unit "$kill_lines" "$unit"
 ln "$unit" "$kills/second_name.pas"
 cp "$unit" "$work/before.pas"
 start=$(date +%s%N)
-entry_run "timed run" "$unit" >/dev/null 2>&1
+entry_run "timed run" "$unit" >/dev/null 2>&1 || true
 save_seconds=$(awk -v ns="$(($(date +%s%N) - start))" 'BEGIN { printf "%.2f", ns / 1e9 }')
 check "a save that is not killed writes the unit with its entry" \
     cmp <(with_entry "$work/before.pas" "timed run") "$unit"
@@ -218,8 +219,8 @@ for run in $(seq 1 "$kill_runs"); do
     at_kill[$state]=$((at_kill[$state] + 1))
     journal=$(find "$kills" -name '*.quillmark-journal' | wc -l)
     journals_left=$((journals_left + journal))
-    notice=$("$cli" show "$unit" 2>&1 >/dev/null | grep -c 'was being saved when Quillmark stopped' \
-             || true)
+    notice=$("$cli" show "$unit" 2>&1 >/dev/null \
+             | grep -c 'was being saved when Quillmark stopped' || true)
     put_back=$((put_back + notice))
     after=$(unit_state "$unit" "$work/before.pas" "kill run $run")
     after_open[$after]=$((after_open[$after] + 1))
@@ -246,6 +247,7 @@ echo "  -- the same unit without its second name: written to a new file and rena
 rm "$kills/second_name.pas"
 left_behind=0 cleaned=0 mixed=0
 for run in $(seq 1 "$rename_kill_runs"); do
+    earlier=$(find "$kills" -name '.quillmark-*' | wc -l)
     cp "$unit" "$work/before.pas"
     "$cli" entry --comment "rename kill run $run" --date 2025-03-07 --date-format m/d/yyyy \
         "$unit" >/dev/null 2>&1 &
@@ -256,10 +258,10 @@ for run in $(seq 1 "$rename_kill_runs"); do
     state=$(unit_state "$unit" "$work/before.pas" "rename kill run $run")
     [ "$state" != mixed ] || mixed=$((mixed + 1))
     temps=$(find "$kills" -name '.quillmark-*' | wc -l)
-    left_behind=$((left_behind + temps))
+    left_behind=$((left_behind + temps - earlier))
     if [ "$temps" -gt 0 ]; then
         cp "$unit" "$work/before.pas"
-        entry_run "after rename kill run $run" "$unit" >/dev/null 2>&1
+        entry_run "after rename kill run $run" "$unit" >/dev/null 2>&1 || true
         if [ "$(find "$kills" -name '.quillmark-*' | wc -l)" -eq 0 ] \
             && cmp -s <(with_entry "$work/before.pas" "after rename kill run $run") "$unit"; then
             cleaned=$((cleaned + temps))
@@ -267,7 +269,8 @@ for run in $(seq 1 "$rename_kill_runs"); do
     fi
 done
 echo "  $rename_kill_runs runs killed: $mixed units mixed; $left_behind temporary files left" \
-     "(each a whole copy of the unit), $cleaned removed by the next save"
+     "(each a whole copy of the unit), $cleaned removed by the next save;" \
+     "$(find "$kills" -name '.quillmark-*' | wc -l) in the folder at the end"
 check "no unit written by rename is mixed" test "$mixed" -eq 0
 check "every temporary file left by a kill is removed by the next save in the folder" \
     test "$cleaned" -eq "$left_behind"

@@ -155,8 +155,9 @@ struct Journal {
             || offset + block.size() > oldBytes.size())
             return false;
         const std::size_t newPart = std::size_t(newSize - offset);
+        const std::string_view oldPart = block.substr(newPart);
         return isNewBlock(block.substr(0, newPart), offset / blockBytes)
-               && block.substr(newPart) == oldBytes.substr(offset + newPart, block.size() - newPart);
+               && oldPart == oldBytes.substr(offset + newPart, oldPart.size());
     }
 
     // Whether every block of the unit is the old content's or the new content's, as a write in
@@ -170,7 +171,8 @@ struct Journal {
             return false;
         for (std::size_t offset = 0; offset < unit.size(); offset += blockBytes) {
             const std::string_view block = unit.substr(offset, blockBytes);
-            const bool old = offset < oldBytes.size() && block == oldBytes.substr(offset, blockBytes);
+            const bool old =
+                offset < oldBytes.size() && block == oldBytes.substr(offset, blockBytes);
             const bool zeros = offset >= oldBytes.size()
                                && block.find_first_not_of('\0') == std::string_view::npos;
             if (!old && !zeros && !isNewBlock(block, offset / blockBytes)

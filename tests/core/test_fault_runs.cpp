@@ -319,7 +319,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, FaultBetweenOpenAndSave, testing::ValuesIn(faul
 std::string largeUnit()
 {
     std::string unit = readBytes(fixturePath("full_block.pas"));
-    const std::string line = "    Items[I].Total := Items[I].Price * Items[I].Quantity * Factor;\r\n";
+    const std::string line =
+        "    Items[I].Total := Items[I].Price * Items[I].Quantity * Factor;\r\n";
     while (unit.size() < 3 * 1024 * 1024)
         unit += line;
     return unit;
@@ -494,7 +495,8 @@ TEST(SavesAtOnce, NeitherLosesTheOthersEntry)
                 [[maybe_unused]] const ssize_t got = read(go[0], &started, 1);
                 const std::string outcome = test::failureOf([&] { saveUnitFile(state); });
                 const std::string text = outcome.empty() ? "saved" : outcome;
-                [[maybe_unused]] const ssize_t put = write(saver.result[1], text.data(), text.size());
+                [[maybe_unused]] const ssize_t put =
+                    write(saver.result[1], text.data(), text.size());
                 _exit(0);
             }
             close(saver.result[1]);

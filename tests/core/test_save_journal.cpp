@@ -120,7 +120,8 @@ TEST(SaveJournal, AUnitLeftPartNewIsPutBackByTheNextOpen)
     } cases[] = {
         {"the first block written", longer, firstBlocksNew(longer, old, 1)},
         {"all but the last blocks written", longer, firstBlocksNew(longer, old, 4)},
-        {"a shorter unit written whole, not yet cut", shorter, shorter + old.substr(shorter.size())},
+        {"a shorter unit written whole, not yet cut", shorter,
+         shorter + old.substr(shorter.size())},
         {"a longer unit written past the old end", longer,
          longer.substr(0, (old.size() / block + 1) * block)},
         {"room past the old end still zeros after a crash", longer,
