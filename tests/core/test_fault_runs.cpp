@@ -452,6 +452,7 @@ TEST(SaveKilledBeforeItsRename, TheNextSaveRemovesItsTemporaryFile)
     EditingState state;
     state.UnitFileName = work.unit;
     ReadUnit(state);
+    state.edtComp = "New Co";
     const ChildEnd end = quill::test::runInChildProcess([&] {
         quill::test::killAtSystemCall({SYS_rename, SYS_renameat, SYS_renameat2});
         saveUnitFile(state);

@@ -53,24 +53,24 @@ NESTED_IN_SAVED_BLOCK = (
     " and the { or (* on line {open} of the saved unit opens one inside another: take it out"
     " of its comment, or make every line of the block a // comment.")
 
-# (unit, the entry's comment or None, "saved" or the refusal's text)
+FOREIGN_LINE_3 = (
+    "Line 3 of {{path}} is not this tool's project line ({line}): saving would overwrite it, so"
+    " nothing was written. Give the unit a Copyright/ID block in front of its own header first.")
+
+# (unit, the entry's comment or None, "saved" or the refusal's text; {path} is the unit's path)
 SAVES = [
-    ("nested_copyright_line", "x",
-     "Saving would change the code on line 8 (unit probe;)"
-     + NESTED_IN_SAVED_BLOCK.replace("{open}", "5")),
-    ("nested_copyright_line", None,
-     "Saving would change the code on line 8 (unit probe;)"
-     + NESTED_IN_SAVED_BLOCK.replace("{open}", "5")),
+    # Line 3 closes the licence comment: it is not the tool's project line, so nothing is written
+    # over it at all.
+    ("nested_copyright_line", "x", FOREIGN_LINE_3.format(line="}")),
+    ("nested_copyright_line", None, FOREIGN_LINE_3.format(line="}")),
     ("history_define", None, "saved"),
     ("history_define", "Checked", "saved"),
     ("brace_change_log", "Handle { in names",
      "Saving would change the code on line 9 (unit probe;)"
      + NESTED_IN_SAVED_BLOCK.replace("{open}", "7")),
     ("brace_change_log", "Handle names", "saved"),
-    ("multi_line_string", None,
-     "Saving would change the line ends inside the multi-line string on line 12"
-     " (Greeting = '''): nothing was written. They are part of the string, and a save writes"
-     " the unit's line ends anew; give the whole unit one kind of line end first."),
+    # The body is copied byte for byte, line ends inside the string included.
+    ("multi_line_string", None, "saved"),
     ("paren_star_paren", "x", "saved"),
     ("brace_in_paren", "x", "saved"),
     ("paren_in_brace", "x", "saved"),
@@ -147,7 +147,8 @@ def check_saves(resave, fixtures):
             command = [resave] + (["--comment", comment] if comment is not None else [])
             command += [os.path.join(folder, "settings.INI"), path]
             said = subprocess.run(command, capture_output=True, text=True).stdout.rstrip("\n")
-            wanted = "saved " + path if expected == "saved" else f"failed {path}: {expected}"
+            wanted = ("saved " + path if expected == "saved"
+                      else f"failed {path}: " + expected.replace("{path}", path))
             if said != wanted:
                 fail(f"{name}: {said!r}, not {wanted!r}")
             saved = read(path)

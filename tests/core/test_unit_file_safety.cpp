@@ -648,6 +648,7 @@ TEST(UnitFileTempFiles, ASaveRemovesOnlyTheStaleTempFilesOfThisProgram)
         open(dir.file(".quillmark-" + endedId + "-Locked").c_str(), O_RDWR));
     ASSERT_EQ(platform::tryLock(held.get(), true), platform::LockResult::taken);
 
+    unit.state.edtComp = "New Co";
     saveUnitFile(unit.state);
     std::vector<std::string> left;
     for (const auto &entry : fs::directory_iterator(dir.path()))

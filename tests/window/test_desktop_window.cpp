@@ -391,7 +391,9 @@ void TestDesktopWindow::statusTellsTheLastOutcome()
         {[&] { form.openUnit(missing); }, "Nothing was opened"},
         {[&] { clickButton(form, "btnSave"); }, "Saving your Copyright/ID block comment"},
         {[&] { clickButton(form, "btnOpen"); }, "Nothing was opened"},  // cancelled
-        {[&] { form.openUnit(refused); }, "Opened " + refused},
+        {[&] { form.openUnit(refused); },
+         "The head of this unit is in another form: line 3 is not this tool's project line."
+         " Save Unit offers to put a Copyright/ID block in front of it."},
         {[&] { clickButton(form, "btnSave"); }, "Nothing was written"},
     };
     QStringList statuses;
