@@ -82,8 +82,8 @@ DateSettings::DateSettings(std::chrono::year_month_day date,
 
 const quill::ShortDateFormat &DateSettings::formatFor(const quill::EditingState &state) const
 {
-    std::vector<std::string_view> readBytes{state.Memo1.text()};
-    for (const std::string &line : state.HeaderLines.lines())
+    std::vector<std::string_view> readBytes{state.changeLog.text()};
+    for (const std::string &line : state.head.lines())
         readBytes.emplace_back(line);
     const UnitTextCodec codec = UnitTextCodec::forBytes(readBytes);
     const ForEncoding &chosen =

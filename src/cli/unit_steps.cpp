@@ -68,10 +68,10 @@ Outcome saveThroughCore(const quill::EditingState &state, bool dryRun, UnitOutco
     std::string after;
     quill::saveUnitFile(saveState, &after);
     reportNotices(saveState.notices, outcome);
-    const std::string before = quill::readFileBytes(state.UnitFileName);
+    const std::string before = quill::readFileBytes(state.unitPath);
     if (after == before)
         return Outcome::Unchanged;
-    outcome.out += unifiedDiff(state.UnitFileName, before, after);
+    outcome.out += unifiedDiff(state.unitPath, before, after);
     return Outcome::Changed;
 }
 
@@ -80,7 +80,7 @@ bool refuseForeignHead(const quill::EditingState &state, UnitOutcome &outcome)
     if (!state.foreignHead)
         return false;
     outcome.kind = Outcome::Refused;
-    outcome.err += findingLine(state.UnitFileName, foreignHeadFinding(*state.foreignHead));
+    outcome.err += findingLine(state.unitPath, foreignHeadFinding(*state.foreignHead));
     return true;
 }
 

@@ -88,7 +88,7 @@ void adoptOpenUnit(EditingState &state)
 {
     // The file the open settled on, as the save that follows reads it.
     const bool settled = !state.unitTarget.empty();
-    const std::string &path = settled ? state.unitTarget : state.UnitFileName;
+    const std::string &path = settled ? state.unitTarget : state.unitPath;
     const Links links = settled ? Links::refuse : Links::follow;
     const UnitLock lock(path, links, UnitLock::Purpose::save);
     if (lock.notice())
@@ -99,7 +99,7 @@ void adoptOpenUnit(EditingState &state)
     if (blockFingerprintOf(file.bytes()) != state.blockOnDisk)
         refuseChangedBlock(state);
 
-    const AdoptFields fields{state.edtProj, state.edtYear, state.edtComp};
+    const AdoptFields fields{state.project, state.year, state.company};
     if (const std::optional<std::string> adopted = adoptedBytes(file.bytes(), fields)) {
         replaceFileContents(file.resolvedPath(), *adopted, &file);
         state.blockOnDisk = blockFingerprintOf(*adopted);

@@ -24,7 +24,7 @@ constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 // A field pasted with a line break is saved as the one line the field shows.
 void takeFieldsAsOneLine(EditingState &state)
 {
-    for (std::string *field : {&state.edtProj, &state.edtYear, &state.edtComp})
+    for (std::string *field : {&state.project, &state.year, &state.company})
         *field = asOneLine(*field);
 }
 
@@ -32,13 +32,13 @@ void takeFieldsAsOneLine(EditingState &state)
 // head too short for them fails before anything else happens.
 LineBuffer rebuiltBlock(EditingState &state, std::size_t fileSize)
 {
-    state.HeaderLines.replace(2, projectLine(state.edtProj));
-    state.HeaderLines.replace(4, copyrightLine(state.edtYear, state.edtComp));
+    state.head.replace(2, projectLine(state.project));
+    state.head.replace(4, copyrightLine(state.year, state.company));
 
     LineBuffer saved;
     saved.reserve(savedUnitRoom(fileSize));
-    saved.assign(state.HeaderLines);
-    saved.appendLinesOf(state.Memo1.text());
+    saved.assign(state.head);
+    saved.appendLinesOf(state.changeLog.text());
     return saved;
 }
 
@@ -177,14 +177,14 @@ bool readsAsItStands(std::string_view body, bool writesLf)
 void refuseChangedBlock(const EditingState &state)
 {
     throw Refusal(RefusalKind::blockChangedElsewhere,
-                  "The Copyright/ID block of " + state.UnitFileName
+                  "The Copyright/ID block of " + state.unitPath
                       + " was changed by another program since it was opened. Open it again.");
 }
 
-void SaveUnit(EditingState &state, const std::string &settingsPath)
+void saveUnit(EditingState &state, const std::string &settingsPath)
 {
     saveUnitFile(state);
-    SaveCompany(state, settingsPath);
+    saveCompany(state, settingsPath);
 }
 
 namespace {
@@ -210,7 +210,7 @@ bool saveUnit(EditingState &state, std::string *preview, WriteWhen when)
     // The file the open settled on, never a link that took its place since; a save with no
     // successful open before it settles the file now.
     const bool settled = !state.unitTarget.empty();
-    const std::string &unitPath = settled ? state.unitTarget : state.UnitFileName;
+    const std::string &unitPath = settled ? state.unitTarget : state.unitPath;
     const Links links = settled ? Links::refuse : Links::follow;
     // Held from the read to the write: another save of the unit waits for this one to end.
     const UnitLock lock(unitPath, links,
@@ -262,12 +262,12 @@ bool saveUnit(EditingState &state, std::string *preview, WriteWhen when)
     }
     refuseNonTextFile(reader);
     if (const std::optional<ForeignHeadLine> foreign = foreignHeadLineOf(head))
-        refuseForeignHead(state.UnitFileName, *foreign);
+        refuseForeignHead(state.unitPath, *foreign);
     if (blockOnDisk != state.blockOnDisk)
         refuseChangedBlock(state);
 
     // An empty file has no line to rebuild the block in front of: it gets the editor's text.
-    LineBuffer &saved = rebuilt ? *rebuilt : state.Memo1;
+    LineBuffer &saved = rebuilt ? *rebuilt : state.changeLog;
     const std::string_view madeAnew =
         std::string_view(saved.text()).substr(0, rebuilt ? blockSize : std::string::npos);
     refuseCtrlZInBlock(madeAnew);
@@ -310,13 +310,13 @@ bool saveUnit(EditingState &state, std::string *preview, WriteWhen when)
         }
     }
     if (rebuilt)
-        state.Memo1 = std::move(*rebuilt);
+        state.changeLog = std::move(*rebuilt);
     // The editor shows the saved unit as a read finds it: a mark that only now starts the file
     // (it stood behind a dropped CR) is no longer part of its first line.
-    if (!startedWithByteOrderMark && state.Memo1.text().starts_with(byteOrderMark))
-        state.Memo1.setText(state.Memo1.text().substr(byteOrderMark.size()));
-    state.memoHoldsSavedUnit = true;
-    state.memoBodyHash = memoBodyHashOf(state.Memo1);
+    if (!startedWithByteOrderMark && state.changeLog.text().starts_with(byteOrderMark))
+        state.changeLog.setText(state.changeLog.text().substr(byteOrderMark.size()));
+    state.showsSavedUnit = true;
+    state.savedBodyHash = savedBodyHashOf(state.changeLog);
     return changed;
 }
 

@@ -6,9 +6,9 @@ namespace quill {
 
 struct EditingState;
 
-// "Save Unit": rebuilds Memo1 as the whole unit (HeaderLines with the project and copyright
+// "Save Unit": rebuilds changeLog as the whole unit (head with the project and copyright
 // lines made from the fields, the change log, then the body read again from disk from its first
-// unit line on) and writes it over UnitFileName: the block in the unit's line ends (LF when
+// unit line on) and writes it over unitPath: the block in the unit's line ends (LF when
 // every line break is a lone LF, CR LF otherwise) behind the UTF-8 byte-order mark the file
 // had, then the body byte for byte as the file holds it. Then stores the company in the
 // settings file at `settingsPath`. A failure stops the command where it
@@ -16,10 +16,10 @@ struct EditingState;
 // is not the tool's own is refused (RefusalKind::foreignHead): a save rewrites those two lines.
 // A save of the unit that was stopped halfway and whose old content this one put back first is
 // told in state.notices.
-void SaveUnit(EditingState &state, const std::string &settingsPath);
+void saveUnit(EditingState &state, const std::string &settingsPath);
 
 // The unit file's part of the save, without the company setting: rebuilds
-// Memo1 and writes the unit. With `preview`, nothing is written: `preview` receives exactly the
+// changeLog and writes the unit. With `preview`, nothing is written: `preview` receives exactly the
 // bytes the save would have written, and the checks that can refuse a save still run.
 // The unit's lock (unit_lock.h) is held from the read to the write; what taking it did by
 // itself replaces state.notices.

@@ -157,18 +157,18 @@ void MainWindow::connectHandlers()
 
 void MainWindow::startUp()
 {
-    state.Memo1.clear();
-    state.edtProj.clear();
-    state.edtYear.clear();
-    state.edtComp.clear();
-    state.edtComm.clear();
-    state.DateTimePicker1 = quill::localToday();
-    state.HeaderLines.clear();
-    runGuarded(dialogs, this, [this] { quill::LoadCompany(state, quill::companySettingsPath()); });
+    state.changeLog.clear();
+    state.project.clear();
+    state.year.clear();
+    state.company.clear();
+    state.comment.clear();
+    state.entryDate = quill::localToday();
+    state.head.clear();
+    runGuarded(dialogs, this, [this] { quill::loadCompany(state, quill::companySettingsPath()); });
 
     // The stored company was written in the encoding of the unit last saved; no unit is open
     // yet to say which, so its own bytes decide.
-    showText(ui->edtComp, shownComp, state.edtComp, UnitTextCodec::forBytes({state.edtComp}));
+    showText(ui->edtComp, shownComp, state.company, UnitTextCodec::forBytes({state.company}));
     showState();
     updateTitle();
 }
@@ -176,7 +176,7 @@ void MainWindow::startUp()
 void MainWindow::finishClosing()
 {
     memoEditor->stopFilling();
-    state.HeaderLines.clear();
+    state.head.clear();
     emit formClosed();
 }
 
@@ -255,10 +255,10 @@ void MainWindow::openUnit(const QString &path)
         takeWidgets(Taking::Lenient);
         // Only the fields matter afterwards; the editor may hold a whole saved unit.
         quill::EditingState before;
-        before.edtProj = state.edtProj;
-        before.edtYear = state.edtYear;
-        before.edtComp = state.edtComp;
-        before.edtComm = state.edtComm;
+        before.project = state.project;
+        before.year = state.year;
+        before.company = state.company;
+        before.comment = state.comment;
         auto showAfterwards = qScopeGuard([this, &before] {
             adoptEncodingOfReadUnit(before);
             showState();
@@ -318,7 +318,7 @@ void MainWindow::markModified()
 
 void MainWindow::updateTitle()
 {
-    const QString unit = QFile::decodeName(QByteArray::fromStdString(state.UnitFileName));
+    const QString unit = QFile::decodeName(QByteArray::fromStdString(state.unitPath));
     if (unit.isEmpty()) {
         setWindowTitle(tr("Pascal Quillmark"));
         return;
@@ -422,7 +422,7 @@ void MainWindow::save()
             quill::saveUnitFile(state);
         }
         unitSaved = true;
-        quill::SaveCompany(state, quill::companySettingsPath());
+        quill::saveCompany(state, quill::companySettingsPath());
     });
     // The unit is saved even when the company cannot be stored afterwards.
     if (!unitSaved) {
@@ -458,16 +458,16 @@ bool MainWindow::runCommand(const std::function<void()> &operation)
 void MainWindow::takeWidgets(Taking taking)
 {
     if (takeText(ui->edtProj->text(), shownProj, taking))
-        state.edtProj = shownProj.bytes;
+        state.project = shownProj.bytes;
     if (takeText(ui->edtYear->text(), shownYear, taking))
-        state.edtYear = shownYear.bytes;
+        state.year = shownYear.bytes;
     if (takeText(ui->edtComp->text(), shownComp, taking))
-        state.edtComp = shownComp.bytes;
+        state.company = shownComp.bytes;
     if (takeText(ui->edtComm->text(), shownComm, taking))
-        state.edtComm = shownComm.bytes;
+        state.comment = shownComm.bytes;
     if (memoEditor->takeEdits(taking == Taking::Strict))
-        state.Memo1.setText(memoEditor->bytes());
-    state.DateTimePicker1 = toCalendarDate(ui->DateTimePicker1->date());
+        state.changeLog.setText(memoEditor->bytes());
+    state.entryDate = toCalendarDate(ui->DateTimePicker1->date());
 }
 
 bool MainWindow::takeText(const QString &now, ShownText &shown, Taking taking)
@@ -488,13 +488,13 @@ bool MainWindow::takeText(const QString &now, ShownText &shown, Taking taking)
 
 void MainWindow::showState()
 {
-    showText(ui->edtProj, shownProj, state.edtProj, codec);
-    showText(ui->edtYear, shownYear, state.edtYear, codec);
-    showText(ui->edtComp, shownComp, state.edtComp, codec);
-    showText(ui->edtComm, shownComm, state.edtComm, codec);
-    if (state.Memo1.text() != memoEditor->bytes())
-        memoEditor->show(state.Memo1.text());
-    ui->DateTimePicker1->setDate(toQDate(state.DateTimePicker1));
+    showText(ui->edtProj, shownProj, state.project, codec);
+    showText(ui->edtYear, shownYear, state.year, codec);
+    showText(ui->edtComp, shownComp, state.company, codec);
+    showText(ui->edtComm, shownComm, state.comment, codec);
+    if (state.changeLog.text() != memoEditor->bytes())
+        memoEditor->show(state.changeLog.text());
+    ui->DateTimePicker1->setDate(toQDate(state.entryDate));
 }
 
 void MainWindow::showText(QLineEdit *edit, ShownText &shown, const std::string &bytes,
@@ -514,14 +514,14 @@ void MainWindow::adoptEncodingOfReadUnit(const quill::EditingState &before)
         const std::string &was;
     };
     const Field fields[] = {
-        {shownProj, state.edtProj, before.edtProj},
-        {shownYear, state.edtYear, before.edtYear},
-        {shownComp, state.edtComp, before.edtComp},
-        {shownComm, state.edtComm, before.edtComm},
+        {shownProj, state.project, before.project},
+        {shownYear, state.year, before.year},
+        {shownComp, state.company, before.company},
+        {shownComm, state.comment, before.comment},
     };
 
-    std::vector<std::string_view> readBytes{state.Memo1.text()};
-    for (const std::string &line : state.HeaderLines.lines())
+    std::vector<std::string_view> readBytes{state.changeLog.text()};
+    for (const std::string &line : state.head.lines())
         readBytes.emplace_back(line);
     // A head in another form stands in the state as the default block: its own line tells.
     if (state.foreignHead)
@@ -541,5 +541,5 @@ void MainWindow::adoptEncodingOfReadUnit(const quill::EditingState &before)
         if (field.now == field.was)
             field.shown.text.reset();
     }
-    memoEditor->show(state.Memo1.text());
+    memoEditor->show(state.changeLog.text());
 }
