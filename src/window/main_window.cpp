@@ -83,6 +83,12 @@ MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), dialogs(dialogs)
 {
     ui->setupUi(this);
+    fields = {{
+        {ui->edtProj, &quill::EditingState::project, {}},
+        {ui->edtYear, &quill::EditingState::year, {}},
+        {ui->edtComp, &quill::EditingState::company, {}},
+        {ui->edtComm, &quill::EditingState::comment, {}},
+    }};
     recentUnits = std::make_unique<RecentUnits>([] { return quill::companySettingsPath(); });
     memoEditor = new ChangeLogEditor(ui->Memo1, codec, this);
     setFont(formFont(formFontPixels));
@@ -168,7 +174,7 @@ void MainWindow::startUp()
 
     // The stored company was written in the encoding of the unit last saved; no unit is open
     // yet to say which, so its own bytes decide.
-    showText(ui->edtComp, shownComp, state.company, UnitTextCodec::forBytes({state.company}));
+    showText(fieldOf(&quill::EditingState::company), UnitTextCodec::forBytes({state.company}));
     showState();
     updateTitle();
 }
@@ -255,10 +261,8 @@ void MainWindow::openUnit(const QString &path)
         takeWidgets(Taking::Lenient);
         // Only the fields matter afterwards; the editor may hold a whole saved unit.
         quill::EditingState before;
-        before.project = state.project;
-        before.year = state.year;
-        before.company = state.company;
-        before.comment = state.comment;
+        for (const FieldView &field : fields)
+            before.*field.text = state.*field.text;
         auto showAfterwards = qScopeGuard([this, &before] {
             adoptEncodingOfReadUnit(before);
             showState();
@@ -457,14 +461,10 @@ bool MainWindow::runCommand(const std::function<void()> &operation)
 
 void MainWindow::takeWidgets(Taking taking)
 {
-    if (takeText(ui->edtProj->text(), shownProj, taking))
-        state.project = shownProj.bytes;
-    if (takeText(ui->edtYear->text(), shownYear, taking))
-        state.year = shownYear.bytes;
-    if (takeText(ui->edtComp->text(), shownComp, taking))
-        state.company = shownComp.bytes;
-    if (takeText(ui->edtComm->text(), shownComm, taking))
-        state.comment = shownComm.bytes;
+    for (FieldView &field : fields) {
+        if (takeText(field.edit->text(), field.shown, taking))
+            state.*field.text = field.shown.bytes;
+    }
     if (memoEditor->takeEdits(taking == Taking::Strict))
         state.changeLog.setText(memoEditor->bytes());
     state.entryDate = toCalendarDate(ui->DateTimePicker1->date());
@@ -488,47 +488,42 @@ bool MainWindow::takeText(const QString &now, ShownText &shown, Taking taking)
 
 void MainWindow::showState()
 {
-    showText(ui->edtProj, shownProj, state.project, codec);
-    showText(ui->edtYear, shownYear, state.year, codec);
-    showText(ui->edtComp, shownComp, state.company, codec);
-    showText(ui->edtComm, shownComm, state.comment, codec);
+    for (FieldView &field : fields)
+        showText(field, codec);
     if (state.changeLog.text() != memoEditor->bytes())
         memoEditor->show(state.changeLog.text());
     ui->DateTimePicker1->setDate(toQDate(state.entryDate));
 }
 
-void MainWindow::showText(QLineEdit *edit, ShownText &shown, const std::string &bytes,
-                      const UnitTextCodec &textCodec)
+MainWindow::FieldView &MainWindow::fieldOf(std::string quill::EditingState::*text)
 {
-    if (bytes == shown.bytes)
+    return *std::find_if(fields.begin(), fields.end(),
+                         [text](const FieldView &field) { return field.text == text; });
+}
+
+void MainWindow::showText(FieldView &field, const UnitTextCodec &textCodec)
+{
+    const std::string &bytes = state.*field.text;
+    if (bytes == field.shown.bytes)
         return;
-    edit->setText(textCodec.decode(bytes));
-    shown = {bytes, edit->text()};
+    field.edit->setText(textCodec.decode(bytes));
+    field.shown = {bytes, field.edit->text()};
 }
 
 void MainWindow::adoptEncodingOfReadUnit(const quill::EditingState &before)
 {
-    struct Field {
-        ShownText &shown;
-        const std::string &now;
-        const std::string &was;
+    const auto readLeftAlone = [&](const FieldView &field) {
+        return state.*field.text == before.*field.text;
     };
-    const Field fields[] = {
-        {shownProj, state.project, before.project},
-        {shownYear, state.year, before.year},
-        {shownComp, state.company, before.company},
-        {shownComm, state.comment, before.comment},
-    };
-
     std::vector<std::string_view> readBytes{state.changeLog.text()};
     for (const std::string &line : state.head.lines())
         readBytes.emplace_back(line);
     // A head in another form stands in the state as the default block: its own line tells.
     if (state.foreignHead)
         readBytes.emplace_back(state.foreignHead->text);
-    for (const Field &field : fields) {
-        if (field.now != field.was)
-            readBytes.emplace_back(field.now);
+    for (const FieldView &field : fields) {
+        if (!readLeftAlone(field))
+            readBytes.emplace_back(state.*field.text);
     }
 
     const UnitTextCodec unitCodec = UnitTextCodec::forBytes(readBytes);
@@ -537,8 +532,8 @@ void MainWindow::adoptEncodingOfReadUnit(const quill::EditingState &before)
     codec = unitCodec;
     // A field the read left alone was shown in the old encoding: its text on screen stands,
     // to be encoded in the unit's encoding when next taken.
-    for (const Field &field : fields) {
-        if (field.now == field.was)
+    for (FieldView &field : fields) {
+        if (readLeftAlone(field))
             field.shown.text.reset();
     }
     memoEditor->show(state.changeLog.text());
