@@ -511,7 +511,8 @@ void checkSaves(quill::EditingState &state, const Lines &input, const std::strin
     if (!first.text.empty()) {
         // Which text it must be, the cases below tell.
         requireEqual(firstSaved, original, "a failed save leaves the unit as it was");
-        require(state.changeLog.text() == changeLogBeforeSave, "a failed save keeps the change log");
+        require(state.changeLog.text() == changeLogBeforeSave,
+                "a failed save keeps the change log");
     }
 
     if (input.empty()) {

@@ -49,8 +49,7 @@ std::vector<Finding> findingsOf(const std::string &path, const Arguments &argume
 
     std::vector<Finding> findings;
     try {
-        std::string wouldWrite;
-        quill::saveUnitFile(state, &wouldWrite);
+        quill::previewSave(state);
     } catch (const quill::Refusal &error) {
         if (isAboutTheFile(error))
             throw;

@@ -65,13 +65,11 @@ Outcome saveThroughCore(const quill::EditingState &state, bool dryRun, UnitOutco
         reportNotices(saveState.notices, outcome);
         return changed ? Outcome::Changed : Outcome::Unchanged;
     }
-    std::string after;
-    quill::saveUnitFile(saveState, &after);
+    const quill::SavePreview preview = quill::previewSave(saveState);
     reportNotices(saveState.notices, outcome);
-    const std::string before = quill::readFileBytes(state.unitPath);
-    if (after == before)
+    if (preview.after == preview.before)
         return Outcome::Unchanged;
-    outcome.out += unifiedDiff(state.unitPath, before, after);
+    outcome.out += unifiedDiff(state.unitPath, preview.before, preview.after);
     return Outcome::Changed;
 }
 

@@ -3,6 +3,7 @@
 #include "block_format.h"
 #include "editing_state.h"
 #include "quill_error.h"
+#include "saved_unit_view.h"
 #include "unit_reader.h"
 
 #include <algorithm>

@@ -32,7 +32,11 @@ private:
 // read of those bytes finds it.
 BlockFingerprint blockFingerprintOf(std::string_view bytes);
 
-// Everything the commands read and change. The names are the ones the window's controls carry.
+// Everything the commands read and change: the unit, the head of its Copyright/ID block (its
+// first five lines), the project and the copyright's year and company that a save writes into
+// that head, the comment and date of the next change-log entry, and the change log (the block's
+// lines after the head). After a save, changeLog holds the whole saved unit instead, as the
+// editor shows it: saved_unit_view.h has the rules.
 struct EditingState {
     std::string unitPath;
     StringList head;

@@ -32,7 +32,7 @@ struct UnitRead {
 // with. The head holds its first `headLines` lines, the change log the rest.
 void takeDefaultBlock(UnitRead &read, std::size_t headLines)
 {
-    read.project = "Project Name";
+    read.project = std::string(defaultProjectName);
     read.year = currentYearText();
     read.head.clear();
     read.changeLog.clear();
@@ -53,7 +53,6 @@ std::optional<UnitRead> readUnitFrom(std::string_view bytes, bool whole)
 {
     UnitRead read;
     LineReader reader(bytes);
-    read.changeLog.reserve(savedUnitRoom(reader.sizeHint()));
     UnitHead head;
     bool headSettled = false;
     std::string line;
@@ -155,72 +154,6 @@ void readUnit(EditingState &state)
 {
     // The path is copied: openUnit replaces the name only once the read has succeeded.
     openUnit(state, std::string(state.unitPath));
-}
-
-std::size_t savedUnitRoom(std::size_t fileSize)
-{
-    return fileSize + fileSize / 16 + 4096;
-}
-
-namespace {
-
-// Where changeLog's body starts: its first line that a read takes as the unit line.
-std::size_t bodyStartOf(const LineBuffer &memo)
-{
-    return memo.offsetOfFirstLine(
-        [](std::string_view line, long number) { return isUnitLineAt(line, number); });
-}
-
-std::size_t hashOfBodyAt(const LineBuffer &memo, std::size_t bodyStart)
-{
-    return std::hash<std::string_view>{}(std::string_view(memo.text()).substr(bodyStart));
-}
-
-}  // namespace
-
-std::size_t savedBodyHashOf(const LineBuffer &memo)
-{
-    return hashOfBodyAt(memo, bodyStartOf(memo));
-}
-
-void takeBackChangeLog(EditingState &state)
-{
-    if (!state.showsSavedUnit)
-        return;
-
-    constexpr std::size_t headSize = copyrightLineNumber;
-    // Only the block is split into lines: the body may be millions of them.
-    const std::size_t bodyStart = bodyStartOf(state.changeLog);
-    const bool hasUnitLine = bodyStart < state.changeLog.text().size();
-    LineBuffer block;
-    block.setText(state.changeLog.text().substr(0, bodyStart));
-    const std::vector<std::string> lines = block.splitLines();
-    const std::size_t blockSize = lines.size();
-    // The save writes the body as the file holds it: a change to the body in the editor, or a
-    // line of the block that now names a unit and so starts the body early, would be lost.
-    if (hashOfBodyAt(state.changeLog, bodyStart) != state.savedBodyHash) {
-        throw QuillError("The unit's text was changed in the editor from line "
-                         + std::to_string(blockSize + 1)
-                         + " on, where its body starts; the body is saved as it stands in the"
-                           " file, so nothing was written. Undo that change, or open the unit"
-                           " again.");
-    }
-
-    state.head.clear();
-    state.changeLog.clear();
-    // A saved text that starts with its unit line has no block, and gets the default one as a
-    // read would give it, built from the fields as they stand.
-    if (blockSize == 0 && hasUnitLine) {
-        for (auto &headLine : defaultBlock(state.project, state.year))
-            state.head.append(std::move(headLine));
-    }
-    for (std::size_t index = 0; index < blockSize; ++index) {
-        if (index < headSize)
-            state.head.append(lines[index]);
-        else
-            state.changeLog.append(lines[index]);
-    }
-    state.showsSavedUnit = false;
 }
 
 }  // namespace quill

@@ -403,9 +403,8 @@ TEST_P(SaveKilledInPlace, TheNextOpenFindsTheUnitWhole)
         state.project = "A Project Name Long Enough To Show";
     else
         state.changeLog.clear();
-    std::string saved;
     EditingState preview = state;
-    saveUnitFile(preview, &saved);
+    const std::string saved = previewSave(preview).after;
     ASSERT_EQ(saved.size() > original.size(), newUnit == NewUnit::longer);
 
     const ChildEnd end = quill::test::runInChildProcess([&] {

@@ -123,7 +123,10 @@ TEST_P(ForeignHeads, AreNeverWrittenOverBySave)
     for (const bool preview : {true, false}) {
         std::string previewed = "untouched";
         try {
-            saveUnitFile(state, preview ? &previewed : nullptr);
+            if (preview)
+                previewed = previewSave(state).after;
+            else
+                saveUnitFile(state);
             ADD_FAILURE() << c.fixture << ": saved";
         } catch (const Refusal &refusal) {
             EXPECT_EQ(refusal.kind, RefusalKind::foreignHead);

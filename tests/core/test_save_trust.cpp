@@ -182,7 +182,8 @@ TEST(EditsElsewhere, AChangedBlockOnDiskIsNeverWrittenOver)
                                      " Open it again.")
                 << c.name;
             EXPECT_EQ(readBytes(path), edited) << c.name;
-            EXPECT_EQ(state.changeLog.text(), "//\r\n// 05/06/2024 mine\r\n// 01/02/2024 first entry\r\n")
+            EXPECT_EQ(state.changeLog.text(),
+                      "//\r\n// 05/06/2024 mine\r\n// 01/02/2024 first entry\r\n")
                 << c.name << ": the refused save leaves the editor as it was";
         } else {
             EXPECT_EQ(failure, "") << c.name;
@@ -321,7 +322,8 @@ TEST(CodeGuard, ASaveThatWouldChangeTheCodeWritesNothing)
             EXPECT_EQ(error.kind, c.kind) << c.name;
         }
         EXPECT_EQ(readBytes(path), c.unit) << c.name;
-        EXPECT_EQ(state.changeLog.text(), changeLog) << c.name << ": the editor keeps the change log";
+        EXPECT_EQ(state.changeLog.text(), changeLog)
+            << c.name << ": the editor keeps the change log";
     }
 }
 
@@ -347,7 +349,7 @@ TEST(CodeGuard, APreviewIsRefusedAlikeAndCarriesTheLine)
     EditingState state = opened(path);
     std::string preview = "untouched";
     try {
-        saveUnitFile(state, &preview);
+        preview = previewSave(state).after;
         FAIL() << "previewed";
     } catch (const Refusal &error) {
         EXPECT_EQ(error.line, 5);

@@ -441,8 +441,7 @@ TEST(UnitFileInPlace, AFailedWriteInPlacePutsTheOldBytesBack)
         // A shorter unit: the old bytes behind the new ones would show if they stayed.
         unit.state.changeLog.clear();
         EditingState expected = unit.state;
-        std::string preview;
-        saveUnitFile(expected, &preview);
+        const std::string preview = previewSave(expected).after;
         ASSERT_LT(preview.size(), unit.original.size());
 
         const std::string outcome = runInChild([&] {

@@ -2,6 +2,7 @@
 #include "editing_state.h"
 #include "quill_error.h"
 #include "test_support.h"
+#include "saved_unit_view.h"
 #include "unit_reader.h"
 
 #include <gtest/gtest.h>

@@ -598,7 +598,8 @@ TEST(SecondSave, RefusesWhatTheEditorChangedInTheBody)
                 EXPECT_EQ(error.what(), c.failure) << c.name;
             }
             EXPECT_EQ(readBytes(unit.path), savedBytes) << c.name;
-            EXPECT_EQ(unit.state.changeLog.text(), text) << c.name << ": the editor keeps its text";
+            EXPECT_EQ(unit.state.changeLog.text(), text)
+                << c.name << ": the editor keeps its text";
             EXPECT_EQ(unit.state.head.lines(), head) << c.name;
         }
         if (c.failure.empty()) {
