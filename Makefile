@@ -13,6 +13,8 @@ FUZZ_TMPDIR ?= $(shell test -w /dev/shm && echo /dev/shm || echo /tmp)
 
 # Leak checking stays on, the window tests included: on the offscreen platform neither Qt nor
 # the system libraries leave anything that needs suppressing.
+# Tests run side by side, one per core; those that share a resource say so (RESOURCE_LOCK).
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 .PHONY: run test test-plain test-sanitized bench fuzz screenshot package deps-build deps-test \
@@ -29,13 +31,16 @@ test: test-plain
 
 test-plain: deps-test configure
 	cmake --build $(BUILD_DIR)
-	ctest --test-dir $(BUILD_DIR) --output-on-failure
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# The whole suite again under AddressSanitizer and UBSan, in its own build folder.
+# The suite again under AddressSanitizer and UBSan, in its own build folder: line tables are
+# all the sanitizers' reports need, and the install and package tests, which check what is
+# installed rather than how the code runs, are left out.
 test-sanitized: deps-test
-	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMARK_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMARK_SANITIZE=ON \
+		-DCMAKE_CXX_FLAGS_DEBUG=-g1
 	cmake --build $(ASAN_BUILD_DIR)
-	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure
+	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS)
 
 bench:
 	@bash scripts/install-deps.sh bench
