@@ -78,6 +78,15 @@ QString refusalReport(const quill::Refusal &refusal)
                                  "The Copyright/ID block of %1 was changed by another program "
                                  "since it was opened. Open it again.");
         break;
+    // These are shown as the core words them: their texts quote the unit and the way out at
+    // lengths a translation by shape cannot yet follow.
+    case quill::RefusalKind::nestedComments:
+    case quill::RefusalKind::stringLineEnds:
+    case quill::RefusalKind::unitWordInEntry:
+    case quill::RefusalKind::unitBusy:
+    case quill::RefusalKind::interruptedSaveChangedSince:
+    case quill::RefusalKind::foreignHead:
+        break;
     }
     const bool knownShape = form && subject
                             && (saving || refusal.kind == quill::RefusalKind::blockChangedElsewhere);
