@@ -101,6 +101,7 @@ awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" -v resaveMs="$
             split(row, m, " ")
             coreKb = m[3] - m[4]
             peak[m[1]] = sprintf("%.2f (%.1f MB)", coreKb * 1024 / m[2], coreKb / 1024)
+            peakRatio[m[1]] = coreKb * 1024 / m[2]
         }
     }
     /^"/ {
@@ -131,6 +132,15 @@ awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" -v resaveMs="$
                wholeSize / 1e3 / resaveMs, sprintf("%.2f (dd)", resaveMs / ddMs), "-"
         printf "%-34s %10d %10.1f %14s %22s\n", "whole process: dd conv=fsync", ddMs,
                wholeSize / 1e3 / ddMs, "1.00 (dd)", "-"
+        # The save's targets: as fast as a durable copy, and the unit's bytes held once.
+        timeRatio = resaveMs / ddMs
+        printf "target: open and save within 1.50 x dd conv=fsync: %.2f, %s\n", timeRatio,
+               timeRatio <= 1.5 ? "met" : sprintf("missed by %.0f%%", (timeRatio / 1.5 - 1) * 100)
+        if ("1000000" in peakRatio) {
+            printf "target: peak memory at most 1.20 x the file, 1,000,000 lines: %.2f, %s\n",
+                   peakRatio["1000000"], peakRatio["1000000"] <= 1.2 ? "met" :
+                   sprintf("missed by %.0f%%", (peakRatio["1000000"] / 1.2 - 1) * 100)
+        }
         while ((getline row < window) > 0) {
             split(row, kv, "=")
             shown[kv[1]] = kv[2]

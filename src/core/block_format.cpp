@@ -22,11 +22,16 @@ constexpr std::uint32_t caseBits = 0x20202020;
 
 bool isUnitLine(std::string_view line)
 {
-    for (std::size_t at = 0; at + 4 <= line.size(); ++at) {
-        std::uint32_t word;
-        std::memcpy(&word, line.data() + at, sizeof word);
-        if ((word | caseBits) == unitWord)
-            return true;
+    // The word can only start where a "u" or "U" stands; the library's byte search finds those
+    // many bytes at a time, and every line of a long change log passes here on each read.
+    for (const char first : {'u', 'U'}) {
+        for (auto at = line.find(first); at != std::string_view::npos && at + 4 <= line.size();
+             at = line.find(first, at + 1)) {
+            std::uint32_t word;
+            std::memcpy(&word, line.data() + at, sizeof word);
+            if ((word | caseBits) == unitWord)
+                return true;
+        }
     }
     return false;
 }

@@ -522,28 +522,60 @@ std::optional<CodeChange> findCodeChange(std::string_view before, std::string_vi
     return compareBothReadings(before, after);
 }
 
+namespace {
+
+// Whether the starts of both texts, cut at the same byte of the body, already show that the
+// code is the same: past the point where they fall into step, the bytes up to the cut are the
+// same and so are those after it. `afterHead` gets the body's start behind it for the while.
+bool startsSettleIt(std::string_view before, std::string &afterHead, std::size_t bodyStart,
+                    std::size_t bodyWindow)
+{
+    const std::size_t headSize = afterHead.size();
+    afterHead.append(before.substr(bodyStart, bodyWindow));
+    const std::string_view afterStart = afterHead;
+    const std::string_view beforeStart = before.substr(0, bodyStart + bodyWindow);
+    const std::size_t sameEnd = commonSuffix(beforeStart, afterStart);
+    const auto inStep = [&](const Comparison &start) {
+        return !start.change && start.restWasSame && start.sameRest >= stepMargin;
+    };
+    const Comparison delphi = compareCode(beforeStart, afterStart, Reading::delphi, sameEnd);
+    const bool settled =
+        inStep(delphi)
+        && (!delphi.sawNestable
+            || inStep(compareCode(beforeStart, afterStart, Reading::freePascal, sameEnd)));
+    afterHead.resize(headSize);
+    return settled;
+}
+
+}  // namespace
+
+std::optional<CodeChange> findCodeChangeInPlace(std::string_view before, std::string &afterHead,
+                                                std::size_t bodyStart)
+{
+    bodyStart = std::min(bodyStart, before.size());
+    if (before.size() - bodyStart > defaultBodyWindow + stepMargin
+        && startsSettleIt(before, afterHead, bodyStart, defaultBodyWindow))
+        return std::nullopt;
+    // Rare: a comment or string runs on past the window, or the code changed. Then the whole.
+    std::string after;
+    reserveLarge(after, afterHead.size() + before.size() - bodyStart);
+    after.append(afterHead).append(before.substr(bodyStart));
+    return compareBothReadings(before, after);
+}
+
 std::optional<CodeChange> findCodeChange(std::string_view before, std::string_view afterHead,
                                          std::size_t bodyStart, std::string_view afterEnd,
                                          std::size_t bodyWindow)
 {
     bodyStart = std::min(bodyStart, before.size());
     const std::string_view body = before.substr(bodyStart);
-    // Both texts cut at the same byte of the body: past the point where they fall into step,
-    // the bytes up to the cut are the same and so are those after it. Not so with a line end
-    // added at the very end, which a string or directive left open there would take in.
+    // Not so with a line end added at the very end, which a string or directive left open
+    // there would take in.
     if (afterEnd.empty() && body.size() > bodyWindow + stepMargin) {
         std::string afterStart;
         reserveLarge(afterStart, afterHead.size() + bodyWindow);
-        afterStart.append(afterHead).append(body.substr(0, bodyWindow));
-        const std::string_view beforeStart = before.substr(0, bodyStart + bodyWindow);
-        const std::size_t sameEnd = commonSuffix(beforeStart, afterStart);
-        const auto inStep = [&](const Comparison &start) {
-            return !start.change && start.restWasSame && start.sameRest >= stepMargin;
-        };
-        const Comparison delphi = compareCode(beforeStart, afterStart, Reading::delphi, sameEnd);
-        if (inStep(delphi) &&
-            (!delphi.sawNestable ||
-             inStep(compareCode(beforeStart, afterStart, Reading::freePascal, sameEnd))))
+        afterStart.append(afterHead);
+        if (startsSettleIt(before, afterStart, bodyStart, bodyWindow))
             return std::nullopt;
     }
     std::string after;

@@ -56,4 +56,11 @@ std::optional<CodeChange> findCodeChange(std::string_view before, std::string_vi
                                          std::size_t bodyStart, std::string_view afterEnd,
                                          std::size_t bodyWindow = defaultBodyWindow);
 
+// The same, with the start of `after` put together behind `afterHead` itself, which is as it
+// was again on return: a head of megabytes (a long change log) is then not copied. With
+// room for bodyWindowRoom more bytes, nothing is allocated for it.
+inline constexpr std::size_t bodyWindowRoom = defaultBodyWindow;
+std::optional<CodeChange> findCodeChangeInPlace(std::string_view before, std::string &afterHead,
+                                                std::size_t bodyStart);
+
 }  // namespace quill

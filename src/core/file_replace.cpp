@@ -42,10 +42,18 @@ bool holdsBytes(int folder, const std::string &name, std::string_view bytes)
     const Descriptor file(platform::openAt(folder, name, false));
     if (!file)
         return false;
-    // A byte more than expected, so that a file that grew shows.
-    std::string now(bytes.size() + 1, '\0');
-    now.resize(platform::readUpTo(file.get(), now.data(), now.size()));
-    return now == bytes;
+    // A piece at a time: the unit may be large, and is already held once. The read goes a byte
+    // past the expected end, so that a file that grew shows.
+    constexpr std::size_t pieceBytes = 256 * 1024;
+    std::string piece(pieceBytes, '\0');
+    for (;;) {
+        const std::size_t got = platform::readUpTo(file.get(), piece.data(), piece.size());
+        if (got > bytes.size() || std::string_view(piece.data(), got) != bytes.substr(0, got))
+            return false;
+        bytes.remove_prefix(got);
+        if (got < piece.size())
+            return bytes.empty();
+    }
 }
 
 // Right before the file is replaced or written in place: `name` still names the file `before`

@@ -16,6 +16,8 @@ class LineBuffer {
 public:
     const std::string &text() const { return text_; }
     void setText(std::string text) { text_ = std::move(text); }
+    // Hands the text over, leaving the buffer empty.
+    std::string takeText() { return std::move(text_); }
 
     // Physical lines less a trailing empty one: "" has 0 lines, "a\r\n" 1, "a\r\nb" 2.
     std::size_t count() const;

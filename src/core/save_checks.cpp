@@ -120,7 +120,7 @@ void refuseChangedBlock(const EditingState &state)
                       + " was changed by another program since it was opened. Open it again.");
 }
 
-void checkSave(const EditingState &state, const SavePlan &plan, std::string_view bytes)
+void checkSave(const EditingState &state, SavePlan &plan, std::string_view bytes)
 {
     if (const std::optional<ForeignHeadLine> foreign = foreignHeadLineOf(plan.headOnDisk))
         refuseForeignHead(state.unitPath, *foreign);
@@ -129,8 +129,8 @@ void checkSave(const EditingState &state, const SavePlan &plan, std::string_view
     refuseCtrlZInBlock(plan.block);
     const std::size_t bodyStart = plan.bodyStart.value_or(bytes.size());
     refuseCodeChange(bytes.substr(0, bodyStart),
-                     plan.bodyStart ? findCodeChange(bytes, plan.fileHead, bodyStart, "")
-                                    : findCodeChange(bytes, plan.fileHead));
+                     plan.bodyStart ? findCodeChangeInPlace(bytes, plan.fileHead(), bodyStart)
+                                    : findCodeChange(bytes, plan.fileHead()));
 }
 
 }  // namespace quill

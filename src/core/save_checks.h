@@ -16,7 +16,8 @@ struct SavePlan;
 // - the code a compiler sees, as Delphi and as Free Pascal read it, stays as it is (codeChange,
 //   blockIntoCode, droppedBytes, stringLineEnds, nestedComments).
 // `bytes` are the bytes on disk the plan was made from.
-void checkSave(const EditingState &state, const SavePlan &plan, std::string_view bytes);
+// The plan's fileHead is lent to the code guard and is as it was on return.
+void checkSave(const EditingState &state, SavePlan &plan, std::string_view bytes);
 
 // Refuses a save or an adopt over a block that another program changed since the unit was
 // opened (RefusalKind::blockChangedElsewhere).

@@ -2,10 +2,13 @@
 
 #include "block_format.h"
 #include "byte_order_mark.h"
+#include "code_guard.h"
 #include "large_buffer.h"
 #include "line_reader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 namespace quill {
@@ -25,9 +28,13 @@ StringList headWithFields(const EditingState &state)
 std::string blockText(const StringList &head, const LineBuffer &changeLog)
 {
     LineBuffer block;
+    std::size_t size = changeLog.text().size() + 2;
+    for (const std::string &line : head.lines())
+        size += line.size() + 2;
+    block.reserve(size + bodyWindowRoom);
     block.assign(head);
     block.appendLinesOf(changeLog.text());
-    return block.text();
+    return block.takeText();
 }
 
 void appendWithLfLineEnds(std::string &converted, std::string_view text)
@@ -45,10 +52,10 @@ void appendWithLfLineEnds(std::string &converted, std::string_view text)
 
 // The block as the file gets it: behind the byte-order mark the file started with, in the
 // file's own line ends.
-std::string fileHeadOf(std::string_view block, bool startedWithByteOrderMark, bool writesLf)
+std::string fileFormOf(std::string_view block, bool startedWithByteOrderMark, bool writesLf)
 {
     std::string head;
-    reserveLarge(head, utf8ByteOrderMark.size() + block.size());
+    reserveLarge(head, utf8ByteOrderMark.size() + block.size() + bodyWindowRoom);
     if (startedWithByteOrderMark)
         head = utf8ByteOrderMark;
     if (writesLf)
@@ -58,24 +65,79 @@ std::string fileHeadOf(std::string_view block, bool startedWithByteOrderMark, bo
     return head;
 }
 
+// The bytes of `word` equal to `byte`, as 0x80 in each such byte and 0 elsewhere; exact, with no
+// carry from one byte into the next.
+std::uint64_t bytesEqualTo(std::uint64_t word, char byte)
+{
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7F;
+    const std::uint64_t differences = word ^ (0x0101010101010101 * std::uint8_t(byte));
+    return ~(((differences & low7) + low7) | differences | low7);
+}
+
+// Whether every CR stands right before an LF and every LF right behind a CR: the LFs' bytes
+// are the CRs' bytes moved one on. Eight bytes a step, as a body can be tens of megabytes.
+bool crsAndLfsPaired(std::string_view text)
+{
+    std::uint64_t crBeforeWord = 0;  // a CR in the last byte of the word before
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        const std::uint64_t crs = bytesEqualTo(word, '\r');
+        const std::uint64_t lfs = bytesEqualTo(word, '\n');
+        if (lfs != ((crs << 8) | crBeforeWord))
+            return false;
+        crBeforeWord = crs >> 56;
+    }
+    bool crBefore = crBeforeWord != 0;
+    for (; at < text.size(); ++at) {
+        if ((text[at] == '\n') != crBefore)
+            return false;
+        crBefore = text[at] == '\r';
+    }
+    return !crBefore;
+}
+
 // Whether the lines a read gives of a body, each ended by the unit's line end, are its bytes:
 // every line ended by that line end, no lone CR, no NUL and no Ctrl-Z. Only the missing break
 // after the last line would differ.
 bool readsAsItStands(std::string_view body, bool writesLf)
 {
-    if (body.find('\0') != std::string_view::npos || body.find('\x1A') != std::string_view::npos)
+    // Each test is a byte search of the library, many bytes at a time: the body may be large.
+    constexpr auto none = std::string_view::npos;
+    if (body.find('\0') != none || body.find('\x1A') != none)
         return false;
-    const auto carriageReturns = std::count(body.begin(), body.end(), '\r');
     if (writesLf)
-        return carriageReturns == 0;
-    if (carriageReturns != std::count(body.begin(), body.end(), '\n'))
-        return false;
-    // As many CRs as LFs, and a CR before every LF: no CR stands alone.
-    for (auto lf = body.find('\n'); lf != std::string_view::npos; lf = body.find('\n', lf + 1)) {
-        if (lf == 0 || body[lf - 1] != '\r')
-            return false;
+        return body.find('\r') == none;
+    return crsAndLfsPaired(body);
+}
+
+// Whether the text stands in the form the block gives the change log's lines: each ended by
+// CR LF, no other CR or LF, no NUL.
+bool isLineBrokenText(std::string_view text)
+{
+    return text.empty()
+           || (text.ends_with("\r\n") && text.find('\0') == std::string_view::npos
+               && crsAndLfsPaired(text));
+}
+
+// The block as the head's lines in front of the change log's own text, taken over rather than
+// copied: a change log of megabytes is then held once while the save runs.
+void lendChangeLog(SavePlan &plan, LineBuffer &changeLog)
+{
+    LineBuffer head;
+    head.assign(plan.head);
+    std::string block = changeLog.takeText();
+    try {
+        reserveLarge(block, head.text().size() + block.size() + bodyWindowRoom);
+        block.insert(0, head.text());
+    } catch (...) {
+        changeLog.setText(std::move(block));
+        throw;
     }
-    return true;
+    plan.changeLogStart = head.text().size();
+    plan.changeLogLent = true;
+    plan.block = std::move(block);
 }
 
 bool sameBytes(std::string_view bytes, std::initializer_list<std::string_view> parts)
@@ -90,7 +152,15 @@ bool sameBytes(std::string_view bytes, std::initializer_list<std::string_view> p
 
 }  // namespace
 
-SavePlan planSave(const EditingState &state, std::string_view bytes)
+void giveChangeLogBack(SavePlan &plan, LineBuffer &changeLog)
+{
+    if (!plan.changeLogLent)
+        return;
+    changeLog.setText(plan.block.substr(plan.changeLogStart));
+    plan.changeLogLent = false;
+}
+
+SavePlan planSave(const EditingState &state, LineBuffer &changeLog, std::string_view bytes)
 {
     SavePlan plan;
     plan.head = state.head;
@@ -117,9 +187,6 @@ SavePlan planSave(const EditingState &state, std::string_view bytes)
         }
         plan.blockOnDisk.add(line);
     }
-    // An empty file has no line to rebuild the block in front of: it gets the editor's text.
-    plan.block = hasLines ? blockText(plan.head, state.changeLog) : state.changeLog.text();
-
     // The body goes to the file byte for byte as it stands: it is the unit's own text, never
     // the tool's. The editor shows it as a read gives its lines; where those differ from the
     // bytes (a lone CR, a Ctrl-Z, another line end) they are read one by one.
@@ -134,8 +201,23 @@ SavePlan planSave(const EditingState &state, std::string_view bytes)
     }
     refuseNonTextFile(reader);
 
-    plan.fileHead = fileHeadOf(plan.block, plan.startedWithByteOrderMark, plan.writesLf);
-    plan.changesFile = !sameBytes(bytes, {plan.fileHead, plan.body});
+    // An empty file has no line to rebuild the block in front of: it gets the editor's text.
+    if (!hasLines)
+        plan.block = changeLog.text();
+    else if (isLineBrokenText(changeLog.text()))
+        lendChangeLog(plan, changeLog);
+    else
+        plan.block = blockText(plan.head, changeLog);
+
+    try {
+        if (plan.startedWithByteOrderMark || plan.writesLf)
+            plan.blockInFileForm =
+                fileFormOf(plan.block, plan.startedWithByteOrderMark, plan.writesLf);
+    } catch (...) {
+        giveChangeLogBack(plan, changeLog);
+        throw;
+    }
+    plan.changesFile = !sameBytes(bytes, {plan.fileHead(), plan.body});
     return plan;
 }
 

@@ -21,9 +21,18 @@ struct SavePlan {
     // The block made anew (head and change log), every line ended by CR LF, as the editor
     // shows it; for an empty file, the editor's text as it stands.
     std::string block;
-    // `block` as it goes to the file: behind the byte-order mark the file started with, and in
-    // the file's own line ends.
-    std::string fileHead;
+    // Whether the change log's text was taken over into `block` (planSave), and where it
+    // starts there.
+    bool changeLogLent = false;
+    std::size_t changeLogStart = 0;
+    // `block` as it goes to the file, when that differs from it: behind the byte-order mark the
+    // file started with, or in LF line ends.
+    std::optional<std::string> blockInFileForm;
+
+    // What is written in front of the body. A long change log makes it megabytes: it is held
+    // once, with room for the code guard's look at the body behind it (code_guard.h).
+    std::string &fileHead() { return blockInFileForm ? *blockInFileForm : block; }
+    std::string_view fileHead() const { return blockInFileForm ? *blockInFileForm : block; }
     // Where the body (from the unit line on) starts in the bytes on disk; none when the unit
     // has no unit line.
     std::optional<std::size_t> bodyStart;
@@ -49,7 +58,11 @@ struct SavePreview {
 
 // Plans the save of `state` over `bytes`, the unit as it stands on disk. Refuses a file that is
 // no text and a head too short for the lines a save rewrites; whether the plan keeps the
-// promises of a save is checkSave's to tell (save_checks.h).
-SavePlan planSave(const EditingState &state, std::string_view bytes);
+// promises of a save is checkSave's to tell (save_checks.h). No file is touched.
+// `changeLog` is the state's change log. A change log in the form the block gives its lines
+// (each ended by CR LF) is taken over into the block rather than copied, leaving `changeLog`
+// empty, so that a long one is held once: giveChangeLogBack puts it back where the save stops.
+SavePlan planSave(const EditingState &state, LineBuffer &changeLog, std::string_view bytes);
+void giveChangeLogBack(SavePlan &plan, LineBuffer &changeLog);
 
 }  // namespace quill

@@ -7,7 +7,8 @@
 #include "save_plan.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstdint>
+#include <cstring>
 
 namespace quill {
 
@@ -47,9 +48,24 @@ std::size_t bodyStartOf(const LineBuffer &text)
         [](std::string_view line, long number) { return isUnitLineAt(line, number); });
 }
 
+// A hash of the body, eight bytes a step: one multiplication each, so that a body of tens of
+// megabytes costs a few milliseconds. Every step maps the running value one to one for the
+// same word, so a change within one word always shows.
 std::size_t hashOfBodyAt(const LineBuffer &text, std::size_t bodyStart)
 {
-    return std::hash<std::string_view>{}(std::string_view(text.text()).substr(bodyStart));
+    const std::string_view body = std::string_view(text.text()).substr(bodyStart);
+    constexpr std::uint64_t mix = 0x9E3779B97F4A7C15;
+    std::uint64_t hash = body.size() * mix;
+    std::size_t at = 0;
+    for (; at + 8 <= body.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, body.data() + at, sizeof word);
+        hash = (hash ^ word) * mix;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, body.data() + at, body.size() - at);
+    hash = (hash ^ tail) * mix;
+    return std::size_t(hash ^ (hash >> 29));
 }
 
 }  // namespace

@@ -50,16 +50,22 @@ bool save(EditingState &state, Commit commit, SavePreview *preview = nullptr)
         throwChangedMeanwhile(unitPath);
     const std::string target = settled ? state.unitTarget : before.resolvedPath();
 
-    SavePlan plan = planSave(state, before.bytes());
-    checkSave(state, plan, before.bytes());
-    const bool changed = plan.changesFile;
-    if (commit == Commit::never) {
-        preview->before = before.bytes();
-        preview->after = plan.fileHead;
-        preview->after.append(plan.body);
-    } else if (changed || commit == Commit::always) {
-        replaceFileContents(target, {plan.fileHead, plan.body}, &before);
-        state.blockOnDisk = blockFingerprintOf(plan.fileHead);
+    SavePlan plan = planSave(state, state.changeLog, before.bytes());
+    bool changed = false;
+    try {
+        checkSave(state, plan, before.bytes());
+        changed = plan.changesFile;
+        if (commit == Commit::never) {
+            preview->before = before.bytes();
+            preview->after = plan.fileHead();
+            preview->after.append(plan.body);
+        } else if (changed || commit == Commit::always) {
+            replaceFileContents(target, {plan.fileHead(), plan.body}, &before);
+            state.blockOnDisk = blockFingerprintOf(plan.fileHead());
+        }
+    } catch (...) {
+        giveChangeLogBack(plan, state.changeLog);
+        throw;
     }
     showSavedUnit(state, plan, before.takeBytes());
     return changed;
