@@ -5,7 +5,8 @@
 
 namespace cli {
 
-// A unified diff of the file at `path` from `before` to `after` ("--- a/path", "+++ b/path"),
+// A unified diff of the file at `path` from `before` to `after` ("--- a/path", "+++ b/path",
+// the path without "./" or "..", relative to the current folder when below it),
 // one hunk with three lines of context around the lines that differ, for `patch -p1` and `git
 // apply`. The names are quoted as git quotes them when they hold control characters, quotes,
 // backslashes or bytes beyond ASCII, and end in a tab when they hold a blank. Lines are
