@@ -1,6 +1,7 @@
 #include "arguments.h"
 
 #include "block_format.h"
+#include "completion_script.h"
 #include "changelog_entry.h"
 #include "quill_error.h"
 #include "year_field.h"
@@ -11,6 +12,7 @@
 #include <charconv>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string_view>
 
 namespace cli {
@@ -62,6 +64,7 @@ struct Parsed {
     std::string jobs;
     bool json = false;
     std::string format;
+    std::string completionShell;
 };
 
 void addCommonOptions(CLI::App &command, Parsed &parsed)
@@ -118,7 +121,8 @@ void addOutputOptions(CLI::App &command, Parsed &parsed, const std::vector<std::
     for (const std::string &format : formats)
         list += (list.empty() ? "" : "|") + format;
     command.add_option("--output-format", parsed.format, "How results are printed: " + list)
-        ->check(CLI::IsMember(formats));
+        ->check(CLI::IsMember(formats))
+        ->type_name(list);
     command.add_flag("--json", parsed.json, "The same as --output-format json");
 }
 
@@ -210,12 +214,16 @@ std::optional<std::string> nearestName(const std::string &typed,
     return nearest;
 }
 
-std::optional<Arguments> parseArguments(int argc, char **argv)
+namespace {
+
+// The one definition of the command line: the parser, --help and the shell completion
+// (completion_script.cpp) all come from it.
+std::unique_ptr<CLI::App> defineCommandLine(Parsed &parsed)
 {
-    Parsed parsed;
     Arguments &arguments = parsed.arguments;
-    CLI::App app("Keeps the Copyright/ID block at the top of Pascal units in order.",
-                 "quillmark-cli");
+    auto defined = std::make_unique<CLI::App>(
+        "Keeps the Copyright/ID block at the top of Pascal units in order.", "quillmark-cli");
+    CLI::App &app = *defined;
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("quillmark-cli ") + QUILLMARK_VERSION,
                          "Print the version and exit");
@@ -257,6 +265,24 @@ std::optional<Arguments> parseArguments(int argc, char **argv)
     addSubcommand(app, "config", "Print the settings that apply to each unit and the file "
                   "each comes from", parsed, Subcommand::Config);
 
+    CLI::App *completion = app.add_subcommand("completion", "Print the completion script for "
+                                              "SHELL (bash), which the package installs");
+    completion->callback([&parsed] { parsed.arguments.subcommand = Subcommand::Completion; });
+    completion->add_option("SHELL", parsed.completionShell, "The shell: bash")
+        ->required()
+        ->check(CLI::IsMember({"bash"}))
+        ->type_name("bash");
+    return defined;
+}
+
+}  // namespace
+
+std::optional<Arguments> parseArguments(int argc, char **argv)
+{
+    Parsed parsed;
+    const std::unique_ptr<CLI::App> defined = defineCommandLine(parsed);
+    CLI::App &app = *defined;
+
     if (argc > 1 && !std::string_view(argv[1]).starts_with('-')) {
         const std::string name = argv[1];
         std::vector<std::string> names;
@@ -285,8 +311,12 @@ std::optional<Arguments> parseArguments(int argc, char **argv)
             message = "a subcommand is required";
         throw UsageError{message};
     }
+    if (parsed.arguments.subcommand == Subcommand::Completion) {
+        std::cout << completionScript(app);
+        return std::nullopt;
+    }
     checkAfterParsing(parsed);
-    return arguments;
+    return parsed.arguments;
 }
 
 }  // namespace cli

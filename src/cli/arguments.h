@@ -6,7 +6,7 @@
 
 namespace cli {
 
-enum class Subcommand { Show, Check, Entry, Set, Adopt, Config };
+enum class Subcommand { Show, Check, Entry, Set, Adopt, Config, Completion };
 
 // How findings and unit descriptions are printed on stdout.
 enum class OutputFormat { Text, Gcc, Github, Json };

@@ -69,6 +69,7 @@ UnitOutcome work(const std::string &path, const PerSettings &per, int thisYear)
     case Subcommand::Adopt:
         return adoptUnitFile(path, arguments);
     case Subcommand::Config:
+    case Subcommand::Completion:
         break;
     }
     return {};

@@ -13,6 +13,7 @@ std::vector<std::pair<Outcome, std::string>> wordsFor(Subcommand subcommand, boo
     switch (subcommand) {
     case Subcommand::Show:
     case Subcommand::Config:
+    case Subcommand::Completion:
         return {{Outcome::Done, "read"}, {Outcome::Failed, "failed"}};
     case Subcommand::Check:
         return {{Outcome::Done, "in order"},

@@ -4,6 +4,7 @@ codes, its output lines and the bytes of every file afterwards."""
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -1177,6 +1178,58 @@ class Help(CliTest):
                 code, out, err = self.run_cli(*arguments)
                 self.assertEqual((code, out), (2, ""))
                 self.assertEqual(err.split("\n")[0], "quillmark-cli: " + message)
+
+
+class Completion(CliTest):
+    """The bash completion the package installs, made from the program's option definitions."""
+
+    def complete(self, line):
+        script = subprocess.run([CLI, "completion", "bash"], capture_output=True, check=True)
+        self.write("completion.bash", script.stdout)
+        words = line.split(" ")
+        program = ('source completion.bash\nCOMP_WORDS=(%s)\nCOMP_CWORD=%d\n_quillmark_cli\n'
+                   'printf "%%s\\n" "${COMPREPLY[@]}"\n'
+                   % (" ".join("'%s'" % word for word in words), len(words) - 1))
+        result = subprocess.run(["bash", "--norc", "--noprofile", "-c", program], cwd=self.dir,
+                                capture_output=True, env=self.env)
+        self.assertEqual(result.stderr, b"")
+        return [word for word in result.stdout.decode().split("\n") if word]
+
+    def test_subcommands_options_values_and_paths(self):
+        self.write("src dir/a.pas", FULL)
+        self.write("srcfile.pas", FULL)
+        self.git("init", "-q", "-b", "trunk")
+        self.git("add", ".")
+        self.git("commit", "-qm", "start")
+        self.git("tag", "v1")
+        cases = [  # the command line typed so far, the words offered
+            ("quillmark-cli ch", ["check"]),
+            ("quillmark-cli c", ["check", "config", "completion"]),
+            ("quillmark-cli --v", ["--version"]),
+            ("quillmark-cli check --out", ["--output-format"]),
+            ("quillmark-cli check --output-format g", ["gcc", "github"]),
+            ("quillmark-cli show --output-format ", ["text", "json"]),
+            ("quillmark-cli entry --comment ", []),
+            ("quillmark-cli entry --d", ["--date", "--date-format", "--dry-run"]),
+            ("quillmark-cli set --changed-since ", ["HEAD", "trunk", "v1"]),
+            ("quillmark-cli check src", ["src dir", "srcfile.pas"]),
+            ("quillmark-cli completion ", ["bash"]),
+            ("quillmark-cli nosuch --", []),
+        ]
+        for line, offered in cases:
+            with self.subTest(line=line):
+                self.assertEqual(self.complete(line), offered)
+
+    def test_every_option_of_the_help_is_offered(self):
+        for subcommand in ("show", "check", "entry", "set", "adopt", "config"):
+            with self.subTest(subcommand=subcommand):
+                _, out, _ = self.run_cli(subcommand, "--help")
+                # The option column: what stands before the description on "  -j,--jobs ..."
+                columns = [line.strip().split("  ")[0] for line in out.splitlines()
+                           if line.lstrip().startswith("-")]
+                documented = sorted(set(re.findall(r"--[a-z][a-z-]*", " ".join(columns))))
+                offered = self.complete("quillmark-cli %s --" % subcommand)
+                self.assertEqual(sorted(offered), documented)
 
 
 if __name__ == "__main__":
