@@ -125,6 +125,13 @@ std::optional<fs::path> WorkTrees::topOf(const fs::path &folder)
         if (isWithin(folder, *top) && !gitFolderBetween(*top, folder))
             return *top;
     }
+    // Git looks for a work tree from a folder upwards: a folder in none has none above it
+    // either, so below the root only a ".git" on the way down starts one. A tree outside git
+    // costs one question to git, not one a folder.
+    for (auto outside = outside_.rbegin(); outside != outside_.rend(); ++outside) {
+        if (isWithin(folder, *outside) && !gitFolderBetween(*outside, folder))
+            return std::nullopt;
+    }
     std::optional<fs::path> top;
     const GitResult found = runGit({"-C", folder.string(), "rev-parse", "--show-toplevel"});
     std::string text = found.out;
@@ -135,6 +142,8 @@ std::optional<fs::path> WorkTrees::topOf(const fs::path &folder)
         const fs::path resolved = fs::weakly_canonical(text, error);
         top = error ? fs::path(text) : resolved;
         tops_.insert(*top);
+    } else if (found.status != 0) {
+        outside_.insert(folder.root_path());
     }
     asked_.emplace(folder, top);
     return top;

@@ -46,6 +46,8 @@ private:
     std::map<std::filesystem::path, std::optional<std::filesystem::path>> asked_;
     // Sorted, so that from the end the deepest of the tops above a folder comes first.
     std::set<std::filesystem::path> tops_;
+    // The roots above folders git found in no work tree.
+    std::set<std::filesystem::path> outside_;
 };
 
 // The nearest existing folder holding the file at `path` (gitComparablePath'd): a unit named
