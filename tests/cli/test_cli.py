@@ -829,6 +829,17 @@ class IgnoredAndExcluded(CliTest):
         code, out, _ = self.run_cli("show", ".", env=env)
         self.assertEqual(self.listed(out), ["./a.pas", "./vendor/v.pas"])
 
+    def test_a_repository_inside_a_tree_outside_git_keeps_its_ignore_rules(self):
+        self.write("a/a.pas", NO_BLOCK_LF)
+        self.write("a/vendor/v.pas", NO_BLOCK_LF)
+        self.write("inner/i.pas", NO_BLOCK_LF)
+        self.write("inner/vendor/v.pas", NO_BLOCK_LF)
+        self.write("inner/.gitignore", b"vendor/\n")
+        self.git("init", "-q", folder="inner")
+        env = dict(self.env, GIT_CEILING_DIRECTORIES=os.path.dirname(self.dir))
+        code, out, _ = self.run_cli("show", ".", env=env)
+        self.assertEqual(self.listed(out), ["./a/a.pas", "./a/vendor/v.pas", "./inner/i.pas"])
+
     def test_exclude_globs(self):
         self.write("src/a.pas", NO_BLOCK_LF)
         self.write("src/Parser_generated.pas", NO_BLOCK_LF)
