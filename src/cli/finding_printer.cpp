@@ -1,5 +1,7 @@
 #include "finding_printer.h"
 
+#include "unified_diff.h"
+
 namespace cli {
 
 namespace {
@@ -38,7 +40,7 @@ std::string findingLine(OutputFormat format, const std::string &path, const Find
                + finding.message + " [" + finding.rule + "]\n";
     case OutputFormat::Github:
         return std::string("::") + severityName(finding.severity)
-               + " file=" + escapedForGithub(path, true) + ",line=" + line
+               + " file=" + escapedForGithub(cleanPath(path), true) + ",line=" + line
                + ",col=1,title=" + escapedForGithub(finding.rule, true)
                + "::" + escapedForGithub(finding.message, false) + "\n";
     case OutputFormat::Text:

@@ -120,10 +120,9 @@ std::string sideName(std::string_view prefix, std::string_view path)
     return name;
 }
 
-// The path as the diff names it: without "." and ".." segments, which git apply refuses
-// ("a/./src/x.pas"), and relative to the current folder where it lies below it, since both
-// tools apply a patch from the top of the tree.
-std::string diffPath(const std::string &path)
+}  // namespace
+
+std::string cleanPath(const std::string &path)
 {
     fs::path normal = fs::path(path).lexically_normal();
     if (normal.is_absolute()) {
@@ -138,8 +137,6 @@ std::string diffPath(const std::string &path)
         name.erase(0, 2);
     return name;
 }
-
-}  // namespace
 
 std::string unifiedDiff(const std::string &path, std::string_view before, std::string_view after)
 {
@@ -167,7 +164,7 @@ std::string unifiedDiff(const std::string &path, std::string_view before, std::s
     const std::vector<std::string_view> added(now.begin() + long(prefix),
                                               now.end() - long(suffix));
 
-    const std::string name = diffPath(path);
+    const std::string name = cleanPath(path);
     std::string diff = "--- " + sideName("a/", name) + "\n+++ " + sideName("b/", name) + "\n";
     diff += "@@ -" + range(start, oldEnd - start) + " +" + range(start, nowEnd - start) + " @@"
             + lineEndNote(removed, added) + "\n";

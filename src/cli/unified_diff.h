@@ -14,4 +14,9 @@ namespace cli {
 // names line ends that change. Empty when the two are the same.
 std::string unifiedDiff(const std::string &path, std::string_view before, std::string_view after);
 
+// `path` without "." and ".." segments, which git apply refuses ("a/./src/x.pas") and GitHub
+// does not match with a file of the pull request, and relative to the current folder where it
+// lies below it, since a patch is applied and an annotation placed from the top of the tree.
+std::string cleanPath(const std::string &path);
+
 }  // namespace cli

@@ -1127,6 +1127,13 @@ class OutputFormats(CliTest):
             "::error file=u/c.pas,line=3,col=1,title=foreign-head::%s" % foreign,
             "::error file=u/z.pas,line=1,col=1,title=unreadable::%s" % unreadable])
 
+    def test_github_names_files_from_the_top_of_the_tree(self):
+        self.write("src/a.pas", NO_BLOCK_LF)
+        for path in (".", "./src/", os.path.join(self.dir, "src")):
+            with self.subTest(path=path):
+                _, out, _ = self.run_cli("check", "--output-format", "github", path)
+                self.assertTrue(out.startswith("::warning file=src/a.pas,line=1,col=1,"), out)
+
     def test_github_escapes_what_would_end_a_property_or_the_message(self):
         self.write("a,b:c%.pas", FULL.replace(b"Acme Ltd", b"50% Co"))
         code, out, _ = self.run_cli("check", "--company", "X", "--output-format", "github",
