@@ -77,12 +77,14 @@ void addCommonOptions(CLI::App &command, Parsed &parsed)
                        "Further unit extensions besides pas and pp (or those of the settings "
                        "file), such as lpr,dpr")
         ->delimiter(',')
+        ->type_name("EXT,...")
         ->expected(1)
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     command.add_option("--exclude", arguments.excludes,
                        "Leave out files and folders matching GLOB (as a .gitignore line; "
                        "repeatable)")
+        ->type_name("GLOB")
         ->expected(1)
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -93,9 +95,11 @@ void addCommonOptions(CLI::App &command, Parsed &parsed)
                      "are always followed)");
     command.add_option("--changed-since", arguments.changedSince,
                        "Only units changed since the branch left REF (git's merge-base): "
-                       "committed, staged, not staged or untracked");
+                       "committed, staged, not staged or untracked")
+        ->type_name("REF");
     command.add_option("-j,--jobs", parsed.jobs,
-                       "Units processed at once (default: the cores; four a core when writing)");
+                       "Units processed at once (default: the cores; four a core when writing)")
+        ->type_name("N");
 }
 
 CLI::App *addSubcommand(CLI::App &app, const char *name, const char *description,
