@@ -920,6 +920,17 @@ class SettingsFile(CliTest):
             "./lib/m.pp:1: no Copyright/ID block: the unit line is line 1 (quillmark-cli adopt "
             "puts one in front)"])
 
+    def test_exclude_globs_are_read_against_the_files_folder(self):
+        self.write("lib/.quillmark.ini", b"[quillmark]\nexclude = /gen, old/*.pas\n")
+        for path in ("lib/gen/a.pas", "lib/src/gen/b.pas", "lib/old/c.pas", "lib/x/old/d.pas",
+                     "gen/e.pas", "old/f.pas"):
+            self.write(path, FULL)
+        code, out, _ = self.run_cli("show", ".")
+        self.assertEqual(self.listed(out), ["./gen/e.pas", "./lib/src/gen/b.pas",
+                                            "./lib/x/old/d.pas", "./old/f.pas"])
+        code, out, _ = self.run_cli("show", "--output-format", "json", "lib/x")
+        self.assertEqual([unit["path"] for unit in json.loads(out)], ["lib/x/old/d.pas"])
+
     def test_entry_takes_the_date_format_and_adopt_the_fields(self):
         self.tree_with_settings()
         self.write("src/new.pas", NO_BLOCK_LF)
