@@ -70,7 +70,8 @@ for run in $(seq 1 "$runs"); do
     cp -r "$work/old" "$work/tree"
     "$cli" "${entry[@]}" --no-ignore "$work/tree" >/dev/null 2>&1 &
     pid=$!
-    sleep "$(python3 -c "import random; print(random.uniform(0.05, $whole_ms / 1000))")"
+    # Within the first two thirds of a whole run's time, so that most kills land mid-run.
+    sleep "$(python3 -c "import random; print(random.uniform(0.05, $whole_ms / 1500))")"
     kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     read -r old new cut temporary < <(compare "$work/tree")
