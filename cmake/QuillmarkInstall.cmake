@@ -59,6 +59,19 @@ function(quillmark_install_cli)
         install(TARGETS quillmark-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
         install(FILES ${QUILLMARK_COMPRESSED_DIR}/quillmark-cli.1.gz
                 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+        # The completion comes from the program's own option definitions, so it is made by
+        # running the program built here; bash-completion loads it by the program's name.
+        if(NOT CMAKE_CROSSCOMPILING)
+            set(completion ${PROJECT_BINARY_DIR}/completion/quillmark-cli)
+            add_custom_command(OUTPUT ${completion}
+                COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/completion
+                COMMAND quillmark-cli completion bash > ${completion}
+                DEPENDS quillmark-cli
+                COMMENT "Making the bash completion of quillmark-cli")
+            add_custom_target(quillmark_cli_completion ALL DEPENDS ${completion})
+            install(FILES ${completion}
+                    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+        endif()
     endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL quillmark_install_cli)

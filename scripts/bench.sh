@@ -185,25 +185,35 @@ awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" -v resaveMs="$
     }
 ' "$work/core.csv"
 
-# The command line over a copy of the Free Pascal sources: check, then entry, over every unit,
-# with the wall time and units per second of each.
+# The command line over a copy of the Free Pascal sources: check, then entry, over every unit
+# (.pas and .pp), with the wall time and units per second of each; then the same tree given
+# blocks of the tool's own by adopt, so that entry saves every unit, against the target of
+# entry within twice the time of check; then that entry run again, which writes nothing.
 fpc=/usr/share/fpcsrc/3.2.2
 cli=$build/bin/quillmark-cli
 if [ -x "$cli" ] && [ -d "$fpc" ]; then
     echo "Timing the command line on a copy of $fpc ..." >&2
     cp -r "$fpc" "$work/fpc"
-    units=$(find "$work/fpc" -type f -iname '*.pas' | wc -l)
-    size=$(find "$work/fpc" -type f -iname '*.pas' -printf '%s\n' | awk '{s += $1} END {print s}')
+    list_units() { find "$work/fpc" -type f \( -iname '*.pas' -o -iname '*.pp' \) "$@"; }
+    units=$(list_units | wc -l)
+    size=$(list_units -printf '%s\n' | awk '{s += $1} END {print s}')
     printf '\n%-34s %10s %10s %14s\n' "command line, $units units" "wall s" "units/s" \
         "vs 60 ms/unit"
-    for run in check entry; do
+    declare -A walls
+    for run in check entry adopt check-adopted entry-adopted entry-again; do
         case $run in
-            check) arguments=(check --year 2026 "$work/fpc") ;;
-            entry) arguments=(entry --comment "Benchmark entry" --date 2026-03-07 "$work/fpc") ;;
+            check*) arguments=(check --year 2026 "$work/fpc") ;;
+            entry|entry-adopted)
+                arguments=(entry --comment "Benchmark entry $run" --date 2026-03-07 "$work/fpc") ;;
+            entry-again)
+                arguments=(entry --comment "Benchmark entry entry-adopted" --date 2026-03-07
+                           "$work/fpc") ;;
+            adopt) arguments=(adopt "$work/fpc") ;;
         esac
         /usr/bin/time -f '%e' -o "$work/cli-time.txt" "$cli" "${arguments[@]}" \
             >"$work/cli-$run.out" 2>"$work/cli-$run.err" || true
         wall=$(tail -n 1 "$work/cli-time.txt")
+        walls[$run]=$wall
         awk -v run="$run" -v wall="$wall" -v units="$units" -v mb="$size" 'BEGIN {
             rate = wall > 0 ? units / wall : 0
             printf "%-34s %10.2f %10.0f %13.0fx\n", sprintf("%s (%.0f MB)", run, mb / 1e6),
@@ -211,4 +221,9 @@ if [ -x "$cli" ] && [ -d "$fpc" ]; then
         }'
         echo "  $(tail -n 1 "$work/cli-$run.err")"
     done
+    awk -v entry="${walls[entry-adopted]}" -v check="${walls[check-adopted]}" 'BEGIN {
+        ratio = check > 0 ? entry / check : 0
+        printf "entry over check, every unit saved: %.2f (target: 2.00 at most): %s\n", ratio,
+               ratio <= 2 ? "met" : "not met"
+    }'
 fi

@@ -1,6 +1,7 @@
 #include "arguments.h"
 
 #include "block_format.h"
+#include "completion_script.h"
 #include "changelog_entry.h"
 #include "quill_error.h"
 #include "year_field.h"
@@ -8,50 +9,106 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <string_view>
 
 namespace cli {
 
 const char *const usageText =
-    "usage: quillmark-cli show   [--json] PATH...\n"
-    "       quillmark-cli check  [--year YYYY] [--company TEXT] [--json] PATH...\n"
+    "usage: quillmark-cli show   [--output-format text|json] PATH...\n"
+    "       quillmark-cli check  [--year YYYY] [--company TEXT]\n"
+    "                            [--output-format text|gcc|github|json] PATH...\n"
     "       quillmark-cli entry  --comment TEXT [--date YYYY-MM-DD] [--date-format PATTERN]\n"
     "                            [--dry-run] PATH...\n"
     "       quillmark-cli set    [--project TEXT] [--year TEXT] [--company TEXT] [--extend-year]\n"
     "                            [--dry-run] PATH...\n"
     "       quillmark-cli adopt  [--project TEXT] [--year TEXT] [--company TEXT] [--dry-run]\n"
     "                            PATH...\n"
-    "options for every subcommand: [--ext EXT,...] [--follow] [--changed-since REF] [-j N]\n";
+    "       quillmark-cli config PATH...\n"
+    "options for every subcommand: [--ext EXT,...] [--exclude GLOB] [--no-ignore] [--follow]\n"
+    "                              [--changed-since REF] [-j N]\n"
+    "more: quillmark-cli --help, quillmark-cli SUBCOMMAND --help\n";
 
 namespace {
 
-void addCommonOptions(CLI::App &command, Arguments &arguments)
+const char *const helpFooter =
+    "Examples:\n"
+    "  quillmark-cli check --year 2026 --company \"Acme Ltd\" src/\n"
+    "  quillmark-cli check --output-format github --changed-since origin/main .\n"
+    "  quillmark-cli entry --comment \"Release 2.0\" --dry-run src/ | git apply\n"
+    "  quillmark-cli set --extend-year src/\n"
+    "  quillmark-cli adopt --project Billing --company \"Acme Ltd\" src/\n"
+    "  quillmark-cli config src/Main.pas\n"
+    "\n"
+    "Settings: the nearest .quillmark.ini above a unit ([quillmark] company, project,\n"
+    "date_format, extensions, exclude); an option on the command line wins.\n"
+    "\n"
+    "Exit status: 0 all units in order or saved, 1 findings or units that failed or were\n"
+    "refused, 2 a usage error (a bad option, a path that does not exist, git unable to answer).";
+
+std::optional<unsigned> parseJobs(const std::string &text)
 {
+    unsigned value = 0;
+    const char *end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || at != end || value == 0 || value > 1024)
+        return std::nullopt;
+    return value;
+}
+
+struct Parsed {
+    Arguments arguments;
+    std::string jobs;
+    bool json = false;
+    std::string format;
+    std::string completionShell;
+};
+
+void addCommonOptions(CLI::App &command, Parsed &parsed)
+{
+    Arguments &arguments = parsed.arguments;
     command.add_option("PATH", arguments.paths, "A unit, or a folder searched for units")
         ->required();
     // One value an occurrence: a list option would take the paths after it as extensions.
     command.add_option("--ext", arguments.extraExtensions,
-                       "Further unit extensions besides pas, such as pp,lpr")
+                       "Further unit extensions besides pas and pp (or those of the settings "
+                       "file), such as lpr,dpr")
         ->delimiter(',')
+        ->type_name("EXT,...")
         ->expected(1)
         ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    command.add_option("--exclude", arguments.excludes,
+                       "Leave out files and folders matching GLOB (as a .gitignore line; "
+                       "repeatable)")
+        ->type_name("GLOB")
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    command.add_flag("--no-ignore", arguments.noIgnore,
+                     "Search folders for units git ignores too");
     command.add_flag("-L,--follow", arguments.followLinks,
                      "Follow symbolic links inside the folders searched (links named as PATH "
                      "are always followed)");
     command.add_option("--changed-since", arguments.changedSince,
-                       "Only units git reports changed since REF (committed, staged or not)");
-    command.add_option("-j,--jobs", arguments.jobs, "Units processed at once (default: the cores; four a core when writing)")
-        ->check(CLI::PositiveNumber);
+                       "Only units changed since the branch left REF (git's merge-base): "
+                       "committed, staged, not staged or untracked")
+        ->type_name("REF");
+    command.add_option("-j,--jobs", parsed.jobs,
+                       "Units processed at once (default: the cores; four a core when writing)")
+        ->type_name("N");
 }
 
 CLI::App *addSubcommand(CLI::App &app, const char *name, const char *description,
-                        Arguments &arguments, Subcommand subcommand)
+                        Parsed &parsed, Subcommand subcommand)
 {
     CLI::App *command = app.add_subcommand(name, description);
-    command->callback([&arguments, subcommand] { arguments.subcommand = subcommand; });
-    addCommonOptions(*command, arguments);
+    command->callback([&parsed, subcommand] { parsed.arguments.subcommand = subcommand; });
+    addCommonOptions(*command, parsed);
+    command->footer(helpFooter);
     return command;
 }
 
@@ -62,8 +119,39 @@ void addFieldOptions(CLI::App &command, Arguments &arguments)
     command.add_option("--company", arguments.company, "The company (line 5)");
 }
 
-void checkAfterParsing(const Arguments &arguments)
+void addOutputOptions(CLI::App &command, Parsed &parsed, const std::vector<std::string> &formats)
 {
+    std::string list;
+    for (const std::string &format : formats)
+        list += (list.empty() ? "" : "|") + format;
+    command.add_option("--output-format", parsed.format, "How results are printed: " + list)
+        ->check(CLI::IsMember(formats))
+        ->type_name(list);
+    command.add_flag("--json", parsed.json, "The same as --output-format json");
+}
+
+OutputFormat formatNamed(const std::string &name)
+{
+    static const std::map<std::string, OutputFormat> formats = {
+        {"text", OutputFormat::Text}, {"gcc", OutputFormat::Gcc},
+        {"github", OutputFormat::Github}, {"json", OutputFormat::Json}};
+    return formats.at(name);
+}
+
+void checkAfterParsing(Parsed &parsed)
+{
+    Arguments &arguments = parsed.arguments;
+    if (!parsed.jobs.empty()) {
+        const auto jobs = parseJobs(parsed.jobs);
+        if (!jobs)
+            throw UsageError{"-j: \"" + parsed.jobs + "\" is not a number of units at once "
+                             "(1 to 1024)"};
+        arguments.jobs = *jobs;
+    }
+    if (parsed.json)
+        arguments.format = OutputFormat::Json;
+    else if (!parsed.format.empty())
+        arguments.format = formatNamed(parsed.format);
     if (arguments.subcommand == Subcommand::Check && arguments.year
         && !parseYear(*arguments.year)) {
         throw UsageError{"--year: \"" + *arguments.year + "\" is not a year (YYYY)"};
@@ -94,61 +182,132 @@ void checkAfterParsing(const Arguments &arguments)
         throw UsageError{"--changed-since: \"" + *arguments.changedSince + "\" is not a ref"};
 }
 
+std::size_t editDistance(const std::string &a, const std::string &b)
+{
+    // Damerau-Levenshtein with adjacent swaps, on short names.
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
 }  // namespace
 
-std::optional<Arguments> parseArguments(int argc, char **argv)
+std::optional<std::string> nearestName(const std::string &typed,
+                                       const std::vector<std::string> &names)
 {
-    Arguments arguments;
-    CLI::App app("Keeps the Copyright/ID block at the top of Pascal units in order.",
-                 "quillmark-cli");
+    std::optional<std::string> nearest;
+    std::size_t best = 3;
+    for (const std::string &name : names) {
+        const std::size_t distance = editDistance(typed, name);
+        if (distance < best) {
+            best = distance;
+            nearest = name;
+        }
+    }
+    return nearest;
+}
+
+namespace {
+
+// The one definition of the command line: the parser, --help and the shell completion
+// (completion_script.cpp) all come from it.
+std::unique_ptr<CLI::App> defineCommandLine(Parsed &parsed)
+{
+    Arguments &arguments = parsed.arguments;
+    auto defined = std::make_unique<CLI::App>(
+        "Keeps the Copyright/ID block at the top of Pascal units in order.", "quillmark-cli");
+    CLI::App &app = *defined;
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("quillmark-cli ") + QUILLMARK_VERSION,
+                         "Print the version and exit");
+    app.footer(helpFooter);
 
     CLI::App *show = addSubcommand(app, "show", "Print each unit's project, year, company and "
-                                   "change log", arguments, Subcommand::Show);
-    show->add_flag("--json", arguments.json, "One JSON document for all units");
+                                   "change log", parsed, Subcommand::Show);
+    addOutputOptions(*show, parsed, {"text", "json"});
 
     CLI::App *check = addSubcommand(app, "check", "Report what keeps a unit from being in "
-                                    "order, one path:line: line each", arguments,
+                                    "order, one finding a line with its rule", parsed,
                                     Subcommand::Check);
     check->add_option("--year", arguments.year, "Report year fields that do not cover YYYY");
     check->add_option("--company", arguments.company, "Report units of another company");
-    check->add_flag("--json", arguments.json, "One JSON document for all units");
+    addOutputOptions(*check, parsed, {"text", "gcc", "github", "json"});
 
     CLI::App *entry = addSubcommand(app, "entry", "Add a change-log entry and save, as Add "
-                                    "Comment and Save Unit do", arguments, Subcommand::Entry);
+                                    "Comment and Save Unit do", parsed, Subcommand::Entry);
     entry->add_option("--comment", arguments.comment, "The entry's text")->required();
     entry->add_option("--date", arguments.date, "The entry's date (default: today)");
     entry->add_option("--date-format", arguments.dateFormat,
-                      "A short-date pattern (d, m, y; default: the locale's)");
+                      "A short-date pattern (d, m, y; default: the settings file's, else the "
+                      "locale's)");
     entry->add_flag("--dry-run", arguments.dryRun, "Write nothing; print a unified diff");
 
     CLI::App *set = addSubcommand(app, "set", "Change the project, year or company and save",
-                                  arguments, Subcommand::Set);
+                                  parsed, Subcommand::Set);
     addFieldOptions(*set, arguments);
     set->add_flag("--extend-year", arguments.extendYear,
                   "Extend the year to a range up to this year (or --year)");
     set->add_flag("--dry-run", arguments.dryRun, "Write nothing; print a unified diff");
 
     CLI::App *adopt = addSubcommand(app, "adopt", "Put the default block in front of units "
-                                    "whose head is not the tool's own", arguments,
+                                    "whose head is not the tool's own", parsed,
                                     Subcommand::Adopt);
     addFieldOptions(*adopt, arguments);
     adopt->add_flag("--dry-run", arguments.dryRun, "Write nothing; print a unified diff");
 
+    addSubcommand(app, "config", "Print the settings that apply to each unit and the file "
+                  "each comes from", parsed, Subcommand::Config);
+
+    CLI::App *completion = app.add_subcommand("completion", "Print the completion script for "
+                                              "SHELL (bash), which the package installs");
+    completion->callback([&parsed] { parsed.arguments.subcommand = Subcommand::Completion; });
+    completion->add_option("SHELL", parsed.completionShell, "The shell: bash")
+        ->required()
+        ->check(CLI::IsMember({"bash"}))
+        ->type_name("bash");
+    return defined;
+}
+
+}  // namespace
+
+std::optional<Arguments> parseArguments(int argc, char **argv)
+{
+    Parsed parsed;
+    const std::unique_ptr<CLI::App> defined = defineCommandLine(parsed);
+    CLI::App &app = *defined;
+
     if (argc > 1 && !std::string_view(argv[1]).starts_with('-')) {
-        const std::string_view name = argv[1];
-        const bool known = std::ranges::any_of(app.get_subcommands({}),
-                                               [name](const CLI::App *command) {
-                                                   return command->get_name() == name;
-                                               });
-        if (!known)
-            throw UsageError{"unknown subcommand \"" + std::string(name) + "\""};
+        const std::string name = argv[1];
+        std::vector<std::string> names;
+        for (const CLI::App *command : app.get_subcommands({}))
+            names.push_back(command->get_name());
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            std::string message = "unknown subcommand \"" + name + "\"";
+            if (const auto nearest = nearestName(name, names))
+                message += "; did you mean \"" + *nearest + "\"?";
+            throw UsageError{message};
+        }
     }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &) {
-        std::cout << (app.get_subcommands().empty() ? app.help()
-                                                    : app.get_subcommands().front()->help());
+        std::cout << (app.get_subcommands().empty()
+                          ? app.help()
+                          : app.get_subcommands().front()->help("quillmark-cli"));
+        return std::nullopt;
+    } catch (const CLI::CallForVersion &version) {
+        std::cout << version.what() << "\n";
         return std::nullopt;
     } catch (const CLI::ParseError &error) {
         std::string message = error.what();
@@ -156,8 +315,12 @@ std::optional<Arguments> parseArguments(int argc, char **argv)
             message = "a subcommand is required";
         throw UsageError{message};
     }
-    checkAfterParsing(arguments);
-    return arguments;
+    if (parsed.arguments.subcommand == Subcommand::Completion) {
+        std::cout << completionScript(app);
+        return std::nullopt;
+    }
+    checkAfterParsing(parsed);
+    return parsed.arguments;
 }
 
 }  // namespace cli

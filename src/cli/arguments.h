@@ -6,16 +6,21 @@
 
 namespace cli {
 
-enum class Subcommand { Show, Check, Entry, Set, Adopt };
+enum class Subcommand { Show, Check, Entry, Set, Adopt, Config, Completion };
+
+// How findings and unit descriptions are printed on stdout.
+enum class OutputFormat { Text, Gcc, Github, Json };
 
 struct Arguments {
     Subcommand subcommand = Subcommand::Show;
     std::vector<std::string> paths;
     std::vector<std::string> extraExtensions;
+    std::vector<std::string> excludes;
+    bool noIgnore = false;
     std::optional<std::string> changedSince;
     bool followLinks = false;
-    unsigned jobs = 0;  // 0: one per core
-    bool json = false;
+    unsigned jobs = 0;  // 0: chosen by the run
+    OutputFormat format = OutputFormat::Text;
     bool dryRun = false;
 
     std::optional<std::string> project;
@@ -26,6 +31,8 @@ struct Arguments {
     std::string comment;
     std::optional<std::string> date;
     std::optional<std::string> dateFormat;
+
+    bool json() const { return format == OutputFormat::Json; }
 };
 
 // The usage lines printed with every usage error.
@@ -36,7 +43,13 @@ struct UsageError {
     std::string message;
 };
 
-// Parses the command line. Returns nothing when help was asked for and has been printed.
+// Parses the command line. Returns nothing when help or the version was asked for and has been
+// printed.
 std::optional<Arguments> parseArguments(int argc, char **argv);
+
+// The subcommand of `names` nearest to `typed` (a typing error away: at most two letters
+// changed, added, dropped or swapped), or nothing.
+std::optional<std::string> nearestName(const std::string &typed,
+                                       const std::vector<std::string> &names);
 
 }  // namespace cli

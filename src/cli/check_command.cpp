@@ -2,6 +2,8 @@
 #include "arguments.h"
 #include "commands.h"
 #include "editing_state.h"
+#include "finding_printer.h"
+#include "finding_rules.h"
 #include "quill_error.h"
 #include "unit_reader.h"
 #include "unit_steps.h"
@@ -22,17 +24,17 @@ std::vector<Finding> fieldFindings(const quill::EditingState &state, const Argum
         const auto range = parseYearField(state.year);
         if (!range) {
             findings.push_back({5, "the year field \"" + state.year + "\" is not a year or "
-                                   "a range of years (YYYY or YYYY-YYYY)"});
+                                   "a range of years (YYYY or YYYY-YYYY)", rules::yearUnreadable});
         } else if (!covers(*range, year)) {
             findings.push_back({5, "the year \"" + state.year + "\" does not cover "
                                    + *arguments.year + " (quillmark-cli set --extend-year "
-                                   "extends it)"});
+                                   "extends it)", rules::yearNotCovered});
         }
     }
     if (arguments.company && state.company != *arguments.company) {
         findings.push_back({5, "the company is \"" + state.company + "\", not \""
                                + *arguments.company + "\" (quillmark-cli set --company "
-                               "changes it)"});
+                               "changes it)", rules::otherCompany});
     }
     return findings;
 }
@@ -70,13 +72,15 @@ UnitOutcome checkUnit(const std::string &path, const Arguments &arguments)
         const std::vector<Finding> findings = findingsOf(path, arguments, outcome);
         outcome.kind = findings.empty() ? Outcome::Done : Outcome::Findings;
         for (const Finding &finding : findings) {
-            outcome.out += findingLine(path, finding);
-            findingsJson.push_back({{"line", finding.line}, {"message", finding.message}});
+            outcome.out += findingLine(arguments.format, path, finding);
+            findingsJson.push_back(findingJson(finding));
         }
         outcome.json = {{"path", path}, {"findings", findingsJson}, {"error", nullptr}};
     } catch (const std::exception &error) {
         outcome.kind = Outcome::Failed;
-        outcome.out = findingLine(path, {1, std::string("cannot be read: ") + error.what()});
+        const Finding unreadable{1, std::string("cannot be read: ") + error.what(),
+                                 rules::unreadable, Severity::Error};
+        outcome.out = findingLine(arguments.format, path, unreadable);
         outcome.json = {{"path", path}, {"findings", findingsJson}, {"error", error.what()}};
     }
     return outcome;

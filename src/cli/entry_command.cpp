@@ -4,10 +4,41 @@
 #include "date_settings.h"
 #include "editing_state.h"
 #include "quill_error.h"
+#include "string_list.h"
 #include "unit_reader.h"
 #include "unit_steps.h"
 
 namespace cli {
+
+namespace {
+
+// A unit with no block gets the default block, all of it read into the head. Its lines after
+// the copyright line are the change log a save writes: moved there, they take the entry in
+// the same save, as they would after a first save and a second read.
+void openDefaultChangeLog(quill::EditingState &state)
+{
+    constexpr std::size_t headLines = 5;
+    if (state.changeLog.count() > 0 || state.head.count() <= headLines)
+        return;
+    quill::StringList head;
+    for (std::size_t index = 0; index < state.head.count(); ++index) {
+        if (index < headLines)
+            head.append(state.head[index]);
+        else
+            state.changeLog.append(state.head[index]);
+    }
+    state.head = std::move(head);
+}
+
+// Whether the entry just added below the change log's first line is the same, byte for byte,
+// as the newest entry that was there: the same command run again.
+bool repeatsNewestEntry(const quill::EditingState &state)
+{
+    const std::vector<std::string> lines = state.changeLog.splitLines();
+    return lines.size() > 2 && lines[1] == lines[2];
+}
+
+}  // namespace
 
 UnitOutcome addEntry(const std::string &path, const Arguments &arguments,
                      const DateSettings &dates)
@@ -20,12 +51,12 @@ UnitOutcome addEntry(const std::string &path, const Arguments &arguments,
         if (refuseForeignHead(state, outcome))
             return;
 
+        openDefaultChangeLog(state);
         state.comment = arguments.comment;
         state.entryDate = dates.date();
         // Add Comment puts the entry below the change log's first line; with no such line it
         // adds nothing, in the window as here.
         const bool hasChangeLog = state.changeLog.count() > 0;
-        const bool hadBlock = state.head.count() == 5;
         try {
             quill::addChangeLogEntry(state, dates.formatFor(state));
         } catch (const quill::Refusal &error) {
@@ -36,14 +67,16 @@ UnitOutcome addEntry(const std::string &path, const Arguments &arguments,
             outcome.err += path + ": " + error.what() + "\n";
             return;
         }
+        if (repeatsNewestEntry(state)) {
+            outcome.kind = Outcome::AlreadyDone;
+            outcome.err += path + ": already has this entry as its newest, left alone\n";
+            return;
+        }
         outcome.kind = saveThroughCore(state, arguments.dryRun, outcome);
         if (!hasChangeLog) {
             outcome.kind = Outcome::Incomplete;
             outcome.err += path + ": the entry was not added: the unit has no change-log line "
-                           "to put it below";
-            outcome.err += hadBlock ? "\n"
-                                    : "; the save gives it the default block, which has one: "
-                                      "run entry again\n";
+                           "to put it below\n";
         }
     });
 }

@@ -2,91 +2,11 @@
 
 #include "unit_discovery.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <map>
-#include <optional>
-#include <set>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char **environ;
-
 namespace fs = std::filesystem;
 
 namespace cli {
 
 namespace {
-
-struct GitResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readAll(int fd)
-{
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got > 0)
-            text.append(buffer, std::size_t(got));
-        else if (got == 0 || errno != EINTR)
-            return text;
-    }
-}
-
-// Runs git with an argument vector, no shell between, so that a ref or a path is never read as
-// a command. Standard error goes to a file of its own so the two pipes cannot block each other.
-GitResult runGit(std::vector<std::string> arguments)
-{
-    arguments.insert(arguments.begin(), "git");
-    std::vector<char *> argv;
-    for (std::string &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    int out[2];
-    if (::pipe(out) != 0)
-        throw GitError{std::string("cannot run git: ") + std::strerror(errno)};
-    FILE *err = std::tmpfile();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    if (err)
-        posix_spawn_file_actions_adddup2(&actions, fileno(err), STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, out[1]);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "git", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    GitResult result;
-    if (spawned != 0) {
-        ::close(out[0]);
-        if (err)
-            std::fclose(err);
-        throw GitError{std::string("cannot run git: ") + std::strerror(spawned)};
-    }
-    result.out = readAll(out[0]);
-    ::close(out[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (err) {
-        std::rewind(err);
-        result.err = readAll(fileno(err));
-        std::fclose(err);
-        while (!result.err.empty() && (result.err.back() == '\n' || result.err.back() == '\r'))
-            result.err.pop_back();
-    }
-    return result;
-}
 
 GitResult runGitOrThrow(const std::vector<std::string> &arguments, const std::string &what)
 {
@@ -100,101 +20,52 @@ GitResult runGitOrThrow(const std::vector<std::string> &arguments, const std::st
     return result;
 }
 
-void addNames(std::set<std::string> &changed, const fs::path &top, const std::string &names)
-{
-    std::size_t start = 0;
-    while (start < names.size()) {
-        std::size_t end = names.find('\0', start);
-        if (end == std::string::npos)
-            end = names.size();
-        if (end > start)
-            changed.insert((top / names.substr(start, end - start)).lexically_normal().string());
-        start = end + 1;
-    }
-}
-
-// The path as git names it: the folder resolved, the file's own name kept, so that a unit that
-// is a symbolic link is matched by its own name rather than its target's.
-fs::path comparable(const std::string &path)
-{
-    const fs::path absolute = fs::absolute(path).lexically_normal();
-    std::error_code error;
-    const fs::path folder = fs::weakly_canonical(absolute.parent_path(), error);
-    return (error ? absolute.parent_path() : folder) / absolute.filename();
-}
-
-bool isWithin(const fs::path &folder, const fs::path &top)
-{
-    return std::mismatch(top.begin(), top.end(), folder.begin(), folder.end()).first
-           == top.end();
-}
-
-// The work trees the units' folders belong to, each asked of git once. Git finds a folder's
-// work tree by going up to the first folder holding a ".git"; so a folder below a work tree's
-// top with no ".git" on the way down belongs to that work tree too, and needs no git of its
-// own. A submodule or a repository inside another has its ".git" and is asked for.
-class WorkTrees {
-public:
-    // The top of the work tree holding `folder`, resolved; nothing when there is none.
-    std::optional<fs::path> topOf(const fs::path &folder)
-    {
-        if (const auto known = asked_.find(folder); known != asked_.end())
-            return known->second;
-        for (auto top = tops_.rbegin(); top != tops_.rend(); ++top) {
-            if (isWithin(folder, *top) && !gitFolderBetween(*top, folder))
-                return *top;
-        }
-        std::optional<fs::path> top;
-        const GitResult found = runGit({"-C", folder.string(), "rev-parse", "--show-toplevel"});
-        std::string text = found.out;
-        while (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        if (found.status == 0 && !text.empty()) {
-            std::error_code error;
-            const fs::path resolved = fs::weakly_canonical(text, error);
-            top = error ? fs::path(text) : resolved;
-            tops_.insert(*top);
-        }
-        asked_.emplace(folder, top);
-        return top;
-    }
-
-private:
-    static bool gitFolderBetween(const fs::path &top, const fs::path &folder)
-    {
-        fs::path below = folder;
-        while (below != top && below.has_relative_path()) {
-            std::error_code error;
-            if (fs::exists(fs::symlink_status(below / ".git", error)))
-                return true;
-            below = below.parent_path();
-        }
-        return false;
-    }
-
-    std::map<fs::path, std::optional<fs::path>> asked_;
-    // Sorted, so that from the end the deepest of the tops above a folder comes first.
-    std::set<fs::path> tops_;
-};
-
-// The paths git reports changed since `ref` in the work tree at `top`, as absolute paths.
-void addChangedIn(std::set<std::string> &changed, const fs::path &top, const std::string &ref)
+// The commit this branch left `ref` at: only what changed on the branch since counts, not what
+// `ref` gained meanwhile.
+std::string mergeBase(const fs::path &top, const std::string &ref)
 {
     const std::string topArgument = top.string();
     const std::string compare = "git cannot compare with \"" + ref + "\" in " + topArgument;
-    addNames(changed, top,
-             runGitOrThrow({"-C", topArgument, "diff", "--name-only", "-z", ref, "--"}, compare)
-                 .out);
-    addNames(changed, top,
-             runGitOrThrow({"-C", topArgument, "diff", "--cached", "--name-only", "-z", ref,
-                            "--"},
-                           compare)
-                 .out);
-    addNames(changed, top,
-             runGitOrThrow({"-C", topArgument, "ls-files", "-z", "--others",
-                            "--exclude-standard"},
-                           "git cannot list untracked files in " + topArgument)
-                 .out);
+    // Named as a commit first, so that an unknown ref gets git's own words for it.
+    // (A ref starting with "-" is refused as a usage error before git runs.)
+    runGitOrThrow({"-C", topArgument, "rev-parse", "--verify", ref + "^{commit}"}, compare);
+    GitResult base = runGit({"-C", topArgument, "merge-base", ref, "HEAD"});
+    std::string commit = base.out;
+    while (!commit.empty() && commit.back() == '\n')
+        commit.pop_back();
+    if (base.status != 0 || commit.empty()) {
+        std::string message = "--changed-since: \"" + ref + "\" and HEAD have no commit in "
+                              "common in " + topArgument;
+        if (!base.err.empty())
+            message += ": " + base.err;
+        throw GitError{message};
+    }
+    return commit;
+}
+
+// The paths changed on the branch in the work tree at `top`, as absolute paths.
+void addChangedIn(std::set<std::string> &changed, const fs::path &top, const std::string &ref)
+{
+    const std::string topArgument = top.string();
+    const std::string base = mergeBase(top, ref);
+    const std::string compare = "git cannot compare with \"" + ref + "\" in " + topArgument;
+    // Against the work tree: committed since the base, staged and not staged alike.
+    addGitNames(changed, top,
+                runGitOrThrow({"-C", topArgument, "diff", "--name-only", "-z", "--no-renames",
+                               base, "--"},
+                              compare)
+                    .out);
+    // Staged, then changed back in the work tree: still a change to the index.
+    addGitNames(changed, top,
+                runGitOrThrow({"-C", topArgument, "diff", "--cached", "--name-only", "-z",
+                               "--no-renames", base, "--"},
+                              compare)
+                    .out);
+    addGitNames(changed, top,
+                runGitOrThrow({"-C", topArgument, "ls-files", "-z", "--others",
+                               "--exclude-standard"},
+                              "git cannot list untracked files in " + topArgument)
+                    .out);
 }
 
 }  // namespace
@@ -207,13 +78,8 @@ std::vector<FoundUnit> keepChangedSince(std::vector<FoundUnit> units, const std:
     for (std::size_t index = 0; index < units.size(); ++index) {
         if (!units[index].error.empty())
             continue;
-        paths[index] = comparable(units[index].path);
-        // A unit named that is not there has no folder of its own to ask in.
-        fs::path folder = paths[index].parent_path();
-        std::error_code error;
-        while (!fs::is_directory(folder, error) && folder.has_relative_path())
-            folder = folder.parent_path();
-        const std::optional<fs::path> top = workTrees.topOf(folder);
+        paths[index] = gitComparablePath(units[index].path);
+        const std::optional<fs::path> top = workTrees.topOf(existingFolderOf(paths[index]));
         if (!top) {
             throw GitError{"--changed-since: " + units[index].path
                            + " is not in a git work tree"};

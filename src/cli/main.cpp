@@ -6,39 +6,71 @@
 #include "git_changes.h"
 #include "parallel_run.h"
 #include "summary.h"
+#include "team_settings.h"
 #include "unit_discovery.h"
 #include "year_field.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <functional>
+#include <map>
 #include <iostream>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
 
 using namespace cli;
 
-std::function<UnitOutcome(const std::string &)> workFor(const Arguments &arguments,
-                                                        const std::optional<DateSettings> &dates)
+struct MissingPath {
+    std::string path;
+};
+
+// The arguments for the units under one settings file: what the command line leaves open, the
+// file gives. Only the fields a subcommand takes as a default come from it: `set` changes what
+// it is told and nothing else.
+Arguments withSettings(const Arguments &arguments, const SettingsFile *settings)
 {
-    const int thisYear = std::stoi(quill::currentYearText());
+    Arguments effective = arguments;
+    effective.paths.clear();
+    if (!settings)
+        return effective;
+    const bool fieldsAsDefaults = arguments.subcommand == Subcommand::Check
+                                  || arguments.subcommand == Subcommand::Adopt;
+    if (fieldsAsDefaults && !effective.company && settings->company)
+        effective.company = settings->company;
+    if (arguments.subcommand == Subcommand::Adopt && !effective.project && settings->project)
+        effective.project = settings->project;
+    if (!effective.dateFormat && settings->dateFormat)
+        effective.dateFormat = settings->dateFormat;
+    return effective;
+}
+
+// Each settings file's arguments and entry dates, made once on the main thread (the date
+// format is Qt's, and the units run on many threads).
+struct PerSettings {
+    Arguments arguments;
+    std::optional<DateSettings> dates;
+};
+
+UnitOutcome work(const std::string &path, const PerSettings &per, int thisYear)
+{
+    const Arguments &arguments = per.arguments;
     switch (arguments.subcommand) {
     case Subcommand::Show:
-        return [&arguments](const std::string &path) { return showUnit(path, arguments); };
+        return showUnit(path, arguments);
     case Subcommand::Check:
-        return [&arguments](const std::string &path) { return checkUnit(path, arguments); };
+        return checkUnit(path, arguments);
     case Subcommand::Entry:
-        return [&arguments, &dates](const std::string &path) {
-            return addEntry(path, arguments, *dates);
-        };
+        return addEntry(path, arguments, *per.dates);
     case Subcommand::Set:
-        return [&arguments, thisYear](const std::string &path) {
-            return setFields(path, arguments, thisYear);
-        };
+        return setFields(path, arguments, thisYear);
     case Subcommand::Adopt:
-        return [&arguments](const std::string &path) { return adoptUnitFile(path, arguments); };
+        return adoptUnitFile(path, arguments);
+    case Subcommand::Config:
+    case Subcommand::Completion:
+        break;
     }
     return {};
 }
@@ -65,25 +97,74 @@ unsigned defaultJobs(const Arguments &arguments)
     return writes ? 4 * cores : cores;
 }
 
+// A path that is not there is a typing error, not a finding about a unit: the run stops before
+// it starts. A symbolic link that leads nowhere is there, and the core reports on it.
+void refuseMissingPaths(const std::vector<std::string> &paths)
+{
+    for (const std::string &path : paths) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0 && errno == ENOENT)
+            throw MissingPath{path};
+    }
+}
+
+std::string noUnitsMessage(const Arguments &arguments, TeamSettings &settings)
+{
+    if (arguments.changedSince)
+        return "no units changed since " + *arguments.changedSince;
+    std::string extensions;
+    for (const std::string &extension :
+         extensionsFor(settings.forFolder(arguments.paths.front()), arguments.extraExtensions))
+        extensions += (extensions.empty() ? "*" : ", *") + extension;
+    return "no units found (" + extensions + "; --ext adds extensions, --no-ignore searches "
+           "what git ignores)";
+}
+
+int runConfig(const Arguments &arguments)
+{
+    TeamSettings settings;
+    for (const std::string &path : arguments.paths)
+        write(stdout, describeSettings(path, arguments, settings));
+    return 0;
+}
+
 int run(const Arguments &arguments)
 {
-    std::vector<FoundUnit> units = findUnits(arguments.paths, arguments.extraExtensions,
-                                             arguments.followLinks);
+    refuseMissingPaths(arguments.paths);
+    if (arguments.subcommand == Subcommand::Config)
+        return runConfig(arguments);
+
+    TeamSettings settings;
+    DiscoveryOptions discovery;
+    discovery.extraExtensions = arguments.extraExtensions;
+    discovery.excludes = arguments.excludes;
+    discovery.followLinks = arguments.followLinks;
+    discovery.gitIgnore = !arguments.noIgnore;
+    std::vector<FoundUnit> units = findUnits(arguments.paths, discovery, settings);
     if (arguments.changedSince)
         units = keepChangedSince(std::move(units), *arguments.changedSince);
-
-    std::optional<DateSettings> dates;
-    if (arguments.subcommand == Subcommand::Entry) {
-        const auto date = arguments.date ? *parseDate(*arguments.date) : quill::localToday();
-        dates.emplace(date, arguments.dateFormat);
+    if (units.empty()) {
+        write(stderr, "quillmark-cli: " + noUnitsMessage(arguments, settings) + "\n");
+        return 0;
     }
-    const auto work = workFor(arguments, dates);
+
+    const auto date = arguments.date ? *parseDate(*arguments.date) : quill::localToday();
+    std::map<const SettingsFile *, PerSettings> perSettings;
+    for (const FoundUnit &unit : units) {
+        auto [at, added] = perSettings.try_emplace(unit.settings);
+        if (!added)
+            continue;
+        at->second.arguments = withSettings(arguments, unit.settings);
+        if (arguments.subcommand == Subcommand::Entry)
+            at->second.dates.emplace(date, at->second.arguments.dateFormat);
+    }
+    const int thisYear = std::stoi(quill::currentYearText());
     std::vector<std::string> paths;
     for (const FoundUnit &unit : units)
         paths.push_back(unit.path);
 
     const unsigned jobs = arguments.jobs > 0 ? arguments.jobs : defaultJobs(arguments);
-    const bool json = arguments.json;
+    const bool json = arguments.json();
     nlohmann::json document = nlohmann::json::array();
     Tally tally;
     runInParallel(
@@ -91,7 +172,7 @@ int run(const Arguments &arguments)
         [&](std::size_t index) {
             const FoundUnit &unit = units[index];
             if (unit.error.empty())
-                return work(unit.path);
+                return work(unit.path, perSettings.at(unit.settings), thisYear);
             UnitOutcome outcome;
             outcome.kind = Outcome::Failed;
             outcome.err = unit.path + ": " + unit.error + "\n";
@@ -145,6 +226,9 @@ int main(int argc, char **argv)
         return run(*arguments);
     } catch (const GitError &error) {
         std::cerr << "quillmark-cli: " << error.message << "\n";
+        return 2;
+    } catch (const MissingPath &missing) {
+        std::cerr << "quillmark-cli: " << missing.path << ": no such file or folder\n";
         return 2;
     }
 }

@@ -82,7 +82,7 @@ UnitOutcome showUnit(const std::string &path, const Arguments &arguments)
         state.unitPath = path;
         quill::readUnit(state);
         reportNotices(state.notices, outcome);
-        if (arguments.json)
+        if (arguments.json())
             describeJson(path, state, outcome);
         else
             describe(path, state, outcome);

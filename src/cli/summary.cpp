@@ -12,6 +12,8 @@ std::vector<std::pair<Outcome, std::string>> wordsFor(Subcommand subcommand, boo
     const std::string changed = dryRun ? "to change" : "changed";
     switch (subcommand) {
     case Subcommand::Show:
+    case Subcommand::Config:
+    case Subcommand::Completion:
         return {{Outcome::Done, "read"}, {Outcome::Failed, "failed"}};
     case Subcommand::Check:
         return {{Outcome::Done, "in order"},
@@ -20,6 +22,7 @@ std::vector<std::pair<Outcome, std::string>> wordsFor(Subcommand subcommand, boo
     case Subcommand::Entry:
         return {{Outcome::Changed, changed},
                 {Outcome::Unchanged, "unchanged"},
+                {Outcome::AlreadyDone, "with the entry already"},
                 {Outcome::Incomplete, "without the entry"},
                 {Outcome::Refused, "refused"},
                 {Outcome::Failed, "failed"}};

@@ -11,7 +11,7 @@ namespace cli {
 
 // Counts of each outcome over a run.
 struct Tally {
-    std::array<std::size_t, 7> counts{};
+    std::array<std::size_t, 8> counts{};
     std::size_t units = 0;
 
     void add(Outcome outcome)

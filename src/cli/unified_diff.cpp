@@ -1,7 +1,11 @@
 #include "unified_diff.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace cli {
 
@@ -118,6 +122,22 @@ std::string sideName(std::string_view prefix, std::string_view path)
 
 }  // namespace
 
+std::string cleanPath(const std::string &path)
+{
+    fs::path normal = fs::path(path).lexically_normal();
+    if (normal.is_absolute()) {
+        std::error_code error;
+        const fs::path here = fs::current_path(error);
+        const fs::path below = error ? fs::path() : normal.lexically_relative(here);
+        if (!below.empty() && *below.begin() != "..")
+            normal = below;
+    }
+    std::string name = normal.generic_string();
+    while (name.starts_with("./"))
+        name.erase(0, 2);
+    return name;
+}
+
 std::string unifiedDiff(const std::string &path, std::string_view before, std::string_view after)
 {
     if (before == after)
@@ -144,7 +164,8 @@ std::string unifiedDiff(const std::string &path, std::string_view before, std::s
     const std::vector<std::string_view> added(now.begin() + long(prefix),
                                               now.end() - long(suffix));
 
-    std::string diff = "--- " + sideName("a/", path) + "\n+++ " + sideName("b/", path) + "\n";
+    const std::string name = cleanPath(path);
+    std::string diff = "--- " + sideName("a/", name) + "\n+++ " + sideName("b/", name) + "\n";
     diff += "@@ -" + range(start, oldEnd - start) + " +" + range(start, nowEnd - start) + " @@"
             + lineEndNote(removed, added) + "\n";
     for (std::size_t i = start; i < prefix; ++i)

@@ -1,7 +1,12 @@
 #include "unit_discovery.h"
 
+#include "exclude_globs.h"
+#include "git_tree.h"
+#include "team_settings.h"
+
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <system_error>
@@ -34,19 +39,21 @@ bool fileIdOf(const std::string &path, FileId &id)
     return true;
 }
 
+fs::path absoluteOf(const fs::path &path)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    return (error ? path : absolute).lexically_normal();
+}
+
 class Search {
 public:
-    Search(const std::vector<std::string> &extraExtensions, bool followLinks)
-        : followLinks_(followLinks)
+    Search(const DiscoveryOptions &options, TeamSettings &settings)
+        : options_(options), settings_(settings)
     {
-        extensions_.insert(".pas");
-        for (std::string extension : extraExtensions) {
-            if (extension.empty())
-                continue;
-            if (!extension.starts_with('.'))
-                extension.insert(0, 1, '.');
-            extensions_.insert(lowerCase(extension));
-        }
+        const fs::path here = absoluteOf(".");
+        for (const std::string &pattern : options.excludes)
+            commandLineGlobs_.push_back({pattern, here});
     }
 
     void folder(const fs::path &folder)
@@ -62,13 +69,22 @@ public:
             units_.push_back({folder.string(), "Cannot search the folder: " + error.message()});
             return;
         }
+        const Rules &rules = rulesFor(folder);
+        const fs::path absolute = absoluteOf(folder);
         for (; entries != fs::directory_iterator(); entries.increment(error))
-            entry(*entries);
+            entry(*entries, rules, absolute);
         if (error)
             units_.push_back({folder.string(), "Cannot search the folder: " + error.message()});
     }
 
-    void named(const std::string &path) { units_.push_back({path, {}}); }
+    void named(const std::string &path)
+    {
+        const Rules &rules = rulesFor(fs::path(path).has_parent_path()
+                                          ? fs::path(path).parent_path()
+                                          : fs::path("."));
+        if (!isExcluded(absoluteOf(path), rules.globs))
+            units_.push_back({path, {}, rules.settings, false});
+    }
 
     std::vector<FoundUnit> sorted()
     {
@@ -89,41 +105,123 @@ public:
     }
 
 private:
-    void entry(const fs::directory_entry &entry)
+    // What decides which files of a folder are units: worked out once for each settings file.
+    struct Rules {
+        const SettingsFile *settings = nullptr;
+        std::set<std::string> extensions;
+        std::vector<ExcludeGlob> globs;
+    };
+
+    const Rules &rulesFor(const fs::path &folder)
+    {
+        const SettingsFile *settings = settings_.forFolder(folder);
+        auto [at, added] = rules_.try_emplace(settings);
+        if (added) {
+            Rules &rules = at->second;
+            rules.settings = settings;
+            for (std::string &extension : extensionsFor(settings, options_.extraExtensions))
+                rules.extensions.insert(std::move(extension));
+            rules.globs = commandLineGlobs_;
+            if (settings) {
+                for (const std::string &pattern : settings->exclude)
+                    rules.globs.push_back({pattern, settings->folder});
+            }
+        }
+        return at->second;
+    }
+
+    void entry(const fs::directory_entry &entry, const Rules &rules, const fs::path &absolute)
     {
         std::error_code typeError;
         fs::file_status status = entry.symlink_status(typeError);
         if (fs::is_symlink(status)) {
-            if (!followLinks_)
+            if (!options_.followLinks)
                 return;
             status = entry.status(typeError);
         }
+        const fs::path name = entry.path().filename();
         if (fs::is_directory(status)) {
-            if (!entry.path().filename().string().starts_with('.'))
+            if (!name.string().starts_with('.') && !isExcluded(absolute / name, rules.globs))
                 folder(entry.path());
-        } else if (fs::is_regular_file(status) && isUnitName(entry.path())) {
-            units_.push_back({entry.path().string(), {}});
+        } else if (fs::is_regular_file(status)
+                   && rules.extensions.contains(lowerCase(name.extension().string()))
+                   && !isExcluded(absolute / name, rules.globs)) {
+            units_.push_back({entry.path().string(), {}, rules.settings, true});
         }
     }
 
-    bool isUnitName(const fs::path &path) const
-    {
-        return extensions_.contains(lowerCase(path.extension().string()));
-    }
-
-    bool followLinks_;
-    std::set<std::string> extensions_;
+    const DiscoveryOptions &options_;
+    TeamSettings &settings_;
+    std::vector<ExcludeGlob> commandLineGlobs_;
+    std::map<const SettingsFile *, Rules> rules_;
     std::set<FileId> foldersSearched_;
     std::vector<FoundUnit> units_;
 };
 
+// Drops the units found by a search that git ignores: in each work tree, a unit stays when
+// git lists it as tracked or as untracked and not ignored. Units in no work tree all stay;
+// so do all units when git cannot be run.
+std::vector<FoundUnit> withoutGitIgnored(const std::vector<FoundUnit> &units)
+{
+    try {
+        WorkTrees workTrees;
+        std::map<fs::path, std::set<std::string>> listed;
+        std::vector<FoundUnit> kept;
+        for (const FoundUnit &unit : units) {
+            if (!unit.searched || !unit.error.empty()) {
+                kept.push_back(unit);
+                continue;
+            }
+            const fs::path path = gitComparablePath(unit.path);
+            const std::optional<fs::path> top = workTrees.topOf(path.parent_path());
+            if (!top) {
+                kept.push_back(unit);
+                continue;
+            }
+            auto [files, added] = listed.try_emplace(*top);
+            if (added) {
+                const GitResult result = runGit({"-C", top->string(), "ls-files", "-z",
+                                                 "--cached", "--others", "--exclude-standard"});
+                if (result.status != 0)
+                    throw GitError{result.err};
+                addGitNames(files->second, *top, result.out);
+            }
+            if (files->second.contains(path.string()))
+                kept.push_back(unit);
+        }
+        return kept;
+    } catch (const GitError &) {
+        // No git to ask, or it cannot list a work tree: nothing is known to be ignored.
+        return units;
+    }
+}
+
 }  // namespace
 
-std::vector<FoundUnit> findUnits(const std::vector<std::string> &paths,
-                                 const std::vector<std::string> &extraExtensions,
-                                 bool followLinks)
+std::vector<std::string> extensionsFor(const SettingsFile *settings,
+                                       const std::vector<std::string> &extraExtensions)
 {
-    Search search(extraExtensions, followLinks);
+    std::vector<std::string> named(std::begin(defaultExtensions), std::end(defaultExtensions));
+    if (settings && settings->extensions)
+        named = *settings->extensions;
+    named.insert(named.end(), extraExtensions.begin(), extraExtensions.end());
+    std::vector<std::string> extensions;
+    for (std::string extension : named) {
+        if (extension.empty())
+            continue;
+        if (!extension.starts_with('.'))
+            extension.insert(0, 1, '.');
+        extension = lowerCase(extension);
+        if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end())
+            extensions.push_back(extension);
+    }
+    return extensions;
+}
+
+std::vector<FoundUnit> findUnits(const std::vector<std::string> &paths,
+                                 const DiscoveryOptions &options, TeamSettings &settings)
+{
+    Search search(options, settings);
     for (const std::string &path : paths) {
         std::error_code error;
         // A named file, even one that does not exist, is the core's to read and report on.
@@ -132,7 +230,8 @@ std::vector<FoundUnit> findUnits(const std::vector<std::string> &paths,
         else
             search.named(path);
     }
-    return search.sorted();
+    std::vector<FoundUnit> units = search.sorted();
+    return options.gitIgnore ? withoutGitIgnored(units) : units;
 }
 
 }  // namespace cli

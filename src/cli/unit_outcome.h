@@ -12,6 +12,7 @@ enum class Outcome {
     Findings,    // check found something
     Changed,     // written (or, in a dry run, would be)
     Unchanged,   // nothing to write
+    AlreadyDone, // entry: the newest entry already is this one, so nothing was written
     Incomplete,  // saved, but without what was asked (an entry with no change log to go in)
     Refused,     // the core would not save it as it stands
     Failed,      // could not be read or written

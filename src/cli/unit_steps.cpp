@@ -4,6 +4,7 @@
 #include "editing_state.h"
 #include "quill_error.h"
 #include "head_form.h"
+#include "finding_rules.h"
 #include "unified_diff.h"
 #include "unit_writer.h"
 
@@ -13,10 +14,10 @@ std::optional<Finding> headProblem(const quill::UnitHead &head)
 {
     if (head.linesRead == 0)
         return Finding{1, "the unit is empty: no Copyright/ID block (quillmark-cli adopt puts "
-                          "one in front)"};
+                          "one in front)", rules::emptyUnit};
     if (head.unitLine == 1)
         return Finding{1, "no Copyright/ID block: the unit line is line 1 (quillmark-cli adopt "
-                          "puts one in front)"};
+                          "puts one in front)", rules::noBlock};
     if (const auto foreign = quill::foreignHeadLineOf(head))
         return foreignHeadFinding(*foreign);
     return std::nullopt;
@@ -26,7 +27,8 @@ Finding foreignHeadFinding(const quill::ForeignHeadLine &foreign)
 {
     return {foreign.line, quill::foreignHeadLineText(foreign)
                               + ": the head is in another form, and a save would be refused "
-                                "(quillmark-cli adopt puts a Copyright/ID block in front of it)"};
+                                "(quillmark-cli adopt puts a Copyright/ID block in front of it)",
+            rules::foreignHead, Severity::Error};
 }
 
 Finding refusal(long line, const std::string &text)
@@ -35,7 +37,8 @@ Finding refusal(long line, const std::string &text)
     while (!reason.empty() && reason.back() == '.')
         reason.pop_back();
     return {line, "a save would be refused: " + reason
-                      + " (quillmark-cli adopt puts a block in front that a save can rebuild)"};
+                      + " (quillmark-cli adopt puts a block in front that a save can rebuild)",
+            rules::saveRefused, Severity::Error};
 }
 
 std::string findingLine(const std::string &path, const Finding &finding)

@@ -15,9 +15,15 @@ struct UnitHead;
 
 namespace cli {
 
+enum class Severity { Warning, Error };
+
+// What keeps a unit from being in order: the line, the text with its way out, and a rule id
+// that stays the same from release to release, for CI filters and editors' problem matchers.
 struct Finding {
     long line = 0;
     std::string message;
+    std::string rule;
+    Severity severity = Severity::Warning;
 };
 
 // What keeps a unit's head from being saved or read as a block at all: no block (the unit line

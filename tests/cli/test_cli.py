@@ -4,6 +4,7 @@ codes, its output lines and the bytes of every file afterwards."""
 
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -82,6 +83,16 @@ class CliTest(unittest.TestCase):
         return result.returncode, result.stdout.decode("utf-8", "replace"), \
             result.stderr.decode("utf-8", "replace")
 
+    def git(self, *arguments, folder=""):
+        subprocess.run(["git", *arguments], cwd=os.path.join(self.dir, folder), check=True,
+                       capture_output=True,
+                       env=dict(self.env, GIT_AUTHOR_NAME="t", GIT_AUTHOR_EMAIL="t@t",
+                                GIT_COMMITTER_NAME="t", GIT_COMMITTER_EMAIL="t@t"))
+
+    def listed(self, out):
+        """The unit paths of show's text output."""
+        return [line for line in out.splitlines() if not line.startswith(" ")]
+
     def small_tree(self):
         self.write("src/a.pas", FULL)
         self.write("src/sub/B.PAS", NO_BLOCK_LF)
@@ -97,10 +108,11 @@ class Discovery(CliTest):
         self.small_tree()
         code, out, err = self.run_cli("show", "src")
         paths = [line for line in out.splitlines() if not line.startswith(" ")]
-        self.assertEqual(paths, ["src/a.pas", "src/c.pas", "src/sub/B.PAS"])
+        # .pas and .pp, Free Pascal's own, in any letter case.
+        self.assertEqual(paths, ["src/a.pas", "src/c.pas", "src/extra.pp", "src/sub/B.PAS"])
         self.assertIn("src/bin.pas: This file holds NUL bytes: it is not a Pascal text unit\n",
                       err)
-        self.assertTrue(err.endswith("4 units: 3 read, 1 failed\n"), err)
+        self.assertTrue(err.endswith("5 units: 4 read, 1 failed\n"), err)
         self.assertEqual(code, 1)
 
     def test_extra_extensions(self):
@@ -207,7 +219,7 @@ class Check(CliTest):
         self.small_tree()
         self.write("src/empty.pas", b"")
         self.write("src/three.pas", b"// a\n// b\n// c\n")
-        code, out, err = self.run_cli("check", "src", "src/none.pas")
+        code, out, err = self.run_cli("check", "src")
         self.assertEqual(code, 1)
         expected = [
             "src/bin.pas:1: cannot be read: This file holds NUL bytes: it is not a Pascal "
@@ -215,14 +227,15 @@ class Check(CliTest):
             "src/c.pas:3: line 3 is not this tool's project line (unit C;)" + FOREIGN_HEAD,
             "src/empty.pas:1: the unit is empty: no Copyright/ID block (quillmark-cli adopt "
             "puts one in front)",
-            "src/none.pas:1: cannot be read: File not found",
+            "src/extra.pp:1: no Copyright/ID block: the unit line is line 1 "
+            "(quillmark-cli adopt puts one in front)",
             "src/sub/B.PAS:1: no Copyright/ID block: the unit line is line 1 "
             "(quillmark-cli adopt puts one in front)",
             "src/three.pas:3: the unit ends at line 3, before this tool's copyright line "
             "(line 5)" + FOREIGN_HEAD,
         ]
         self.assertEqual(out.splitlines(), expected)
-        self.assertEqual(err, "7 units: 1 in order, 4 with findings, 2 failed\n")
+        self.assertEqual(err, "7 units: 1 in order, 5 with findings, 1 failed\n")
 
     def test_a_unit_in_order_exits_zero(self):
         self.write("a.pas", FULL)
@@ -333,31 +346,43 @@ class Entry(CliTest):
                               + then + 'Choose a date format without it.\n1 unit: 1 refused\n')
         self.assertEqual(self.read("a.pas"), FULL)
 
-    def test_a_unit_without_a_change_log_gets_the_block_but_not_the_entry(self):
+    def test_a_unit_without_a_block_gets_the_block_and_the_entry_in_one_save(self):
         self.write("b.pas", NO_BLOCK_LF)
-        code, out, err = self.run_cli("entry", "--comment", "x", "b.pas")
-        self.assertEqual(code, 1)
-        self.assertEqual(err, "b.pas: the entry was not added: the unit has no change-log line "
-                              "to put it below; the save gives it the default block, which "
-                              "has one: run entry again\n1 unit: 1 without the entry\n")
+        code, out, err = self.run_cli("entry", "--comment", "x", "--date", "2026-03-07",
+                                      "b.pas")
+        self.assertEqual((code, out, err), (0, "", "1 unit: 1 changed\n"))
+        block = default_block_as_read(b"\n")
+        at = block.index(b"//\n" + RULE)
         self.assertEqual(self.read("b.pas"),
-                         default_block_as_read(b"\n") + NO_BLOCK_LF)
+                         block[:at] + b"// 7 Mar 2026 x\n" + block[at:] + NO_BLOCK_LF)
+        self.assertEqual(self.run_cli("check", "b.pas")[0], 0)
+
+    def test_a_block_with_no_change_log_line_gets_no_entry(self):
+        # The unit line right below the copyright line: there is no line to put it below.
+        unit = b"//****\n//\n// P\n//\n// Copyright (c) 2019 A\nunit U;\nend.\n"
+        self.write("u.pas", unit)
+        code, out, err = self.run_cli("entry", "--comment", "x", "u.pas")
+        self.assertEqual((code, out), (1, ""))
+        self.assertEqual(err, "u.pas: the entry was not added: the unit has no change-log line "
+                              "to put it below\n1 unit: 1 without the entry\n")
+        self.assertEqual(self.read("u.pas"), unit)
 
     def test_failures_name_the_unit_and_the_run_goes_on(self):
         self.small_tree()
         before = self.tree()
-        code, _, err = self.run_cli("entry", "--comment", "x", "src", "src/none.pas")
+        # A link that leads nowhere, named: it is there, so the core reports on it.
+        os.symlink("nowhere.pas", os.path.join(self.dir, "src/gone.pas"))
+        code, _, err = self.run_cli("entry", "--comment", "x", "src", "src/gone.pas")
         self.assertEqual(code, 1)
         self.assertEqual(err.splitlines(), [
             "src/bin.pas: This file holds NUL bytes: it is not a Pascal text unit",
             "src/c.pas:3: line 3 is not this tool's project line (unit C;)" + FOREIGN_HEAD,
-            "src/none.pas: File not found",
-            "src/sub/B.PAS: the entry was not added: the unit has no change-log line to put it "
-            "below; the save gives it the default block, which has one: run entry again",
-            "5 units: 1 changed, 1 without the entry, 1 refused, 2 failed",
-        ])
+            "src/gone.pas: File not found",
+            "6 units: 3 changed, 1 refused, 2 failed"])
+        os.remove(os.path.join(self.dir, "src/gone.pas"))
         after = self.tree()
-        self.assertNotEqual(after["src/a.pas"], before["src/a.pas"])
+        for changed in ["src/a.pas", "src/extra.pp", "src/sub/B.PAS"]:
+            self.assertNotEqual(after[changed], before[changed])
         for unchanged in ["src/bin.pas", "src/c.pas"]:
             self.assertEqual(after[unchanged], before[unchanged])
 
@@ -675,12 +700,6 @@ class Usage(CliTest):
 
 
 class ChangedSince(CliTest):
-    def git(self, *arguments, folder=""):
-        subprocess.run(["git", *arguments], cwd=os.path.join(self.dir, folder), check=True,
-                       capture_output=True,
-                       env=dict(self.env, GIT_AUTHOR_NAME="t", GIT_AUTHOR_EMAIL="t@t",
-                                GIT_COMMITTER_NAME="t", GIT_COMMITTER_EMAIL="t@t"))
-
     def repository(self, folder, names):
         """A repository holding units `names`, committed, then `changed.pas` changed."""
         for name in names:
@@ -753,6 +772,493 @@ class ChangedSince(CliTest):
         self.assertEqual((code, out), (2, ""))
         self.assertEqual(err, "quillmark-cli: --changed-since: a.pas is not in a git work "
                               "tree\n")
+
+
+class IgnoredAndExcluded(CliTest):
+    """What a search leaves out: what git ignores, --exclude, and hidden folders."""
+
+    def repository(self):
+        self.write("src/a.pas", NO_BLOCK_LF)
+        self.write("src/b.pp", NO_BLOCK_LF)
+        self.write("vendor/ThirdParty.pas", NO_BLOCK_LF)
+        self.write("src/gen/Parser_generated.pas", NO_BLOCK_LF)
+        self.write("build/out.pas", NO_BLOCK_LF)
+        self.write("src/tracked_but_ignored.pas", NO_BLOCK_LF)
+        self.write(".gitignore", b"vendor/\n/build\ntracked_but_ignored.pas\n")
+        self.git("init", "-q")
+        self.git("add", ".gitignore", "src/a.pas")
+        self.git("add", "-f", "src/tracked_but_ignored.pas")
+        self.git("commit", "-qm", "start")
+
+    def test_units_git_ignores_are_skipped_unless_no_ignore(self):
+        self.repository()
+        before = self.tree()
+        code, _, err = self.run_cli("adopt", ".")
+        self.assertEqual((code, err), (0, "4 units: 4 adopted\n"))
+        after = self.tree()
+        # Untracked units count, ignored ones do not, and a tracked unit is never ignored.
+        changed = sorted(name for name in after if after[name] != before.get(name))
+        self.assertEqual(changed, ["src/a.pas", "src/b.pp", "src/gen/Parser_generated.pas",
+                                   "src/tracked_but_ignored.pas"])
+        code, out, _ = self.run_cli("show", "--no-ignore", ".")
+        self.assertEqual(self.listed(out), [
+            "./build/out.pas", "./src/a.pas", "./src/b.pp", "./src/gen/Parser_generated.pas",
+            "./src/tracked_but_ignored.pas", "./vendor/ThirdParty.pas"])
+
+    def test_from_a_sub_folder_and_from_outside_the_work_tree(self):
+        self.repository()
+        self.write("src/vendor/Deep.pas", NO_BLOCK_LF)  # "vendor/" matches at any depth
+        expected = ["src/a.pas", "src/b.pp", "src/gen/Parser_generated.pas",
+                    "src/tracked_but_ignored.pas"]
+        code, out, _ = self.run_cli("show", "src")
+        self.assertEqual(self.listed(out), expected)
+        result = subprocess.run([CLI, "show", "."], cwd=os.path.join(self.dir, "src"),
+                                capture_output=True, env=self.env)
+        self.assertEqual(self.listed(result.stdout.decode()),
+                         ["./" + path[4:] for path in expected])
+        result = subprocess.run([CLI, "show", self.dir], cwd="/", capture_output=True,
+                                env=self.env)
+        self.assertEqual(self.listed(result.stdout.decode()),
+                         [os.path.join(self.dir, path) for path in expected])
+
+    def test_outside_a_work_tree_nothing_is_ignored(self):
+        self.write("a.pas", NO_BLOCK_LF)
+        self.write("vendor/v.pas", NO_BLOCK_LF)
+        self.write(".gitignore", b"vendor/\n")
+        env = dict(self.env, GIT_CEILING_DIRECTORIES=os.path.dirname(self.dir))
+        code, out, _ = self.run_cli("show", ".", env=env)
+        self.assertEqual(self.listed(out), ["./a.pas", "./vendor/v.pas"])
+
+    def test_a_repository_inside_a_tree_outside_git_keeps_its_ignore_rules(self):
+        self.write("a/a.pas", NO_BLOCK_LF)
+        self.write("a/vendor/v.pas", NO_BLOCK_LF)
+        self.write("inner/i.pas", NO_BLOCK_LF)
+        self.write("inner/vendor/v.pas", NO_BLOCK_LF)
+        self.write("inner/.gitignore", b"vendor/\n")
+        self.git("init", "-q", folder="inner")
+        env = dict(self.env, GIT_CEILING_DIRECTORIES=os.path.dirname(self.dir))
+        code, out, _ = self.run_cli("show", ".", env=env)
+        self.assertEqual(self.listed(out), ["./a/a.pas", "./a/vendor/v.pas", "./inner/i.pas"])
+
+    def test_exclude_globs(self):
+        self.write("src/a.pas", NO_BLOCK_LF)
+        self.write("src/Parser_generated.pas", NO_BLOCK_LF)
+        self.write("src/vendor/v.pas", NO_BLOCK_LF)
+        self.write("lib/vendor/w.pas", NO_BLOCK_LF)
+        self.write("lib/x/y/z.pp", NO_BLOCK_LF)
+        self.write("lib/.hidden/h.pas", NO_BLOCK_LF)
+        cases = [  # the --exclude globs, the units left
+            ([], ["lib/vendor/w.pas", "lib/x/y/z.pp", "src/Parser_generated.pas", "src/a.pas",
+                  "src/vendor/v.pas"]),
+            (["vendor"], ["lib/x/y/z.pp", "src/Parser_generated.pas", "src/a.pas"]),
+            (["*_generated.pas", "vendor/"], ["lib/x/y/z.pp", "src/a.pas"]),
+            (["lib/vendor"], ["lib/x/y/z.pp", "src/Parser_generated.pas", "src/a.pas",
+                              "src/vendor/v.pas"]),
+            (["/lib/**/*.pp"], ["lib/vendor/w.pas", "src/Parser_generated.pas", "src/a.pas",
+                                "src/vendor/v.pas"]),
+            (["lib", "src/[PQ]*"], ["src/a.pas", "src/vendor/v.pas"]),
+            (["*.pas"], ["lib/x/y/z.pp"]),
+        ]
+        for globs, units in cases:
+            with self.subTest(globs=globs):
+                arguments = [argument for glob in globs for argument in ("--exclude", glob)]
+                code, out, _ = self.run_cli("show", *arguments, "lib", "src")
+                self.assertEqual(self.listed(out), units)
+        # A unit named is left out too: a hook names the files it is given.
+        code, out, err = self.run_cli("show", "--exclude", "vendor", "src/vendor/v.pas",
+                                      "src/a.pas")
+        self.assertEqual(self.listed(out), ["src/a.pas"])
+
+    def test_a_path_that_does_not_exist_is_a_usage_error(self):
+        self.write("a.pas", FULL)
+        for arguments in (["check", "nosuchdir"], ["entry", "--comment", "x", "a.pas", "no.pas"],
+                          ["config", "nosuchdir"]):
+            with self.subTest(arguments=arguments):
+                code, out, err = self.run_cli(*arguments)
+                self.assertEqual((code, out), (2, ""))
+                self.assertEqual(err, "quillmark-cli: %s: no such file or folder\n"
+                                 % arguments[-1])
+                self.assertEqual(self.read("a.pas"), FULL)
+
+    def test_a_run_that_finds_no_unit_says_so(self):
+        self.write("rtl/notes.txt", b"x\n")
+        self.write("rtl/unix/a.inc", NO_BLOCK_LF)
+        code, out, err = self.run_cli("check", "rtl")
+        self.assertEqual((code, out), (0, ""))
+        self.assertEqual(err, "quillmark-cli: no units found (*.pas, *.pp; --ext adds "
+                              "extensions, --no-ignore searches what git ignores)\n")
+        code, out, err = self.run_cli("check", "--ext", "inc", "rtl")
+        self.assertEqual((code, err), (1, "1 unit: 1 with findings\n"))
+
+
+class SettingsFile(CliTest):
+    """A team's .quillmark.ini: the nearest one above each unit; the command line wins."""
+
+    def tree_with_settings(self):
+        self.write(".quillmark.ini", b"[quillmark]\ncompany = Acme Ltd\nproject = Billing\n"
+                                     b"date_format = yyyy-mm-dd\nexclude = vendor\n")
+        self.write("src/a.pas", FULL)
+        self.write("src/vendor/v.pas", NO_BLOCK_LF)
+        self.write("lib/.quillmark.ini", b"; the library's own\n[quillmark]\n"
+                                         b"company = Lib GmbH\nextensions = pas, inc\n")
+        self.write("lib/l.inc", FULL.replace(b"Acme Ltd", b"Lib GmbH"))
+        self.write("lib/m.pp", NO_BLOCK_LF)
+        self.write("lib/n.pas", FULL)
+
+    def test_nearest_file_gives_company_extensions_and_exclusions(self):
+        self.tree_with_settings()
+        code, out, err = self.run_cli("check", ".")
+        # lib/m.pp is no unit there; lib/n.pas is of another company than lib's.
+        self.assertEqual(out, './lib/n.pas:5: the company is "Acme Ltd", not "Lib GmbH" '
+                              '(quillmark-cli set --company changes it)\n')
+        self.assertEqual((code, err), (1, "3 units: 2 in order, 1 with findings\n"))
+        # The command line wins over each file.
+        code, out, _ = self.run_cli("check", "--company", "Acme Ltd", "--ext", "pp", ".")
+        self.assertEqual(out.splitlines(), [
+            './lib/l.inc:5: the company is "Lib GmbH", not "Acme Ltd" (quillmark-cli set '
+            '--company changes it)',
+            "./lib/m.pp:1: no Copyright/ID block: the unit line is line 1 (quillmark-cli adopt "
+            "puts one in front)"])
+
+    def test_exclude_globs_are_read_against_the_files_folder(self):
+        self.write("lib/.quillmark.ini", b"[quillmark]\nexclude = /gen, old/*.pas\n")
+        for path in ("lib/gen/a.pas", "lib/src/gen/b.pas", "lib/old/c.pas", "lib/x/old/d.pas",
+                     "gen/e.pas", "old/f.pas"):
+            self.write(path, FULL)
+        code, out, _ = self.run_cli("show", ".")
+        self.assertEqual(self.listed(out), ["./gen/e.pas", "./lib/src/gen/b.pas",
+                                            "./lib/x/old/d.pas", "./old/f.pas"])
+        code, out, _ = self.run_cli("show", "--output-format", "json", "lib/x")
+        self.assertEqual([unit["path"] for unit in json.loads(out)], ["lib/x/old/d.pas"])
+
+    def test_entry_takes_the_date_format_and_adopt_the_fields(self):
+        self.tree_with_settings()
+        self.write("src/new.pas", NO_BLOCK_LF)
+        code, _, err = self.run_cli("entry", "--comment", "x", "--date", "2026-03-07", "src")
+        self.assertEqual((code, err), (0, "2 units: 2 changed\n"))
+        self.assertIn(b"//\r\n// 2026-03-07 x\r\n// 1/1/2020", self.read("src/a.pas"))
+        self.write("src/new.pas", NO_BLOCK_LF)
+        code, _, err = self.run_cli("adopt", "src/new.pas")
+        self.assertEqual(self.read("src/new.pas"),
+                         default_block(b"\n", project=b"Billing", company=b"Acme Ltd")
+                         + NO_BLOCK_LF)
+        # set changes only what it is told.
+        self.write("src/b.pas", FULL.replace(b"Acme Ltd", b"Old Co"))
+        self.run_cli("set", "--project", "P2", "src/b.pas")
+        self.assertEqual(self.read("src/b.pas"),
+                         FULL.replace(b"Acme Ltd", b"Old Co").replace(b"// Proj", b"// P2"))
+
+    def test_config_names_each_value_and_its_file(self):
+        self.tree_with_settings()
+        top = os.path.join(os.path.realpath(self.dir), ".quillmark.ini")
+        lib = os.path.join(os.path.realpath(self.dir), "lib", ".quillmark.ini")
+        result = subprocess.run([CLI, "config", "--exclude", "*.bak", "src/a.pas", "lib"],
+                                cwd=os.path.realpath(self.dir), capture_output=True,
+                                env=self.env)
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        self.assertEqual(result.stdout.decode(), (
+            "src/a.pas\n"
+            "  settings file: {top}\n"
+            "  company: Acme Ltd ({top})\n"
+            "  project: Billing ({top})\n"
+            "  date_format: yyyy-mm-dd ({top})\n"
+            "  extensions: pas, pp (default)\n"
+            "  exclude: vendor ({top})\n"
+            "  exclude: *.bak (command line)\n"
+            "  git-ignored units: skipped\n"
+            "lib\n"
+            "  settings file: {lib}\n"
+            "  company: Lib GmbH ({lib})\n"
+            "  project: not set (--project)\n"
+            "  date_format: not set (the locale's short date)\n"
+            "  extensions: pas, inc ({lib})\n"
+            "  exclude: *.bak (command line)\n"
+            "  git-ignored units: skipped\n").format(top=top, lib=lib))
+
+
+class Rerun(CliTest):
+    def test_entry_run_twice_changes_nothing_the_second_time(self):
+        self.write("DAL.pas", FULL)
+        self.write("new.pas", NO_BLOCK_LF)
+        arguments = ["entry", "--comment", "Release 2.0", "--date", "2026-12-16",
+                     "--date-format", "yyyy-mm-dd", "."]
+        code, _, err = self.run_cli(*arguments)
+        self.assertEqual((code, err), (0, "2 units: 2 changed\n"))
+        once = self.tree()
+        self.assertEqual(once["DAL.pas"].count(b"// 2026-12-16 Release 2.0"), 1)
+        self.assertEqual(once["new.pas"].count(b"// 2026-12-16 Release 2.0"), 1)
+        for dry_run in ([], ["--dry-run"]):
+            with self.subTest(dry_run=dry_run):
+                code, out, err = self.run_cli(*arguments, *dry_run)
+                self.assertEqual((code, out), (0, ""))
+                self.assertEqual(err, "./DAL.pas: already has this entry as its newest, left "
+                                      "alone\n./new.pas: already has this entry as its newest, "
+                                      "left alone\n2 units: 2 with the entry already\n")
+                self.assertEqual(self.tree(), once)
+        # Another comment or another date is a new entry.
+        for other in (["--comment", "Release 2.1"], ["--date", "2026-12-17"]):
+            with self.subTest(other=other):
+                changed = list(arguments)
+                at = changed.index(other[0])
+                changed[at + 1] = other[1]
+                code, _, err = self.run_cli(*changed, "--dry-run")
+                self.assertEqual((code, err), (0, "2 units: 2 to change\n"))
+
+    def test_an_older_entry_of_the_same_text_does_not_count(self):
+        unit = FULL.replace(b"// 1/1/2020 first", b"// 1/1/2020 first\r\n// 7 Mar 2026 x")
+        self.write("a.pas", unit)
+        code, _, err = self.run_cli("entry", "--comment", "x", "--date", "2026-03-07", "a.pas")
+        self.assertEqual((code, err), (0, "1 unit: 1 changed\n"))
+        self.assertEqual(self.read("a.pas"),
+                         unit.replace(b"//\r\n// 1/1", b"//\r\n// 7 Mar 2026 x\r\n// 1/1"))
+
+
+class MergeBase(CliTest):
+    def test_only_what_the_branch_changed_counts(self):
+        for name in ["same", "master_only", "branch_committed", "staged", "unstaged"]:
+            self.write("src/%s.pas" % name, FULL)
+        self.git("init", "-q", "-b", "master")
+        self.git("add", ".")
+        self.git("commit", "-qm", "start")
+        self.git("checkout", "-qb", "feature")
+        self.write("src/branch_committed.pas", FULL + b"// more\n")
+        self.git("commit", "-qam", "on the branch")
+        self.git("checkout", "-q", "master")
+        self.write("src/master_only.pas", FULL + b"// more\n")
+        self.git("commit", "-qam", "on master")
+        self.git("checkout", "-q", "feature")
+        self.write("src/staged.pas", FULL + b"// more\n")
+        self.git("add", "src/staged.pas")
+        self.write("src/unstaged.pas", FULL + b"// more\n")
+        self.write("src/untracked.pas", FULL)
+        expected = ["branch_committed.pas", "staged.pas", "unstaged.pas", "untracked.pas"]
+        code, out, err = self.run_cli("show", "--changed-since", "master", "src")
+        self.assertEqual(self.listed(out), ["src/" + name for name in expected])
+        # From a sub-folder, and from a folder outside the work tree with the paths inside.
+        for cwd, path, prefix in (("src", ".", "./"), ("/", os.path.join(self.dir, "src"),
+                                                       os.path.join(self.dir, "src") + "/")):
+            with self.subTest(cwd=cwd):
+                result = subprocess.run([CLI, "show", "--changed-since", "master", path],
+                                        cwd=os.path.join(self.dir, cwd), capture_output=True,
+                                        env=self.env)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(self.listed(result.stdout.decode()),
+                                 [prefix + name for name in expected])
+
+    def test_unrelated_history_is_named(self):
+        self.write("a.pas", FULL)
+        self.git("init", "-q", "-b", "master")
+        self.git("add", ".")
+        self.git("commit", "-qm", "start")
+        self.git("checkout", "-q", "--orphan", "other")
+        self.git("commit", "-qm", "elsewhere")
+        code, out, err = self.run_cli("show", "--changed-since", "master", "a.pas")
+        self.assertEqual((code, out), (2, ""))
+        self.assertEqual(err, 'quillmark-cli: --changed-since: "master" and HEAD have no commit '
+                              'in common in %s\n' % os.path.realpath(self.dir))
+
+    def test_no_changed_unit_says_so(self):
+        self.write("a.pas", FULL)
+        self.git("init", "-q")
+        self.git("add", ".")
+        self.git("commit", "-qm", "start")
+        self.assertEqual(self.run_cli("check", "--changed-since", "HEAD", "."),
+                         (0, "", "quillmark-cli: no units changed since HEAD\n"))
+
+
+class DiffPaths(CliTest):
+    """Dry-run diffs that patch -p1 and git apply both take, from the top of the tree."""
+
+    NAMES = [  # folder, file
+        ("Builder/Package Generator", "Main Form.pas"),
+        ("src", "plain.pas"),
+        ("v1.2/dots..here", "a.b.pas"),
+        ("Über", "Größe.pas"),
+        ("tab\tfolder", "x.pas"),
+        ("-dash", "-d.pas"),
+    ]
+
+    def test_every_name_applies_with_both_tools(self):
+        for given in (".", "./", None):
+            with self.subTest(given=given):
+                for folder, name in self.NAMES:
+                    self.write(os.path.join(folder, name), NO_BLOCK_LF)
+                subprocess.run(["git", "init", "-q"], cwd=self.dir, check=True)
+                arguments = [given] if given else [os.path.join(f, n) for f, n in self.NAMES]
+                code, diff, err = self.run_cli("adopt", "--dry-run", "--", *arguments)
+                self.assertEqual(code, 0, err)
+                self.assertNotIn("/./", diff)
+                self.assertNotIn(" a/./", diff)
+                for tool in (["git", "apply", "-v"], ["patch", "-p1", "--batch", "-s"]):
+                    with self.subTest(tool=tool[0]):
+                        for folder, name in self.NAMES:
+                            self.write(os.path.join(folder, name), NO_BLOCK_LF)
+                        applied = subprocess.run(tool, input=diff.encode(), cwd=self.dir,
+                                                 capture_output=True)
+                        self.assertEqual(applied.returncode, 0, applied.stderr)
+                        for folder, name in self.NAMES:
+                            self.assertEqual(self.read(os.path.join(folder, name)),
+                                             default_block(b"\n") + NO_BLOCK_LF)
+                shutil.rmtree(os.path.join(self.dir, ".git"))
+
+    def test_absolute_paths_below_the_current_folder_are_made_relative(self):
+        self.write("sub dir/a.pas", NO_BLOCK_LF)
+        code, diff, _ = self.run_cli("adopt", "--dry-run", os.path.join(self.dir, "sub dir"))
+        self.assertEqual(diff.splitlines()[:2], ["--- a/sub dir/a.pas\t", "+++ b/sub dir/a.pas\t"])
+
+
+class OutputFormats(CliTest):
+    def units(self):
+        self.write("u/a.pas", FULL)
+        self.write("u/b.pas", NO_BLOCK_LF)
+        self.write("u/c.pas", fixture("foreign_vcs_keywords.pas"))
+        self.write("u/z.pas", BINARY)
+
+    def test_gcc_and_github_lines_carry_severity_and_rule(self):
+        self.units()
+        no_block = ("no Copyright/ID block: the unit line is line 1 (quillmark-cli adopt puts "
+                    "one in front)")
+        company = ('the company is "Acme Ltd", not "Other" (quillmark-cli set --company changes '
+                   'it)')
+        foreign = "line 3 is not this tool's project line ($Workfile$)" + FOREIGN_HEAD
+        unreadable = "cannot be read: This file holds NUL bytes: it is not a Pascal text unit"
+        code, out, err = self.run_cli("check", "--company", "Other", "--output-format", "gcc",
+                                      "u")
+        self.assertEqual(out.splitlines(), [
+            "u/a.pas:5:1: warning: %s [other-company]" % company,
+            "u/b.pas:1:1: warning: %s [no-block]" % no_block,
+            "u/c.pas:3:1: error: %s [foreign-head]" % foreign,
+            "u/z.pas:1:1: error: %s [unreadable]" % unreadable])
+        self.assertEqual((code, err), (1, "4 units: 3 with findings, 1 failed\n"))
+        code, out, _ = self.run_cli("check", "--company", "Other", "--output-format", "github",
+                                    "u")
+        self.assertEqual(out.splitlines(), [
+            "::warning file=u/a.pas,line=5,col=1,title=other-company::%s" % company,
+            "::warning file=u/b.pas,line=1,col=1,title=no-block::%s" % no_block,
+            "::error file=u/c.pas,line=3,col=1,title=foreign-head::%s" % foreign,
+            "::error file=u/z.pas,line=1,col=1,title=unreadable::%s" % unreadable])
+
+    def test_github_names_files_from_the_top_of_the_tree(self):
+        self.write("src/a.pas", NO_BLOCK_LF)
+        for path in (".", "./src/", os.path.join(self.dir, "src")):
+            with self.subTest(path=path):
+                _, out, _ = self.run_cli("check", "--output-format", "github", path)
+                self.assertTrue(out.startswith("::warning file=src/a.pas,line=1,col=1,"), out)
+
+    def test_github_escapes_what_would_end_a_property_or_the_message(self):
+        self.write("a,b:c%.pas", FULL.replace(b"Acme Ltd", b"50% Co"))
+        code, out, _ = self.run_cli("check", "--company", "X", "--output-format", "github",
+                                    "a,b:c%.pas")
+        self.assertEqual(out, '::warning file=a%2Cb%3Ac%25.pas,line=5,col=1,title=other-company'
+                              '::the company is "50%25 Co", not "X" (quillmark-cli set '
+                              '--company changes it)\n')
+
+    def test_json_findings_carry_rule_severity_and_column(self):
+        self.units()
+        for arguments in (["--output-format", "json"], ["--json"]):
+            code, out, _ = self.run_cli("check", "--year", "2026", *arguments, "u")
+            units = json.loads(out)
+            self.assertEqual(units[0]["findings"], [{
+                "line": 5, "column": 1, "severity": "warning", "rule": "year-not-covered",
+                "message": 'the year "2019" does not cover 2026 (quillmark-cli set '
+                           '--extend-year extends it)'}])
+            self.assertEqual([unit["findings"][0]["rule"] for unit in units[1:3]],
+                             ["no-block", "foreign-head"])
+
+    def test_an_unknown_format_is_a_usage_error(self):
+        code, out, err = self.run_cli("check", "--output-format", "xml", ".")
+        self.assertEqual((code, out), (2, ""))
+        self.assertTrue(err.startswith("quillmark-cli: --output-format: xml not in "), err)
+        self.assertEqual(self.run_cli("show", "--output-format", "gcc", ".")[0], 2)
+
+
+class Help(CliTest):
+    def test_version(self):
+        code, out, err = self.run_cli("--version")
+        self.assertEqual((code, err), (0, ""))
+        self.assertRegex(out, r"^quillmark-cli \d+\.\d+\.\d+\n$")
+
+    def test_help_names_usage_examples_and_exit_codes(self):
+        for subcommand in ("show", "check", "entry", "set", "adopt", "config"):
+            with self.subTest(subcommand=subcommand):
+                code, out, err = self.run_cli(subcommand, "--help")
+                self.assertEqual((code, err), (0, ""))
+                self.assertIn("Usage: quillmark-cli %s [OPTIONS] PATH...\n" % subcommand, out)
+                self.assertIn("Examples:\n  quillmark-cli check", out)
+                self.assertIn("Exit status: 0 ", out)
+        code, out, _ = self.run_cli("--help")
+        self.assertIn("--version", out)
+        self.assertIn("config", out)
+
+    def test_usage_errors_say_what_was_meant(self):
+        cases = [
+            (["chek", "."], 'unknown subcommand "chek"; did you mean "check"?'),
+            (["shwo", "."], 'unknown subcommand "shwo"; did you mean "show"?'),
+            (["adpot", "."], 'unknown subcommand "adpot"; did you mean "adopt"?'),
+            (["frobnicate", "."], 'unknown subcommand "frobnicate"'),
+            (["show", "-j", "0", "."], '-j: "0" is not a number of units at once (1 to 1024)'),
+            (["show", "-j", "99999999999999999999", "."],
+             '-j: "99999999999999999999" is not a number of units at once (1 to 1024)'),
+            (["show", "--jobs", "two", "."],
+             '-j: "two" is not a number of units at once (1 to 1024)'),
+        ]
+        for arguments, message in cases:
+            with self.subTest(arguments=arguments):
+                code, out, err = self.run_cli(*arguments)
+                self.assertEqual((code, out), (2, ""))
+                self.assertEqual(err.split("\n")[0], "quillmark-cli: " + message)
+
+
+class Completion(CliTest):
+    """The bash completion the package installs, made from the program's option definitions."""
+
+    def complete(self, line):
+        script = subprocess.run([CLI, "completion", "bash"], capture_output=True, check=True)
+        self.write("completion.bash", script.stdout)
+        words = line.split(" ")
+        program = ('source completion.bash\nCOMP_WORDS=(%s)\nCOMP_CWORD=%d\n_quillmark_cli\n'
+                   'printf "%%s\\n" "${COMPREPLY[@]}"\n'
+                   % (" ".join("'%s'" % word for word in words), len(words) - 1))
+        result = subprocess.run(["bash", "--norc", "--noprofile", "-c", program], cwd=self.dir,
+                                capture_output=True, env=self.env)
+        self.assertEqual(result.stderr, b"")
+        return [word for word in result.stdout.decode().split("\n") if word]
+
+    def test_subcommands_options_values_and_paths(self):
+        self.write("src dir/a.pas", FULL)
+        self.write("srcfile.pas", FULL)
+        self.git("init", "-q", "-b", "trunk")
+        self.git("add", ".")
+        self.git("commit", "-qm", "start")
+        self.git("tag", "v1")
+        cases = [  # the command line typed so far, the words offered
+            ("quillmark-cli ch", ["check"]),
+            ("quillmark-cli c", ["check", "config", "completion"]),
+            ("quillmark-cli --v", ["--version"]),
+            ("quillmark-cli check --out", ["--output-format"]),
+            ("quillmark-cli check --output-format g", ["gcc", "github"]),
+            ("quillmark-cli show --output-format ", ["text", "json"]),
+            ("quillmark-cli entry --comment ", []),
+            ("quillmark-cli entry --d", ["--date", "--date-format", "--dry-run"]),
+            ("quillmark-cli set --changed-since ", ["HEAD", "trunk", "v1"]),
+            ("quillmark-cli check src", ["src dir", "srcfile.pas"]),
+            ("quillmark-cli completion ", ["bash"]),
+            ("quillmark-cli nosuch --", []),
+        ]
+        for line, offered in cases:
+            with self.subTest(line=line):
+                self.assertEqual(self.complete(line), offered)
+
+    def test_every_option_of_the_help_is_offered(self):
+        for subcommand in ("show", "check", "entry", "set", "adopt", "config"):
+            with self.subTest(subcommand=subcommand):
+                _, out, _ = self.run_cli(subcommand, "--help")
+                # The option column: what stands before the description on "  -j,--jobs ..."
+                columns = [line.strip().split("  ")[0] for line in out.splitlines()
+                           if line.lstrip().startswith("-")]
+                documented = sorted(set(re.findall(r"--[a-z][a-z-]*", " ".join(columns))))
+                offered = self.complete("quillmark-cli %s --" % subcommand)
+                self.assertEqual(sorted(offered), documented)
 
 
 if __name__ == "__main__":

@@ -28,7 +28,8 @@ for size in 16 32 48 64 128 256; do
 done
 # The command-line program is installed whenever the build has it.
 if [ -e "$build/bin/quillmark-cli" ]; then
-    expected+=(bin/quillmark-cli share/man/man1/quillmark-cli.1.gz)
+    expected+=(bin/quillmark-cli share/man/man1/quillmark-cli.1.gz
+               share/bash-completion/completions/quillmark-cli)
 fi
 diff -u <(printf '%s\n' "${expected[@]}" | sort) \
         <(cd "$usr" && find . -type f -o -type l | sed 's|^\./||' | sort) ||

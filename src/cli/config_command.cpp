@@ -1,0 +1,70 @@
+#include "arguments.h"
+#include "commands.h"
+#include "team_settings.h"
+#include "unit_discovery.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+namespace {
+
+std::string joined(const std::vector<std::string> &items)
+{
+    std::string text;
+    for (const std::string &item : items)
+        text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
+
+std::string line(const std::string &key, const std::string &value, const std::string &from)
+{
+    return "  " + key + ": " + value + " (" + from + ")\n";
+}
+
+}  // namespace
+
+std::string describeSettings(const std::string &path, const Arguments &arguments,
+                             TeamSettings &settings)
+{
+    std::error_code error;
+    const SettingsFile *file = fs::is_directory(path, error) ? settings.forFolder(path)
+                                                             : settings.forUnit(path);
+    const std::string fromFile = file ? file->path.string() : std::string();
+    std::string text = path + "\n";
+    text += "  settings file: " + (file ? fromFile : std::string("none")) + "\n";
+
+    const auto field = [&](const char *key, const std::optional<std::string> &value,
+                           const char *otherwise) {
+        if (value)
+            text += line(key, *value, fromFile);
+        else
+            text += "  " + std::string(key) + ": " + otherwise + "\n";
+    };
+    field("company", file ? file->company : std::nullopt, "not set (--company)");
+    field("project", file ? file->project : std::nullopt, "not set (--project)");
+    field("date_format", file ? file->dateFormat : std::nullopt,
+          "not set (the locale's short date)");
+
+    std::vector<std::string> extensions;
+    for (std::string extension : extensionsFor(file, {}))
+        extensions.push_back(extension.substr(1));
+    text += line("extensions", joined(extensions),
+                 file && file->extensions ? fromFile : std::string("default"));
+    if (!arguments.extraExtensions.empty())
+        text += line("extensions", "+ " + joined(arguments.extraExtensions), "command line");
+
+    if (file && !file->exclude.empty())
+        text += line("exclude", joined(file->exclude), fromFile);
+    if (!arguments.excludes.empty())
+        text += line("exclude", joined(arguments.excludes), "command line");
+    if ((!file || file->exclude.empty()) && arguments.excludes.empty())
+        text += "  exclude: none\n";
+    text += std::string("  git-ignored units: ")
+            + (arguments.noIgnore ? "searched (--no-ignore)\n" : "skipped\n");
+    return text;
+}
+
+}  // namespace cli

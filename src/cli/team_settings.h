@@ -1,0 +1,59 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+// The name of a team's settings file, looked for as .editorconfig is: in the unit's folder and
+// then in each folder above it, the nearest one counting.
+inline constexpr const char *settingsFileName = ".quillmark.ini";
+inline constexpr const char *settingsSection = "quillmark";
+
+// One settings file: every key it sets, as its text says.
+//
+//     [quillmark]
+//     company = Acme Ltd
+//     project = Billing
+//     date_format = yyyy-mm-dd
+//     extensions = pas,pp,lpr
+//     exclude = vendor, *_generated.pas
+struct SettingsFile {
+    std::filesystem::path path;    // absolute
+    std::filesystem::path folder;  // the folder it is in, against which its globs are read
+    std::optional<std::string> company;
+    std::optional<std::string> project;
+    std::optional<std::string> dateFormat;
+    std::optional<std::vector<std::string>> extensions;
+    std::vector<std::string> exclude;
+};
+
+// The keys a settings file may hold, in the order `config` prints them.
+inline constexpr const char *settingsKeys[] = {"company", "project", "date_format", "extensions",
+                                               "exclude"};
+
+// Finds the settings file that applies to a folder, reading each file once.
+class TeamSettings {
+public:
+    // The nearest settings file in `folder` or above it, or null when there is none. `folder`
+    // may be relative; it is made absolute without resolving links, as a shell shows it.
+    const SettingsFile *forFolder(const std::filesystem::path &folder);
+
+    // For a unit's path: the settings of the folder holding it.
+    const SettingsFile *forUnit(const std::string &path);
+
+private:
+    const SettingsFile *find(const std::filesystem::path &absoluteFolder);
+
+    std::map<std::filesystem::path, const SettingsFile *> byFolder_;
+    std::vector<std::unique_ptr<SettingsFile>> files_;
+};
+
+// A comma-separated list as its items, blanks around each dropped, empty items left out.
+std::vector<std::string> splitList(const std::string &text);
+
+}  // namespace cli
