@@ -179,6 +179,20 @@ void requireHeadCheckAsWhole(std::string_view oldHead, std::string_view newHead,
                          shown(headOnly).c_str(), shown(whole).c_str());
             std::abort();
         }
+        if (!end.empty())
+            continue;
+        // The save's own call puts the body's start behind the new head itself.
+        std::string head(newHead);
+        const auto inPlace = quill::findCodeChangeInPlace(before, head, oldHead.size());
+        if (inPlace != whole || head != newHead) {
+            std::fprintf(stderr,
+                         "broken: the in-place head check answers as the whole check, and "
+                         "leaves the head as it was\nbefore:    %s\nafter:     %s\n"
+                         "in place:  %s\nwhole:     %s\n",
+                         escaped(before).c_str(), escaped(after).c_str(),
+                         shown(inPlace).c_str(), shown(whole).c_str());
+            std::abort();
+        }
     }
 }
 

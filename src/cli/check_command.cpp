@@ -1,9 +1,10 @@
-#include "head_form.h"
 #include "arguments.h"
+#include "block_format.h"
 #include "commands.h"
 #include "editing_state.h"
 #include "finding_printer.h"
 #include "finding_rules.h"
+#include "head_form.h"
 #include "quill_error.h"
 #include "unit_reader.h"
 #include "unit_steps.h"
@@ -18,21 +19,23 @@ namespace {
 
 std::vector<Finding> fieldFindings(const quill::EditingState &state, const Arguments &arguments)
 {
+    // The year and the company stand on the copyright line.
+    constexpr long line = quill::copyrightLineNumber;
     std::vector<Finding> findings;
     if (arguments.year) {
         const int year = *parseYear(*arguments.year);
         const auto range = parseYearField(state.year);
         if (!range) {
-            findings.push_back({5, "the year field \"" + state.year + "\" is not a year or "
+            findings.push_back({line, "the year field \"" + state.year + "\" is not a year or "
                                    "a range of years (YYYY or YYYY-YYYY)", rules::yearUnreadable});
         } else if (!covers(*range, year)) {
-            findings.push_back({5, "the year \"" + state.year + "\" does not cover "
+            findings.push_back({line, "the year \"" + state.year + "\" does not cover "
                                    + *arguments.year + " (quillmark-cli set --extend-year "
                                    "extends it)", rules::yearNotCovered});
         }
     }
     if (arguments.company && state.company != *arguments.company) {
-        findings.push_back({5, "the company is \"" + state.company + "\", not \""
+        findings.push_back({line, "the company is \"" + state.company + "\", not \""
                                + *arguments.company + "\" (quillmark-cli set --company "
                                "changes it)", rules::otherCompany});
     }

@@ -1,5 +1,6 @@
 #include "date_settings.h"
 
+#include "changelog_entry.h"
 #include "editing_state.h"
 #include "locale_date_format.h"
 #include "quill_error.h"
@@ -13,31 +14,6 @@
 namespace cli {
 
 namespace {
-
-// Whether the pattern shows a day or month name (three or more d or m outside quotes), read
-// the way the change-log entry reads it.
-bool patternUsesNames(std::string_view pattern)
-{
-    std::size_t pos = 0;
-    while (pos < pattern.size()) {
-        const char c = pattern[pos];
-        if (c == '\'' || c == '"') {
-            const auto close = pattern.find(c, pos + 1);
-            pos = close == std::string_view::npos ? pattern.size() : close + 1;
-            continue;
-        }
-        const char letter = char(c | 0x20);
-        std::size_t end = pos + 1;
-        if (letter == 'd' || letter == 'm') {
-            while (end < pattern.size() && char(pattern[end] | 0x20) == letter)
-                ++end;
-            if (end - pos >= 3)
-                return true;
-        }
-        pos = end;
-    }
-    return false;
-}
 
 template <typename Make>
 auto formatOrError(Make make)
@@ -69,7 +45,7 @@ DateSettings::DateSettings(std::chrono::year_month_day date,
             // The default separator is "/" itself, so a "/" in the pattern stays a slash.
             quill::ShortDateFormat format;
             format.pattern = *pattern;
-            if (patternUsesNames(*pattern))
+            if (quill::showsDayOrMonthNames(*pattern))
                 fillDayAndMonthNames(format, locale, codec);
             return format;
         });

@@ -1,4 +1,5 @@
 #include "arguments.h"
+#include "block_format.h"
 #include "changelog_entry.h"
 #include "commands.h"
 #include "date_settings.h"
@@ -17,7 +18,7 @@ namespace {
 // the same save, as they would after a first save and a second read.
 void openDefaultChangeLog(quill::EditingState &state)
 {
-    constexpr std::size_t headLines = 5;
+    constexpr auto headLines = std::size_t(quill::copyrightLineNumber);
     if (state.changeLog.count() > 0 || state.head.count() <= headLines)
         return;
     quill::StringList head;

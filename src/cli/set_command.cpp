@@ -1,4 +1,5 @@
 #include "arguments.h"
+#include "block_format.h"
 #include "commands.h"
 #include "editing_state.h"
 #include "unit_reader.h"
@@ -35,7 +36,8 @@ UnitOutcome setFields(const std::string &path, const Arguments &arguments, int t
         outcome.kind = saveThroughCore(state, arguments.dryRun, outcome);
         if (yearUnreadable) {
             outcome.kind = Outcome::Incomplete;
-            outcome.err += path + ":5: the year field \"" + state.year + "\" is not a year "
+            outcome.err += path + ":" + std::to_string(quill::copyrightLineNumber)
+                           + ": the year field \"" + state.year + "\" is not a year "
                            "or a range of years (YYYY or YYYY-YYYY): left as it is\n";
         }
     });

@@ -121,12 +121,14 @@ void refuseEntryEndingTheChangeLog(std::string_view dateText, std::string_view c
                       + consequence + "Reword it (for example \"module\").");
 }
 
-std::string formatShortDate(const ShortDateFormat &format, std::chrono::year_month_day date)
+namespace {
+
+// Reads a short date pattern as formatShortDate does: each run of one of the letters d, m, y
+// (any case) goes to `field` as the lower-case letter and the run's length, "/" to
+// `separator`, and all other text, quotes taken off, to `text`.
+template <typename Field, typename Separator, typename Text>
+void readDatePattern(std::string_view pattern, Field field, Separator separator, Text text)
 {
-    const std::string_view pattern = format.pattern;
-    const std::string_view separator =
-        format.separator.size() == 1 ? std::string_view(format.separator) : "/";
-    std::string text;
     std::size_t pos = 0;
     while (pos < pattern.size()) {
         const char c = pattern[pos];
@@ -135,23 +137,46 @@ std::string formatShortDate(const ShortDateFormat &format, std::chrono::year_mon
             std::size_t end = pos + 1;
             while (end < pattern.size() && lowerCaseAscii(pattern[end]) == letter)
                 ++end;
-            text += renderField(format, date, letter, end - pos);
+            field(letter, end - pos);
             pos = end;
         } else if (c == '\'' || c == '"') {
             // An unclosed quote runs to the end of the pattern.
             const auto close = pattern.find(c, pos + 1);
             const auto end = close == std::string_view::npos ? pattern.size() : close;
-            text += pattern.substr(pos + 1, end - pos - 1);
+            text(pattern.substr(pos + 1, end - pos - 1));
             pos = close == std::string_view::npos ? end : close + 1;
         } else if (c == '/') {
-            text += separator;
+            separator();
             ++pos;
         } else {
-            text += c;
+            text(pattern.substr(pos, 1));
             ++pos;
         }
     }
+}
+
+}  // namespace
+
+std::string formatShortDate(const ShortDateFormat &format, std::chrono::year_month_day date)
+{
+    const std::string_view separator =
+        format.separator.size() == 1 ? std::string_view(format.separator) : "/";
+    std::string text;
+    readDatePattern(
+        format.pattern,
+        [&](char letter, std::size_t count) { text += renderField(format, date, letter, count); },
+        [&] { text += separator; }, [&](std::string_view part) { text += part; });
     return text;
+}
+
+bool showsDayOrMonthNames(std::string_view pattern)
+{
+    bool names = false;
+    readDatePattern(
+        pattern,
+        [&](char letter, std::size_t count) { names |= letter != 'y' && count >= 3; },
+        [] {}, [](std::string_view) {});
+    return names;
 }
 
 void addChangeLogEntry(EditingState &state, const ShortDateFormat &format)

@@ -26,6 +26,10 @@ struct ShortDateFormat {
 // or double quotes is copied without them; every other character is copied.
 std::string formatShortDate(const ShortDateFormat &format, std::chrono::year_month_day date);
 
+// Whether a date rendered with `pattern` shows a day or month name (ddd, mmm and longer), read
+// as formatShortDate reads it: only then does the format need the names.
+bool showsDayOrMonthNames(std::string_view pattern);
+
 // Throws a Refusal (RefusalKind::unitWordInEntry) when the entry "// <dateText> <comment>"
 // holds "unit" in any letter case, anywhere: the next read would take it for the unit line and
 // end the change log there, older entries and all turned into the body. The text names the

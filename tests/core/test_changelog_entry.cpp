@@ -92,6 +92,27 @@ EditingState stateWith(const std::string &memo, const std::string &comment)
     return state;
 }
 
+TEST(FormatShortDate, TellsWhetherAPatternShowsNames)
+{
+    const struct {
+        const char *pattern;
+        bool names;
+    } cases[] = {
+        {"M/d/yyyy", false},
+        {"dd.MM.yyyy", false},
+        {"ddd d/M", true},
+        {"d MMMM yyyy", true},
+        {"DDD", true},
+        {"yyyy-mm-dd", false},
+        {"'ddd' d", false},      // quoted text is copied, not read as a field
+        {"\"mmm\" d", false},
+        {"'open d mmm", false},  // an unclosed quote runs to the end
+        {"yyyyy", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(showsDayOrMonthNames(c.pattern), c.names) << c.pattern;
+}
+
 TEST(AddChangeLogEntry, GoesBelowTheFirstLine)
 {
     const struct {
