@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
+#include "file_status.h"
 
 namespace quill {
 

@@ -1,8 +1,8 @@
 #include "large_buffer.h"
 
+#include "platform.h"
+
 #include <cstdint>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace quill {
 
@@ -18,14 +18,7 @@ void reserveLarge(std::string &text, std::size_t bytes)
     text.reserve(bytes);
     if (!freshRoom || text.capacity() < 2 * hugePage)
         return;
-    // Only the whole pages inside the new room, which its first touch has not faulted in yet
-    // beyond the bytes already copied there.
-    const auto pageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-    const std::uintptr_t first = (begin + pageSize - 1) / pageSize * pageSize;
-    const std::uintptr_t last = (begin + text.capacity()) / pageSize * pageSize;
-    if (last > first)
-        ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+    platform::adviseHugePages(text.data(), text.capacity());
 }
 
 }  // namespace quill

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace quill {
 
@@ -18,6 +19,8 @@ std::string ioErrorText(int errorNumber)
     case EACCES:
     case EPERM:
         return "File access denied";
+    case EBUSY:
+        return "File in use by another program";
     default:
         return "I/O error " + std::to_string(errorNumber);
     }
@@ -25,10 +28,8 @@ std::string ioErrorText(int errorNumber)
 
 std::string systemErrorText(int errorNumber)
 {
-    // strerror_r's GNU form may return a static string instead of filling the buffer.
-    char buffer[256];
-    const char *text = strerror_r(errorNumber, buffer, sizeof buffer);
-    return text;
+    // The C library's text for the number (strerror's), without its thread-unsafe buffer.
+    return std::generic_category().message(errorNumber);
 }
 
 void throwIoError(int errorNumber)
