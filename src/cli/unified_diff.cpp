@@ -144,7 +144,14 @@ std::string unifiedDiff(const std::string &path, std::string_view before, std::s
     const std::vector<std::string_view> added(now.begin() + long(prefix),
                                               now.end() - long(suffix));
 
-    std::string diff = "--- " + sideName("a/", path) + "\n+++ " + sideName("b/", path) + "\n";
+#ifdef _WIN32
+    // patch and git apply read "/" on every system.
+    std::string shown = path;
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+#else
+    const std::string &shown = path;
+#endif
+    std::string diff = "--- " + sideName("a/", shown) + "\n+++ " + sideName("b/", shown) + "\n";
     diff += "@@ -" + range(start, oldEnd - start) + " +" + range(start, nowEnd - start) + " @@"
             + lineEndNote(removed, added) + "\n";
     for (std::size_t i = start; i < prefix; ++i)

@@ -37,3 +37,8 @@ struct stat {
 
 }  // namespace quill
 #endif
+
+namespace quill {
+// The same type by a name that code outside namespace quill can use.
+using FileStatus = struct stat;
+}  // namespace quill

@@ -115,6 +115,8 @@ int openAt(int folder, const std::string &name, bool forWriting);
 int createNewAt(int folder, const std::string &name, mode_t mode);
 
 bool statOf(int fd, struct stat &status);
+// The status of what `path` leads to, symbolic links followed.
+bool statPath(const std::string &path, struct stat &status);
 // The status of the name itself, a symbolic link not followed.
 bool statAt(int folder, const std::string &name, struct stat &status);
 bool removeAt(int folder, const std::string &name);

@@ -308,6 +308,11 @@ bool statOf(int fd, struct stat &status)
     return ::fstat(fd, &status) == 0;
 }
 
+bool statPath(const std::string &path, struct stat &status)
+{
+    return ::stat(path.c_str(), &status) == 0;
+}
+
 bool statAt(int folder, const std::string &name, struct stat &status)
 {
     return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;

@@ -286,6 +286,9 @@ Descriptor openRegularFile(const std::string &path, bool withoutLinks, Access ac
     if (handle == INVALID_HANDLE_VALUE) {
         if (errno == ELOOP && withoutLinks)
             throwReplacedByLink(path);
+        // Another program opened the unit without sharing it (an editor, a virus scanner).
+        if (errno == EBUSY)
+            throw QuillError("File in use by another program");
         throwIoError(errno);
     }
     Descriptor file(descriptorOwning(handle));
@@ -518,6 +521,18 @@ int createNewAt(int folder, const std::string &name, mode_t)
 bool statOf(int fd, struct stat &status)
 {
     return fillStatus(handleOf(fd), status, false);
+}
+
+bool statPath(const std::string &path, struct stat &status)
+{
+    const HANDLE handle = openHandle(systemPath(path), FILE_READ_ATTRIBUTES, OPEN_EXISTING, 0);
+    if (handle == INVALID_HANDLE_VALUE) {
+        setErrnoFromLastError();
+        return false;
+    }
+    const bool filled = fillStatus(handle, status, false);
+    ::CloseHandle(handle);
+    return filled;
 }
 
 bool statAt(int folder, const std::string &name, struct stat &status)

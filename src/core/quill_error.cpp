@@ -19,8 +19,6 @@ std::string ioErrorText(int errorNumber)
     case EACCES:
     case EPERM:
         return "File access denied";
-    case EBUSY:
-        return "File in use by another program";
     default:
         return "I/O error " + std::to_string(errorNumber);
     }
