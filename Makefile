@@ -17,7 +17,7 @@ FUZZ_TMPDIR ?= $(shell test -w /dev/shm && echo /dev/shm || echo /tmp)
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 .PHONY: run test test-plain test-sanitized bench fuzz screenshot package deps-build deps-test \
-	deps-screenshot configure clean windows windows-test
+	deps-screenshot configure clean windows windows-test windows-package
 
 run: deps-build configure
 	cmake --build $(BUILD_DIR)
@@ -79,13 +79,19 @@ package:
 	cd $(PACKAGE_BUILD_DIR) && cpack
 	@ls $(PACKAGE_BUILD_DIR)/*.deb
 
-# The core and its tests cross-built for Windows with MinGW-w64, statically linked.
+# The core, quillmark-cli.exe and their tests cross-built for Windows with MinGW-w64,
+# statically linked. The window is not among them: Debian has no Qt for Windows.
 windows:
 	@bash scripts/install-deps.sh windows
 	cmake -S . -B $(WINDOWS_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
-		-DQUILLMARK_BUILD_UI=OFF -DQUILLMARK_BUILD_CLI=OFF
+		-DQUILLMARK_BUILD_UI=OFF -DQUILLMARK_BUILD_CLI=ON
 	cmake --build $(WINDOWS_BUILD_DIR)
+
+# The zip of quillmark-cli.exe with its manual as text, in $(WINDOWS_BUILD_DIR).
+windows-package: windows
+	cd $(WINDOWS_BUILD_DIR) && cpack
+	@ls $(WINDOWS_BUILD_DIR)/*.zip
 
 # The Windows tests under Wine, in a Wine prefix of the build folder's own, without a display.
 windows-test: windows

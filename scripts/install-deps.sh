@@ -15,9 +15,10 @@ build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-d
 package_pkgs=(dpkg-dev file desktop-file-utils appstream lintian man-db xdg-utils openbox
               libgtk-3-bin)
 # The Windows build: the MinGW-w64 cross compiler (posix threads), Wine to run its tests, and
-# GoogleTest's sources (googletest, in /usr/src/googletest), built with the cross compiler.
+# GoogleTest's sources (googletest, in /usr/src/googletest), built with the cross compiler;
+# man and col (man-db, bsdextrautils) render the zip's manual as text.
 windows_pkgs=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest
-              libcli11-dev nlohmann-json3-dev)
+              libcli11-dev nlohmann-json3-dev python3 man-db bsdextrautils)
 # fp-compiler: the code guard's test compiles its fixtures with the real Free Pascal compiler.
 # The Windows group too: `make test` runs the Windows tests under Wine.
 test_pkgs=(libgtest-dev libgmock-dev xvfb xauth python3 git patch acl xdotool x11-utils
