@@ -4,6 +4,7 @@
 // where the user may write.
 #include "company_setting.h"
 #include "editing_state.h"
+#include "platform.h"
 #include "quill_error.h"
 #include "test_support.h"
 #include "unit_reader.h"
@@ -338,7 +339,9 @@ const PathCase pathCases[] = {
     {"ForwardSlashes", [](const std::string &f) { return withSlashes(f) + "/unit.pas"; }},
     {"PrefixedLongForm", [](const std::string &f) { return "\\\\?\\" + f + "\\unit.pas"; }},
     {"NonAsciiName",
-     [](const std::string &f) { return f + "\\\xC3\x9Cnit\xC3\xA9_\xE6\x97\xA5\xE6\x9C\xAC.pas"; }},
+     [](const std::string &f) {
+         return f + "\\\xC3\x9Cnit\xC3\xA9_\xE6\x97\xA5\xE6\x9C\xAC.pas";
+     }},
 };
 
 class WindowsPathForms : public testing::TestWithParam<PathCase> {};
@@ -359,6 +362,36 @@ INSTANTIATE_TEST_SUITE_P(Forms, WindowsPathForms, testing::ValuesIn(pathCases),
                          [](const testing::TestParamInfo<PathCase> &info) {
                              return std::string(info.param.name);
                          });
+
+struct SplitCase {
+    const char *path;
+    const char *folder;
+    const char *name;
+};
+
+class FolderAndName : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(FolderAndName, SplitsAtEitherSeparatorAndKeepsARootWhole)
+{
+    const auto [folder, name] = platform::folderAndName(GetParam().path);
+    EXPECT_EQ(folder, GetParam().folder);
+    EXPECT_EQ(name, GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, FolderAndName,
+    testing::Values(SplitCase{"unit.pas", ".", "unit.pas"},
+                    SplitCase{"src\\unit.pas", "src", "unit.pas"},
+                    SplitCase{"src/sub\\unit.pas", "src/sub", "unit.pas"},
+                    SplitCase{"C:\\unit.pas", "C:\\", "unit.pas"},
+                    SplitCase{"C:/unit.pas", "C:/", "unit.pas"},
+                    // in drive C's current folder, not its root
+                    SplitCase{"C:unit.pas", "C:.", "unit.pas"},
+                    SplitCase{"\\\\server\\share\\unit.pas", "\\\\server\\share", "unit.pas"},
+                    SplitCase{"\\\\?\\C:\\src\\unit.pas", "\\\\?\\C:\\src", "unit.pas"},
+                    // UTF-8 names stay whole (std::filesystem would read them as ANSI)
+                    SplitCase{"C:\\\xC3\x9C\\\xE6\x97\xA5.pas", "C:\\\xC3\x9C",
+                              "\xE6\x97\xA5.pas"}));
 
 TEST(WindowsSettings, BesideTheProgramWhereItsFolderMayBeWritten)
 {
