@@ -16,8 +16,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 // Paths come in and go out as UTF-8; every call to the system takes them as UTF-16, absolute
 // and with the \\?\ prefix, so that names of any script and paths past MAX_PATH both work.
@@ -26,10 +27,49 @@
 
 namespace quill::platform {
 
+namespace {
+
+// The path each open folder was opened by. Names in a folder are reached by joining them to
+// it: Windows has no openat, and the system's own name for a handle (GetFinalPathNameByHandle)
+// is not always at hand (Wine gives none past MAX_PATH).
+class FolderPaths {
+public:
+    void add(int fd, std::wstring path)
+    {
+        const std::lock_guard lock(mutex_);
+        paths_[fd] = std::move(path);
+    }
+    void remove(int fd)
+    {
+        const std::lock_guard lock(mutex_);
+        paths_.erase(fd);
+    }
+    std::wstring of(int fd)
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = paths_.find(fd);
+        return found == paths_.end() ? std::wstring() : found->second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_map<int, std::wstring> paths_;
+};
+
+FolderPaths &folderPaths()
+{
+    static FolderPaths paths;
+    return paths;
+}
+
+}  // namespace
+
 void Descriptor::reset()
 {
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
+        folderPaths().remove(fd_);
         ::_close(fd_);
+    }
     fd_ = -1;
 }
 
@@ -168,18 +208,12 @@ std::wstring finalPathOf(HANDLE handle)
 // The folder open at `folder` joined with a name in it.
 std::wstring childPath(int folder, const std::string &name)
 {
-    const std::wstring base = finalPathOf(handleOf(folder));
+    std::wstring base = folderPaths().of(folder);
+    if (base.empty())
+        base = finalPathOf(handleOf(folder));
     std::wstring wide = widen(name);
     std::replace(wide.begin(), wide.end(), L'/', L'\\');
     return base + L"\\" + wide;
-}
-
-bool equalIgnoringCase(std::wstring_view a, std::wstring_view b)
-{
-    return a.size() == b.size()
-           && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-                  return std::towlower(x) == std::towlower(y);
-              });
 }
 
 // Symbolic links and junctions stand for another name; other reparse points (deduplicated or
@@ -237,9 +271,24 @@ HANDLE openHandle(const std::wstring &path, DWORD access, DWORD disposition, DWO
 
 // With `withoutLinks`: the file was reached through no link on the way, as the system's own
 // name for it is the path it was opened by.
-bool reachedDirectly(HANDLE handle, const std::wstring &opened)
+bool reachedDirectly(const std::wstring &opened)
 {
-    return equalIgnoringCase(finalPathOf(handle), opened);
+    // Each folder from the root on, by its own entry in its parent: none may be a link.
+    const std::size_t rootEnd = opened.starts_with(L"\\\\?\\UNC\\")
+                                    ? opened.find(L'\\', opened.find(L'\\', 8) + 1)
+                                    : opened.find(L'\\', 4);
+    for (std::size_t end = opened.find(L'\\', rootEnd + 1); end != std::wstring::npos;
+         end = opened.find(L'\\', end + 1)) {
+        WIN32_FIND_DATAW found {};
+        const HANDLE search = ::FindFirstFileW(opened.substr(0, end).c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return false;
+        ::FindClose(search);
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            && IsReparseTagNameSurrogate(found.dwReserved0))
+            return false;
+    }
+    return true;
 }
 
 // Opens `path` (file or folder); with `withoutLinks` through no link, failing with ELOOP.
@@ -252,7 +301,7 @@ HANDLE openPath(const std::string &path, bool withoutLinks, DWORD access)
         setErrnoFromLastError();
         return handle;
     }
-    if (withoutLinks && (isNameSurrogate(handle) || !reachedDirectly(handle, full))) {
+    if (withoutLinks && (isNameSurrogate(handle) || !reachedDirectly(full))) {
         ::CloseHandle(handle);
         errno = ELOOP;
         return INVALID_HANDLE_VALUE;
@@ -451,7 +500,10 @@ int openFolder(const std::string &folder, bool withoutLinks)
         errno = ENOTDIR;
         return -1;
     }
-    return descriptorOwning(handle);
+    const int fd = descriptorOwning(handle);
+    if (fd >= 0)
+        folderPaths().add(fd, systemPath(folder));
+    return fd;
 }
 
 std::vector<std::string> namesIn(int folder)

@@ -1,7 +1,7 @@
 // The Windows platform file held to the promises the Linux one keeps: a save flushed and put in
 // place whole, the file's attributes and access list kept, a unit another program holds left
 // whole with a clear refusal, names of any script, the forms a path takes, the settings file
-// where the user may write.
+// where the user may write, symbolic links treated as on Linux (where links can be made).
 #include "company_setting.h"
 #include "editing_state.h"
 #include "platform.h"
@@ -342,6 +342,15 @@ const PathCase pathCases[] = {
      [](const std::string &f) {
          return f + "\\\xC3\x9Cnit\xC3\xA9_\xE6\x97\xA5\xE6\x9C\xAC.pas";
      }},
+    {"LongerThanMaxPath",
+     [](const std::string &f) {
+         std::string path = f;
+         for (int depth = 0; depth < 6; ++depth) {
+             path += "\\" + std::string(50, char('a' + depth));
+             CreateDirectoryW(longForm(path).c_str(), nullptr);
+         }
+         return path + "\\unit.pas";
+     }},
 };
 
 class WindowsPathForms : public testing::TestWithParam<PathCase> {};
@@ -422,6 +431,51 @@ TEST(WindowsSettings, InAppDataWhereTheProgramsFolderMayNotBeWritten)
     EXPECT_EQ(loaded.edtComp, "Acme \xC3\x89tudes");
     EXPECT_TRUE(readFile(appData + "\\Quillmark\\quillmark-cli.INI").find("Company=Acme")
                 != std::string::npos);
+}
+
+// Creates a symbolic link; false where the system made none (Wine 8 answers success and
+// makes nothing; Windows needs developer mode or an administrator).
+bool madeLink(const std::string &link, const wchar_t *target, DWORD flags)
+{
+    return CreateSymbolicLinkW(longForm(link).c_str(), target,
+                               flags | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)
+           && GetFileAttributesW(longForm(link).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+TEST(WindowsLinks, AUnitReplacedByASymbolicLinkIsNotWrittenThrough)
+{
+    WindowsTempDir dir;
+    const std::string unit = dir.file("unit.pas");
+    const std::string other = dir.file("other.pas");
+    EditingState state = openedCopy(unit, "full_block.pas");
+    writeFile(other, "other bytes");
+    ASSERT_TRUE(DeleteFileW(longForm(unit).c_str()));
+    if (!madeLink(unit, L"other.pas", 0))
+        GTEST_SKIP() << "this system made no symbolic link";
+
+    EXPECT_EQ(failureOf([&] { SaveUnit(state, dir.file("quillmark.INI")); }),
+              quill::test::replacedByLink(unit));
+    EXPECT_EQ(readFile(other), "other bytes");
+}
+
+TEST(WindowsLinks, AUnitReachedThroughAFolderLinkIsSavedWhereTheLinkLeads)
+{
+    WindowsTempDir dir;
+    const std::string real = dir.file("real");
+    ASSERT_TRUE(CreateDirectoryW(longForm(real).c_str(), nullptr));
+    writeFile(real + "\\unit.pas", readBytes(fixturePath("full_block.pas")));
+    const std::string linked = dir.file("linked");
+    if (!madeLink(linked, longForm(real).c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY))
+        GTEST_SKIP() << "this system made no symbolic link";
+
+    EditingState state;
+    state.UnitFileName = linked + "\\unit.pas";
+    ReadUnit(state);
+    SaveUnit(state, dir.file("quillmark.INI"));
+
+    // The file the link leads to gets the bytes; the link stays a link.
+    EXPECT_EQ(readFile(real + "\\unit.pas"), readBytes(fixturePath(savedUnit)));
+    EXPECT_TRUE(GetFileAttributesW(longForm(linked).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 }  // namespace
