@@ -106,9 +106,9 @@ void readUnit(benchmark::State &state)
     const std::string &unit = Units::instance().unit(std::size_t(state.range(0)));
     for (auto _ : state) {
         EditingState editing;
-        editing.UnitFileName = unit;
-        quill::ReadUnit(editing);
-        benchmark::DoNotOptimize(editing.Memo1.text().data());
+        editing.unitPath = unit;
+        quill::readUnit(editing);
+        benchmark::DoNotOptimize(editing.changeLog.text().data());
     }
     state.SetBytesProcessed(state.iterations() * fileSize(unit));
 }
@@ -129,10 +129,10 @@ void saveUnit(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         EditingState editing;
-        editing.UnitFileName = unit;
-        quill::ReadUnit(editing);
+        editing.unitPath = unit;
+        quill::readUnit(editing);
         state.ResumeTiming();
-        quill::SaveUnit(editing, settings);
+        quill::saveUnit(editing, settings);
     }
     state.SetBytesProcessed(state.iterations() * fileSize(unit));
     checkUnchanged(state, unit);
@@ -145,9 +145,9 @@ void openAndSave(benchmark::State &state)
     const std::string settings = Units::instance().scratchFile("bench.INI");
     for (auto _ : state) {
         EditingState editing;
-        editing.UnitFileName = unit;
-        quill::ReadUnit(editing);
-        quill::SaveUnit(editing, settings);
+        editing.unitPath = unit;
+        quill::readUnit(editing);
+        quill::saveUnit(editing, settings);
     }
     state.SetBytesProcessed(state.iterations() * fileSize(unit));
     checkUnchanged(state, unit);

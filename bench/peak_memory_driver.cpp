@@ -37,9 +37,9 @@ int main(int argc, char **argv)
             return 0;
         if (mode == "open-and-save" && argc == 4) {
             quill::EditingState state;
-            state.UnitFileName = argv[2];
-            quill::ReadUnit(state);
-            quill::SaveUnit(state, argv[3]);
+            state.unitPath = argv[2];
+            quill::readUnit(state);
+            quill::saveUnit(state, argv[3]);
             return 0;
         }
     } catch (const quill::QuillError &error) {

@@ -225,27 +225,27 @@ const char *const keptChangeLog = "// kept entry\r\n";
 quill::EditingState stateBeforeOpen(const std::string &unitPath)
 {
     quill::EditingState state;
-    state.UnitFileName = unitPath;
+    state.unitPath = unitPath;
     for (const auto &line : keptHead)
-        state.HeaderLines.append(line);
-    state.edtProj = keptProject;
-    state.edtYear = keptYear;
-    state.edtComp = keptCompany;
-    state.Memo1.setText(keptChangeLog);
+        state.head.append(line);
+    state.project = keptProject;
+    state.year = keptYear;
+    state.company = keptCompany;
+    state.changeLog.setText(keptChangeLog);
     return state;
 }
 
 void requireUnchanged(const quill::EditingState &state, const quill::EditingState &was)
 {
-    require(state.UnitFileName == was.UnitFileName, "a refused open keeps the file name");
-    require(state.HeaderLines.lines() == was.HeaderLines.lines(), "a refused open keeps the head");
-    require(state.edtProj == was.edtProj && state.edtYear == was.edtYear &&
-                state.edtComp == was.edtComp && state.edtComm == was.edtComm,
+    require(state.unitPath == was.unitPath, "a refused open keeps the file name");
+    require(state.head.lines() == was.head.lines(), "a refused open keeps the head");
+    require(state.project == was.project && state.year == was.year &&
+                state.company == was.company && state.comment == was.comment,
             "a refused open keeps the fields");
-    require(state.DateTimePicker1 == was.DateTimePicker1, "a refused open keeps the date");
-    require(state.Memo1.text() == was.Memo1.text(), "a refused open keeps the change log");
+    require(state.entryDate == was.entryDate, "a refused open keeps the date");
+    require(state.changeLog.text() == was.changeLog.text(), "a refused open keeps the change log");
     require(state.unitTarget == was.unitTarget, "a refused open settles no file");
-    require(state.memoHoldsSavedUnit == was.memoHoldsSavedUnit &&
+    require(state.showsSavedUnit == was.showsSavedUnit &&
                 state.blockOnDisk == was.blockOnDisk,
             "a refused open keeps what the last save knew");
 }
@@ -254,31 +254,31 @@ void checkRead(const quill::EditingState &state, const Lines &input)
 {
     const std::size_t unitLine = unitLineNumber(input);
     const Expected expected = expectedRead(input, unitLine);
-    require(state.HeaderLines.lines() == expected.head, "the head is the block's first lines");
-    require(state.Memo1.text() == withBreaks(expected.changeLog),
+    require(state.head.lines() == expected.head, "the head is the block's first lines");
+    require(state.changeLog.text() == withBreaks(expected.changeLog),
             "the change log is the block's lines after the head");
     require(!state.unitTarget.empty(), "an open settles the file");
-    require(!state.memoHoldsSavedUnit, "after an open the editor holds the change log alone");
+    require(!state.showsSavedUnit, "after an open the editor holds the change log alone");
     require(state.foreignHead.has_value() == expected.foreignHead,
             "a head in another form is told apart");
 
     if (unitLine == 1 || expected.foreignHead) {
-        require(state.edtProj == "Project Name", "a unit without a block gets a project name");
-        require(state.edtYear == quill::currentYearText(), "and this year");
-        require(state.edtComp == keptCompany, "and keeps the company");
+        require(state.project == "Project Name", "a unit without a block gets a project name");
+        require(state.year == quill::currentYearText(), "and this year");
+        require(state.company == keptCompany, "and keeps the company");
         return;
     }
     if (expected.head.size() >= 3)
-        require(state.edtProj == quill::projectNameFrom(expected.head[2]),
+        require(state.project == quill::projectNameFrom(expected.head[2]),
                 "the project comes from line 3");
     else
-        require(state.edtProj == keptProject, "a block without line 3 keeps the project");
+        require(state.project == keptProject, "a block without line 3 keeps the project");
     if (expected.head.size() >= 5) {
         const auto [year, company] = quill::yearAndCompanyFrom(expected.head[4]);
-        require(state.edtYear == year && state.edtComp == company,
+        require(state.year == year && state.company == company,
                 "the year and company come from line 5");
     } else {
-        require(state.edtYear == keptYear && state.edtComp == keptCompany,
+        require(state.year == keptYear && state.company == keptCompany,
                 "a block without line 5 keeps the year and company");
     }
 }
@@ -334,9 +334,9 @@ std::size_t bodyOffset(const std::string &original, const Lines &input)
 std::string expectedSave(const quill::EditingState &read, const Lines &input,
                          const std::string &original)
 {
-    Lines head = read.HeaderLines.lines();
-    head[2] = quill::projectLine(read.edtProj);
-    head[4] = quill::copyrightLine(read.edtYear, read.edtComp);
+    Lines head = read.head.lines();
+    head[2] = quill::projectLine(read.project);
+    head[4] = quill::copyrightLine(read.year, read.company);
 
     const std::size_t unitLine = unitLineNumber(input);
     Lines lines = head;
@@ -499,19 +499,20 @@ void checkSaves(quill::EditingState &state, const Lines &input, const std::strin
 {
     const quill::EditingState afterRead = state;
     quill::ShortDateFormat format;
-    state.edtComm = entryComment;
-    state.DateTimePicker1 = std::chrono::year{2025} / 3 / 7;
+    state.comment = entryComment;
+    state.entryDate = std::chrono::year{2025} / 3 / 7;
     quill::addChangeLogEntry(state, format);
-    const std::string changeLogBeforeSave = state.Memo1.text();
+    const std::string changeLogBeforeSave = state.changeLog.text();
 
-    const std::string unitPath = state.UnitFileName;
-    const Failure first = failureOf([&] { quill::SaveUnit(state, settingsPath); });
+    const std::string unitPath = state.unitPath;
+    const Failure first = failureOf([&] { quill::saveUnit(state, settingsPath); });
     const std::string firstSaved = readFile(unitPath);
-    const std::size_t headSize = afterRead.HeaderLines.count();
+    const std::size_t headSize = afterRead.head.count();
     if (!first.text.empty()) {
         // Which text it must be, the cases below tell.
         requireEqual(firstSaved, original, "a failed save leaves the unit as it was");
-        require(state.Memo1.text() == changeLogBeforeSave, "a failed save keeps the change log");
+        require(state.changeLog.text() == changeLogBeforeSave,
+                "a failed save keeps the change log");
     }
 
     if (input.empty()) {
@@ -573,7 +574,7 @@ void checkSaves(quill::EditingState &state, const Lines &input, const std::strin
     // out, so that a long run can look past a known failure here for other ones.
     if (std::getenv("QUILLMARK_FUZZ_ONE_SAVE"))
         return;
-    const Failure second = failureOf([&] { quill::SaveUnit(state, settingsPath); });
+    const Failure second = failureOf([&] { quill::saveUnit(state, settingsPath); });
     const std::string secondSaved = readFile(unitPath);
     requireEqual(secondSaved, firstSaved, "a second save writes the same unit, or nothing");
     if (!second.text.empty())
@@ -594,7 +595,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     quill::EditingState state = stateBeforeOpen(unitPath);
     const quill::EditingState beforeOpen = state;
-    const Failure readFailure = failureOf([&] { quill::ReadUnit(state); });
+    const Failure readFailure = failureOf([&] { quill::readUnit(state); });
     if (!readFailure.text.empty()) {
         // Only a binary file is refused, and the refusal changes nothing.
         const std::string_view bytes(reinterpret_cast<const char *>(data), size);
@@ -608,7 +609,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         requireUnchanged(state, beforeOpen);
         // A save of the state the refused open left is refused for the same reason.
-        const Failure saveFailure = failureOf([&] { quill::SaveUnit(state, settingsPath); });
+        const Failure saveFailure = failureOf([&] { quill::saveUnit(state, settingsPath); });
         require(saveFailure.text == readFailure.text, "a refused file cannot be saved");
         requireEqual(readFile(unitPath), original, "a refused file stays as it was");
         return 0;

@@ -33,15 +33,15 @@ int main(int argc, char **argv)
     const std::string settingsPath = argv[first];
     for (int index = first + 1; index < argc; ++index) {
         quill::EditingState state;
-        state.UnitFileName = argv[index];
+        state.unitPath = argv[index];
         try {
-            quill::ReadUnit(state);
+            quill::readUnit(state);
             if (comment) {
-                state.edtComm = *comment;
-                state.DateTimePicker1 = std::chrono::year{2026} / 12 / 16;
+                state.comment = *comment;
+                state.entryDate = std::chrono::year{2026} / 12 / 16;
                 quill::addChangeLogEntry(state, quill::ShortDateFormat{});
             }
-            quill::SaveUnit(state, settingsPath);
+            quill::saveUnit(state, settingsPath);
             std::printf("saved %s\n", argv[index]);
         } catch (const quill::QuillError &error) {
             std::printf("failed %s: %s\n", argv[index], error.what());

@@ -20,12 +20,11 @@ UnitOutcome adoptUnitFile(const std::string &path, const Arguments &arguments)
             const bool adopted = quill::adoptUnit(path, fields, nullptr, &notices);
             outcome.kind = adopted ? Outcome::Changed : Outcome::Unchanged;
         } else {
-            std::string after;
-            const std::string before = quill::readFileBytes(path);
-            const bool adopted = quill::adoptUnit(path, fields, &after, &notices);
+            quill::SavePreview preview;
+            const bool adopted = quill::adoptUnit(path, fields, &preview, &notices);
             outcome.kind = adopted ? Outcome::Changed : Outcome::Unchanged;
             if (adopted)
-                outcome.out += unifiedDiff(path, before, after);
+                outcome.out += unifiedDiff(path, preview.before, preview.after);
         }
         reportNotices(notices, outcome);
         if (outcome.kind == Outcome::Unchanged)

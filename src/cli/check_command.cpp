@@ -19,18 +19,18 @@ std::vector<Finding> fieldFindings(const quill::EditingState &state, const Argum
     std::vector<Finding> findings;
     if (arguments.year) {
         const int year = *parseYear(*arguments.year);
-        const auto range = parseYearField(state.edtYear);
+        const auto range = parseYearField(state.year);
         if (!range) {
-            findings.push_back({5, "the year field \"" + state.edtYear + "\" is not a year or "
+            findings.push_back({5, "the year field \"" + state.year + "\" is not a year or "
                                    "a range of years (YYYY or YYYY-YYYY)"});
         } else if (!covers(*range, year)) {
-            findings.push_back({5, "the year \"" + state.edtYear + "\" does not cover "
+            findings.push_back({5, "the year \"" + state.year + "\" does not cover "
                                    + *arguments.year + " (quillmark-cli set --extend-year "
                                    "extends it)"});
         }
     }
-    if (arguments.company && state.edtComp != *arguments.company) {
-        findings.push_back({5, "the company is \"" + state.edtComp + "\", not \""
+    if (arguments.company && state.company != *arguments.company) {
+        findings.push_back({5, "the company is \"" + state.company + "\", not \""
                                + *arguments.company + "\" (quillmark-cli set --company "
                                "changes it)"});
     }
@@ -41,16 +41,15 @@ std::vector<Finding> findingsOf(const std::string &path, const Arguments &argume
                                 UnitOutcome &outcome)
 {
     quill::EditingState state;
-    state.UnitFileName = path;
-    quill::ReadUnit(state);
+    state.unitPath = path;
+    quill::readUnit(state);
     reportNotices(state.notices, outcome);
     if (auto problem = headProblem(quill::readUnitHead(path)))
         return {*problem};
 
     std::vector<Finding> findings;
     try {
-        std::string wouldWrite;
-        quill::saveUnitFile(state, &wouldWrite);
+        quill::previewSave(state);
     } catch (const quill::Refusal &error) {
         if (isAboutTheFile(error))
             throw;

@@ -78,8 +78,8 @@ DateSettings::DateSettings(std::chrono::year_month_day date,
 
 const quill::ShortDateFormat &DateSettings::formatFor(const quill::EditingState &state) const
 {
-    std::vector<std::string_view> readBytes{state.Memo1.text()};
-    for (const std::string &line : state.HeaderLines.lines())
+    std::vector<std::string_view> readBytes{state.changeLog.text()};
+    for (const std::string &line : state.head.lines())
         readBytes.emplace_back(line);
     const ForEncoding &chosen =
         unit_text::encodingOf(readBytes) == unit_text::Encoding::utf8 ? utf8_ : windows1252_;

@@ -14,18 +14,18 @@ UnitOutcome addEntry(const std::string &path, const Arguments &arguments,
 {
     return guarded(path, [&](UnitOutcome &outcome) {
         quill::EditingState state;
-        state.UnitFileName = path;
-        quill::ReadUnit(state);
+        state.unitPath = path;
+        quill::readUnit(state);
         reportNotices(state.notices, outcome);
         if (refuseForeignHead(state, outcome))
             return;
 
-        state.edtComm = arguments.comment;
-        state.DateTimePicker1 = dates.date();
+        state.comment = arguments.comment;
+        state.entryDate = dates.date();
         // Add Comment puts the entry below the change log's first line; with no such line it
         // adds nothing, in the window as here.
-        const bool hasChangeLog = state.Memo1.count() > 0;
-        const bool hadBlock = state.HeaderLines.count() == 5;
+        const bool hasChangeLog = state.changeLog.count() > 0;
+        const bool hadBlock = state.head.count() == 5;
         try {
             quill::addChangeLogEntry(state, dates.formatFor(state));
         } catch (const quill::Refusal &error) {

@@ -11,31 +11,31 @@ UnitOutcome setFields(const std::string &path, const Arguments &arguments, int t
 {
     return guarded(path, [&](UnitOutcome &outcome) {
         quill::EditingState state;
-        state.UnitFileName = path;
-        quill::ReadUnit(state);
+        state.unitPath = path;
+        quill::readUnit(state);
         reportNotices(state.notices, outcome);
         if (refuseForeignHead(state, outcome))
             return;
 
         if (arguments.project)
-            state.edtProj = *arguments.project;
+            state.project = *arguments.project;
         if (arguments.company)
-            state.edtComp = *arguments.company;
+            state.company = *arguments.company;
         bool yearUnreadable = false;
         if (arguments.extendYear) {
             const int year = arguments.year ? *parseYear(*arguments.year) : thisYear;
-            if (const auto extended = extendedYearField(state.edtYear, year))
-                state.edtYear = *extended;
+            if (const auto extended = extendedYearField(state.year, year))
+                state.year = *extended;
             else
                 yearUnreadable = true;
         } else if (arguments.year) {
-            state.edtYear = *arguments.year;
+            state.year = *arguments.year;
         }
 
         outcome.kind = saveThroughCore(state, arguments.dryRun, outcome);
         if (yearUnreadable) {
             outcome.kind = Outcome::Incomplete;
-            outcome.err += path + ":5: the year field \"" + state.edtYear + "\" is not a year "
+            outcome.err += path + ":5: the year field \"" + state.year + "\" is not a year "
                            "or a range of years (YYYY or YYYY-YYYY): left as it is\n";
         }
     });

@@ -25,10 +25,10 @@ void describe(const std::string &path, const quill::EditingState &state, UnitOut
         out += std::string("  (") + adoptHint + ")\n";
         return;
     }
-    out += "  project: " + state.edtProj + "\n";
-    out += "  year:    " + state.edtYear + "\n";
-    out += "  company: " + state.edtComp + "\n";
-    const auto lines = state.Memo1.splitLines();
+    out += "  project: " + state.project + "\n";
+    out += "  year:    " + state.year + "\n";
+    out += "  company: " + state.company + "\n";
+    const auto lines = state.changeLog.splitLines();
     out += lines.empty() ? "  change log: none\n" : "  change log:\n";
     for (const std::string &line : lines)
         out += "    " + line + "\n";
@@ -39,9 +39,9 @@ void describe(const std::string &path, const quill::EditingState &state, UnitOut
 void describeJson(const std::string &path, const quill::EditingState &state,
                   UnitOutcome &outcome)
 {
-    const auto lines = state.Memo1.splitLines();
-    std::vector<std::string_view> readBytes{state.Memo1.text()};
-    for (const std::string &line : state.HeaderLines.lines())
+    const auto lines = state.changeLog.splitLines();
+    std::vector<std::string_view> readBytes{state.changeLog.text()};
+    for (const std::string &line : state.head.lines())
         readBytes.emplace_back(line);
     if (state.foreignHead)
         readBytes.emplace_back(state.foreignHead->text);
@@ -63,9 +63,9 @@ void describeJson(const std::string &path, const quill::EditingState &state,
     for (const std::string &line : lines)
         changeLog.push_back(text(line));
     outcome.json = {{"path", path},
-                    {"project", text(state.edtProj)},
-                    {"year", text(state.edtYear)},
-                    {"company", text(state.edtComp)},
+                    {"project", text(state.project)},
+                    {"year", text(state.year)},
+                    {"company", text(state.company)},
                     {"encoding", unit_text::encodingName(encoding)},
                     {"changelog", changeLog},
                     {"foreign_head", nullptr},
@@ -79,8 +79,8 @@ UnitOutcome showUnit(const std::string &path, const Arguments &arguments)
     UnitOutcome outcome;
     try {
         quill::EditingState state;
-        state.UnitFileName = path;
-        quill::ReadUnit(state);
+        state.unitPath = path;
+        quill::readUnit(state);
         reportNotices(state.notices, outcome);
         if (arguments.json)
             describeJson(path, state, outcome);

@@ -65,13 +65,11 @@ Outcome saveThroughCore(const quill::EditingState &state, bool dryRun, UnitOutco
         reportNotices(saveState.notices, outcome);
         return changed ? Outcome::Changed : Outcome::Unchanged;
     }
-    std::string after;
-    quill::saveUnitFile(saveState, &after);
+    const quill::SavePreview preview = quill::previewSave(saveState);
     reportNotices(saveState.notices, outcome);
-    const std::string before = quill::readFileBytes(state.UnitFileName);
-    if (after == before)
+    if (preview.after == preview.before)
         return Outcome::Unchanged;
-    outcome.out += unifiedDiff(state.UnitFileName, before, after);
+    outcome.out += unifiedDiff(state.unitPath, preview.before, preview.after);
     return Outcome::Changed;
 }
 
@@ -80,7 +78,7 @@ bool refuseForeignHead(const quill::EditingState &state, UnitOutcome &outcome)
     if (!state.foreignHead)
         return false;
     outcome.kind = Outcome::Refused;
-    outcome.err += findingLine(state.UnitFileName, foreignHeadFinding(*state.foreignHead));
+    outcome.err += findingLine(state.unitPath, foreignHeadFinding(*state.foreignHead));
     return true;
 }
 

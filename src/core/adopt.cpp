@@ -1,21 +1,20 @@
 #include "adopt.h"
 
 #include "block_format.h"
+#include "byte_order_mark.h"
 #include "code_guard.h"
 #include "editing_state.h"
 #include "file_errors.h"
 #include "quill_error.h"
 #include "text_file.h"
 #include "unit_lock.h"
-#include "unit_writer.h"
+#include "save_checks.h"
 
 #include <optional>
 
 namespace quill {
 
 namespace {
-
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 // The unit with the adopted block in front, or nothing for a unit already in the tool's form.
 std::optional<std::string> adoptedBytes(std::string_view unit, const AdoptFields &fields)
@@ -38,8 +37,8 @@ std::optional<std::string> adoptedBytes(std::string_view unit, const AdoptFields
         adopted += line;
         adopted += lineEnd;
     }
-    const bool marked = unit.starts_with(byteOrderMark);
-    adopted.append(marked ? unit.substr(byteOrderMark.size()) : unit);
+    const bool marked = unit.starts_with(utf8ByteOrderMark);
+    adopted.append(marked ? unit.substr(utf8ByteOrderMark.size()) : unit);
     // Line comments in front of the first line hide no code; checked all the same, as every
     // write of a unit is.
     if (const auto change = findCodeChange(unit, adopted)) {
@@ -48,7 +47,7 @@ std::optional<std::string> adoptedBytes(std::string_view unit, const AdoptFields
                           + " (" + change->lineText + "): nothing was written.",
                       change->line);
     }
-    return marked ? std::string(byteOrderMark) + adopted : adopted;
+    return marked ? std::string(utf8ByteOrderMark) + adopted : adopted;
 }
 
 }  // namespace
@@ -64,7 +63,7 @@ std::vector<std::string> adoptedBlock(const AdoptFields &fields, bool headerFoll
     return block;
 }
 
-bool adoptUnit(const std::string &path, const AdoptFields &fields, std::string *preview,
+bool adoptUnit(const std::string &path, const AdoptFields &fields, SavePreview *preview,
                std::vector<std::string> *notices)
 {
     const UnitLock lock(path, Links::follow,
@@ -78,7 +77,7 @@ bool adoptUnit(const std::string &path, const AdoptFields &fields, std::string *
     if (!adopted)
         return false;
     if (preview)
-        *preview = *adopted;
+        *preview = {std::string(file.bytes()), *adopted};
     else
         replaceFileContents(file.resolvedPath(), *adopted, &file);
     return true;
@@ -88,7 +87,7 @@ void adoptOpenUnit(EditingState &state)
 {
     // The file the open settled on, as the save that follows reads it.
     const bool settled = !state.unitTarget.empty();
-    const std::string &path = settled ? state.unitTarget : state.UnitFileName;
+    const std::string &path = settled ? state.unitTarget : state.unitPath;
     const Links links = settled ? Links::refuse : Links::follow;
     const UnitLock lock(path, links, UnitLock::Purpose::save);
     if (lock.notice())
@@ -99,18 +98,12 @@ void adoptOpenUnit(EditingState &state)
     if (blockFingerprintOf(file.bytes()) != state.blockOnDisk)
         refuseChangedBlock(state);
 
-    const AdoptFields fields{state.edtProj, state.edtYear, state.edtComp};
+    const AdoptFields fields{state.project, state.year, state.company};
     if (const std::optional<std::string> adopted = adoptedBytes(file.bytes(), fields)) {
         replaceFileContents(file.resolvedPath(), *adopted, &file);
         state.blockOnDisk = blockFingerprintOf(*adopted);
     }
     state.foreignHead.reset();
-}
-
-std::string readFileBytes(const std::string &path)
-{
-    const FileSnapshot file(path);
-    return std::string(file.bytes());
 }
 
 }  // namespace quill

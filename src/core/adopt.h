@@ -1,6 +1,8 @@
 #pragma once
 
+#include "block_format.h"
 #include "head_form.h"
+#include "save_plan.h"
 
 #include <string>
 #include <string_view>
@@ -11,7 +13,7 @@ namespace quill {
 struct EditingState;
 
 struct AdoptFields {
-    std::string project = "Project Name";
+    std::string project{defaultProjectName};
     std::string year;  // empty: this year
     std::string company;
 };
@@ -30,11 +32,11 @@ std::vector<std::string> adoptedBlock(const AdoptFields &fields, bool headerFoll
 // break of the unit is a lone LF, CR LF otherwise), put in front of its first line; every byte
 // of the unit after it is kept, and a leading UTF-8 byte-order mark stays first. Returns false,
 // and writes nothing, for a unit already in the tool's form. With `preview`, nothing is
-// written either: `preview` receives the bytes that would be.
+// written either: `preview` receives the bytes on disk and the bytes that would be.
 // Line comments put in front of the first line cannot change the code a compiler sees.
 // It takes the unit's lock as a save does (unit_lock.h); what that did by itself (a stopped
 // save's old content put back) goes to `notices`.
-bool adoptUnit(const std::string &path, const AdoptFields &fields, std::string *preview = nullptr,
+bool adoptUnit(const std::string &path, const AdoptFields &fields, SavePreview *preview = nullptr,
                std::vector<std::string> *notices = nullptr);
 
 // adoptUnit for the unit open in `state`, with its fields, for a save that was refused over a
@@ -42,9 +44,5 @@ bool adoptUnit(const std::string &path, const AdoptFields &fields, std::string *
 // program since the unit was opened. Afterwards the state knows the adopted block as the one
 // on disk, so that the save that follows writes the change log in the editor below it.
 void adoptOpenUnit(EditingState &state);
-
-// Every byte of the file at `path` as it stands, opened as a unit is (no pipe or device); open
-// and read failures throw QuillError with the input/output text a read of a unit gives.
-std::string readFileBytes(const std::string &path);
 
 }  // namespace quill

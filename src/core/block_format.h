@@ -14,6 +14,8 @@ inline constexpr long projectLineNumber = 3;
 inline constexpr long copyrightLineNumber = 5;
 inline constexpr std::string_view projectLinePrefix = "// ";
 inline constexpr std::string_view copyrightLinePrefix = "// Copyright (c) ";
+// The project a unit without a block of its own starts with.
+inline constexpr std::string_view defaultProjectName = "Project Name";
 
 // Whether `line`, as read, is line 3 or line 5 in the tool's own form.
 bool isToolsProjectLine(std::string_view line);

@@ -3,6 +3,7 @@
 #include "block_format.h"
 #include "editing_state.h"
 #include "quill_error.h"
+#include "saved_unit_view.h"
 #include "unit_reader.h"
 
 #include <algorithm>
@@ -155,12 +156,12 @@ std::string formatShortDate(const ShortDateFormat &format, std::chrono::year_mon
 
 void addChangeLogEntry(EditingState &state, const ShortDateFormat &format)
 {
-    const std::string comment = asOneLine(state.edtComm);
-    const std::string dateText = formatShortDate(format, state.DateTimePicker1);
+    const std::string comment = asOneLine(state.comment);
+    const std::string dateText = formatShortDate(format, state.entryDate);
     refuseEntryEndingTheChangeLog(dateText, comment);
     takeBackChangeLog(state);
-    state.edtComm = comment;
-    state.Memo1.insert(1, entryLine(dateText, comment));
+    state.comment = comment;
+    state.changeLog.insert(1, entryLine(dateText, comment));
 }
 
 }  // namespace quill

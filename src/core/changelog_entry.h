@@ -32,9 +32,9 @@ std::string formatShortDate(const ShortDateFormat &format, std::chrono::year_mon
 // part (the comment or the date) and the word that holds it.
 void refuseEntryEndingTheChangeLog(std::string_view dateText, std::string_view comment);
 
-// "Add Comment": inserts "// <date> <comment>" as line 1 of Memo1 (nothing happens on an
-// empty Memo1). An entry refused by refuseEntryEndingTheChangeLog changes nothing, not even
-// on an empty Memo1.
+// "Add Comment": inserts "// <date> <comment>" as line 1 of changeLog (nothing happens on an
+// empty changeLog). An entry refused by refuseEntryEndingTheChangeLog changes nothing, not even
+// on an empty changeLog.
 void addChangeLogEntry(EditingState &state, const ShortDateFormat &format);
 
 }  // namespace quill

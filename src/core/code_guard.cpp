@@ -1,5 +1,6 @@
 #include "code_guard.h"
 
+#include "byte_order_mark.h"
 #include "large_buffer.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@ namespace quill {
 
 namespace {
 
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t lineTextLimit = 60;
 
 // Every control byte counts as a blank, as for the compiler: tab, form feed, NUL, and Ctrl-Z
@@ -83,8 +83,8 @@ class Lexer {
 public:
     Lexer(std::string_view text, Reading reading) : text_(text), reading_(reading)
     {
-        if (text_.starts_with(byteOrderMark))
-            pos_ = lineStart_ = byteOrderMark.size();
+        if (text_.starts_with(utf8ByteOrderMark))
+            pos_ = lineStart_ = utf8ByteOrderMark.size();
     }
 
     Token next()

@@ -139,19 +139,19 @@ std::string companySettingsPath()
     return settingsPathChosenFor(runningExecutablePath());
 }
 
-void LoadCompany(EditingState &state, const std::string &settingsPath)
+void loadCompany(EditingState &state, const std::string &settingsPath)
 {
     std::string stored = readIniValue(settingsPath, settingsSection, companyKey);
     // The value is a C string to the program that wrote it: a NUL ends it, and it must never
     // reach a unit.
     stored.resize(std::min(stored.find('\0'), stored.size()));
-    state.edtComp = cutCompany(std::move(stored));
+    state.company = cutCompany(std::move(stored));
 }
 
-void SaveCompany(const EditingState &state, const std::string &settingsPath)
+void saveCompany(const EditingState &state, const std::string &settingsPath)
 {
     createMissingFolders(std::filesystem::path(settingsPath).parent_path());
-    writeIniValue(settingsPath, settingsSection, companyKey, state.edtComp);
+    writeIniValue(settingsPath, settingsSection, companyKey, state.company);
 }
 
 }  // namespace quill

@@ -33,16 +33,16 @@ std::string settingsPathChosenFor(std::string_view executablePath);
 // renamed executable uses a file of its new name.
 std::string companySettingsPath();
 
-// Sets edtComp to the stored company ("Company" in section "Init"), cut after 2047 characters;
+// Sets company to the stored company ("Company" in section "Init"), cut after 2047 characters;
 // a missing or unreadable file, section or key gives the empty text, and so do a file that is
 // no regular file and one reached through a link another user could have placed (readIniValue
 // has the rules). Never fails, never waits.
-void LoadCompany(EditingState &state, const std::string &settingsPath);
+void loadCompany(EditingState &state, const std::string &settingsPath);
 
-// Stores edtComp as the company, keeping everything else in the file; missing folders on the
+// Stores company as the company, keeping everything else in the file; missing folders on the
 // way are created, readable by the user alone. Fails with "Unable to write to <settingsPath>"
 // when the system refuses, and for a file that is no regular file or is reached through a link
 // another user could have placed.
-void SaveCompany(const EditingState &state, const std::string &settingsPath);
+void saveCompany(const EditingState &state, const std::string &settingsPath);
 
 }  // namespace quill

@@ -32,28 +32,32 @@ private:
 // read of those bytes finds it.
 BlockFingerprint blockFingerprintOf(std::string_view bytes);
 
-// Everything the commands read and change. The names are the ones the window's controls carry.
+// Everything the commands read and change: the unit, the head of its Copyright/ID block (its
+// first five lines), the project and the copyright's year and company that a save writes into
+// that head, the comment and date of the next change-log entry, and the change log (the block's
+// lines after the head). After a save, changeLog holds the whole saved unit instead, as the
+// editor shows it: saved_unit_view.h has the rules.
 struct EditingState {
-    std::string UnitFileName;
-    StringList HeaderLines;
-    std::string edtProj;
-    std::string edtYear;
-    std::string edtComp;
-    std::string edtComm;
-    std::chrono::year_month_day DateTimePicker1 = localToday();
-    LineBuffer Memo1;
+    std::string unitPath;
+    StringList head;
+    std::string project;
+    std::string year;
+    std::string company;
+    std::string comment;
+    std::chrono::year_month_day entryDate = localToday();
+    LineBuffer changeLog;
 
-    // The file UnitFileName led to when the unit was opened (absolute, no symbolic links), set
-    // by a successful ReadUnit: the save reads and writes that file and no other, whatever
+    // The file unitPath led to when the unit was opened (absolute, no symbolic links), set
+    // by a successful readUnit: the save reads and writes that file and no other, whatever
     // link takes the place of it or of a folder on its way; empty when no read succeeded.
     std::string unitTarget;
 
-    // True once a save has rebuilt Memo1 as the whole unit (head, change log and body): the
+    // True once a save has rebuilt changeLog as the whole unit (head, change log and body): the
     // next entry or save takes the change log back out of it first.
-    bool memoHoldsSavedUnit = false;
-    // A hash of that unit's body as Memo1 shows it (from its unit line on): a save takes the
-    // body from the file, so an edit of the body in Memo1 is refused rather than dropped.
-    std::size_t memoBodyHash = 0;
+    bool showsSavedUnit = false;
+    // A hash of that unit's body as changeLog shows it (from its unit line on): a save takes the
+    // body from the file, so an edit of the body in changeLog is refused rather than dropped.
+    std::size_t savedBodyHash = 0;
 
     // The block (every line before the unit line) as it stood on disk after the last read or
     // save: a save refuses to write over a block that another program has changed since.

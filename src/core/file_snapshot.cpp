@@ -14,28 +14,6 @@ constexpr char ctrlZ = 0x1A;
 
 }  // namespace
 
-void FileSnapshot::Release::operator()(char *bytes) const
-{
-    if (mappedLength > 0)
-        platform::releaseHugePages(bytes, mappedLength);
-    else
-        delete[] bytes;
-}
-
-// A large file is read into memory asked for huge pages: every fresh 4 KiB page costs a fault
-// on its first touch, which made reading a large unit whole take twice as long as reading it
-// through a small buffer. Where the system gives no huge pages this is plain memory.
-FileSnapshot::Memory FileSnapshot::allocate(std::size_t capacity)
-{
-    constexpr std::size_t hugePage = 2 * 1024 * 1024;
-    if (capacity >= hugePage) {
-        const std::size_t length = (capacity + hugePage - 1) / hugePage * hugePage;
-        if (char *bytes = platform::allocateHugePages(length))
-            return Memory(bytes, Release{length});
-    }
-    return Memory(new char[capacity], Release{0});
-}
-
 FileStart::FileStart(const std::string &path, std::size_t keptBytes)
 {
     struct stat status {};
@@ -80,22 +58,21 @@ FileSnapshot::FileSnapshot(const std::string &path, Links links)
         path, links == Links::refuse, platform::Access::read, status_);
 
     // One byte more than the file's size, so that the read that finds the end needs no second
-    // buffer; a file that grew meanwhile is read to its new end all the same.
-    std::size_t capacity = std::size_t(status_.st_size) + 1;
-    data_ = allocate(capacity);
-    for (;;) {
-        if (size_ == capacity) {
-            Memory larger = allocate(capacity * 2);
-            std::memcpy(larger.get(), data_.get(), size_);
-            data_ = std::move(larger);
-            capacity *= 2;
-        }
-        const std::size_t room = capacity - size_;
-        const std::size_t got = platform::readUpTo(file.get(), data_.get() + size_, room);
-        size_ += got;
+    // buffer; a file that grew meanwhile is read to its new end all the same. The room beyond
+    // is for the saved text that takes the bytes over (takeBytes): pages never written cost
+    // no memory, and large ones are asked for in huge pages (reserveLarge).
+    const auto fileSize = std::size_t(status_.st_size);
+    reserveLarge(bytes_, fileSize + fileSize / 16 + 4096);
+    std::size_t size = 0;
+    for (std::size_t capacity = fileSize + 1;; capacity *= 2) {
+        bytes_.resize(capacity);
+        const std::size_t room = capacity - size;
+        const std::size_t got = platform::readUpTo(file.get(), bytes_.data() + size, room);
+        size += got;
         if (got < room)
             break;
     }
+    bytes_.resize(size);
     resolvedPath_ = platform::resolvedPathOf(file.get(), status_, path);
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <ctime>
-#include <memory>
 #include <string>
 #include <string_view>
 #include "file_status.h"
@@ -31,7 +30,10 @@ public:
     FileSnapshot(const FileSnapshot &) = delete;
     FileSnapshot &operator=(const FileSnapshot &) = delete;
 
-    std::string_view bytes() const { return {data_.get(), size_}; }
+    std::string_view bytes() const { return bytes_; }
+    // Hands the bytes over, leaving none: the saved unit's text is made in their place, so that
+    // a large unit is held once. The memory has room for the text to grow by a sixteenth.
+    std::string takeBytes() { return std::move(bytes_); }
     const struct stat &status() const { return status_; }
 
     // The file that was read, as an absolute path without symbolic links: the file that a later
@@ -43,16 +45,7 @@ public:
     const struct timespec &readStarted() const { return readStarted_; }
 
 private:
-    // Frees the bytes; large files get memory of their own from the system (see the .cpp).
-    struct Release {
-        std::size_t mappedLength;
-        void operator()(char *bytes) const;
-    };
-    using Memory = std::unique_ptr<char[], Release>;
-    static Memory allocate(std::size_t capacity);
-
-    Memory data_;
-    std::size_t size_ = 0;
+    std::string bytes_;
     struct stat status_ {};
     std::string resolvedPath_;
     struct timespec readStarted_ {};

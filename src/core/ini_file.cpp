@@ -1,6 +1,7 @@
 #include "ini_file.h"
 
 #include "platform.h"
+#include "byte_order_mark.h"
 #include "quill_error.h"
 #include "text_file.h"
 #include "trusted_links.h"
@@ -12,7 +13,6 @@ namespace quill {
 
 namespace {
 
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view blanks = " \t";
 
 struct IniLine {
@@ -155,8 +155,8 @@ std::optional<std::string> readSettingsFile(const std::string &target)
 
 std::string_view withoutByteOrderMark(std::string_view content)
 {
-    if (content.starts_with(byteOrderMark))
-        content.remove_prefix(byteOrderMark.size());
+    if (content.starts_with(utf8ByteOrderMark))
+        content.remove_prefix(utf8ByteOrderMark.size());
     return content;
 }
 

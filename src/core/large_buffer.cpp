@@ -2,8 +2,6 @@
 
 #include "platform.h"
 
-#include <cstdint>
-
 namespace quill {
 
 namespace {
@@ -16,9 +14,8 @@ void reserveLarge(std::string &text, std::size_t bytes)
 {
     const bool freshRoom = bytes > text.capacity();
     text.reserve(bytes);
-    if (!freshRoom || text.capacity() < 2 * hugePage)
-        return;
-    platform::adviseHugePages(text.data(), text.capacity());
+    if (freshRoom && text.capacity() >= 2 * hugePage)
+        platform::askForHugePages(text.data(), text.capacity());
 }
 
 }  // namespace quill

@@ -1,5 +1,6 @@
 #include "line_reader.h"
 
+#include "byte_order_mark.h"
 #include "file_snapshot.h"
 #include "quill_error.h"
 
@@ -10,7 +11,6 @@ namespace quill {
 namespace {
 
 constexpr char ctrlZ = 0x1A;
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 // Appends `length` bytes to `line`, leaving out every CR among them.
 void appendWithoutCr(std::string &line, const char *bytes, std::size_t length)
@@ -31,9 +31,9 @@ void appendWithoutCr(std::string &line, const char *bytes, std::size_t length)
 
 LineReader::LineReader(std::string_view bytes) : bytes_(bytes)
 {
-    if (bytes_.starts_with(byteOrderMark)) {
+    if (bytes_.starts_with(utf8ByteOrderMark)) {
         startedWithByteOrderMark_ = true;
-        pos_ = byteOrderMark.size();
+        pos_ = utf8ByteOrderMark.size();
     }
     startsWithCtrlZ_ = bytes_.size() > pos_ + 1 && bytes_[pos_] == ctrlZ;
 }

@@ -84,9 +84,10 @@ std::string realPathOf(const std::string &path);
 // component) names the file whose status is `status`.
 bool namesFile(const std::string &path, bool withoutLinks, const struct stat &status);
 
-// Memory for a large file's bytes, asked for in huge pages; nullptr when the system gives none.
-char *allocateHugePages(std::size_t length);
-void releaseHugePages(char *bytes, std::size_t length);
+// Asks the system to back the memory from `bytes` on with huge pages where it can; memory not
+// touched yet then costs one fault per huge page instead of one per page. A hint: it may do
+// nothing.
+void askForHugePages(char *bytes, std::size_t length);
 
 // The wall clock, as file modification times are given.
 struct timespec wallClockNow();
@@ -185,8 +186,6 @@ std::string userConfigFolder();
 bool mayCreateFilesIn(const std::string &folder);
 // Creates one folder; an existing one is no failure.
 void createFolder(const std::string &folder);
-// Asks for huge pages for the memory at `bytes`, where the system has them.
-void adviseHugePages(void *bytes, std::size_t length);
 
 // --- Links on the way to a settings file
 

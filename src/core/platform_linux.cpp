@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -214,19 +215,15 @@ bool namesFile(const std::string &path, bool withoutLinks, const struct stat &st
     return found == 0 && isSameFile(named, status);
 }
 
-char *allocateHugePages(std::size_t length)
+void askForHugePages(char *bytes, std::size_t length)
 {
-    void *bytes =
-        ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (bytes == MAP_FAILED)
-        return nullptr;
-    ::madvise(bytes, length, MADV_HUGEPAGE);
-    return static_cast<char *>(bytes);
-}
-
-void releaseHugePages(char *bytes, std::size_t length)
-{
-    ::munmap(bytes, length);
+    // Only the whole pages inside the range: the advice is given per page.
+    const auto pageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes);
+    const std::uintptr_t first = (begin + pageSize - 1) / pageSize * pageSize;
+    const std::uintptr_t last = (begin + length) / pageSize * pageSize;
+    if (last > first)
+        ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
 }
 
 struct timespec wallClockNow()
@@ -594,18 +591,6 @@ void createFolder(const std::string &folder)
 {
     // Folders that exist answer EEXIST (or EACCES above a folder one may not search).
     ::mkdir(folder.c_str(), 0700);
-}
-
-void adviseHugePages(void *bytes, std::size_t length)
-{
-    // Only the whole pages inside the room, which its first touch has not faulted in yet
-    // beyond the bytes already copied there.
-    const auto pageSize = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<std::uintptr_t>(bytes);
-    const std::uintptr_t first = (begin + pageSize - 1) / pageSize * pageSize;
-    const std::uintptr_t last = (begin + length) / pageSize * pageSize;
-    if (last > first)
-        ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
 }
 
 bool linkStatusOf(const std::string &path, struct stat &status)

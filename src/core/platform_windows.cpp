@@ -465,13 +465,8 @@ bool namesFile(const std::string &path, bool withoutLinks, const struct stat &st
            && named.st_ino == status.st_ino;
 }
 
-// Large pages need a privilege ordinary users lack: the caller takes ordinary memory.
-char *allocateHugePages(std::size_t)
-{
-    return nullptr;
-}
-
-void releaseHugePages(char *, std::size_t) {}
+// Large pages need a privilege ordinary users lack: the hint does nothing on Windows.
+void askForHugePages(char *, std::size_t) {}
 
 struct timespec wallClockNow()
 {
@@ -886,8 +881,6 @@ void createFolder(const std::string &folder)
     ::CreateDirectoryW(systemPath(folder).c_str(), nullptr);
 }
 
-// Large pages need a privilege; ordinary pages serve.
-void adviseHugePages(void *, std::size_t) {}
 
 bool linkStatusOf(const std::string &path, struct stat &status)
 {

@@ -32,7 +32,7 @@ struct UnitRead {
 // with. The head holds its first `headLines` lines, the change log the rest.
 void takeDefaultBlock(UnitRead &read, std::size_t headLines)
 {
-    read.project = "Project Name";
+    read.project = std::string(defaultProjectName);
     read.year = currentYearText();
     read.head.clear();
     read.changeLog.clear();
@@ -53,7 +53,6 @@ std::optional<UnitRead> readUnitFrom(std::string_view bytes, bool whole)
 {
     UnitRead read;
     LineReader reader(bytes);
-    read.changeLog.reserve(savedUnitRoom(reader.sizeHint()));
     UnitHead head;
     bool headSettled = false;
     std::string line;
@@ -133,94 +132,28 @@ void openUnit(EditingState &state, const std::string &path)
     const UnitLock lock(path, Links::follow, UnitLock::Purpose::open);
     UnitRead read = readUnitFile(path);
 
-    state.UnitFileName = path;
-    state.HeaderLines = std::move(read.head);
-    state.Memo1 = std::move(read.changeLog);
-    state.memoHoldsSavedUnit = false;
+    state.unitPath = path;
+    state.head = std::move(read.head);
+    state.changeLog = std::move(read.changeLog);
+    state.showsSavedUnit = false;
     state.blockOnDisk = read.block;
     state.unitTarget = std::move(read.target);
     state.foreignHead = std::move(read.foreignHead);
     if (read.project)
-        state.edtProj = std::move(*read.project);
+        state.project = std::move(*read.project);
     if (read.year)
-        state.edtYear = std::move(*read.year);
+        state.year = std::move(*read.year);
     if (read.company)
-        state.edtComp = std::move(*read.company);
+        state.company = std::move(*read.company);
     state.notices.clear();
     if (lock.notice())
         state.notices.push_back(*lock.notice());
 }
 
-void ReadUnit(EditingState &state)
+void readUnit(EditingState &state)
 {
     // The path is copied: openUnit replaces the name only once the read has succeeded.
-    openUnit(state, std::string(state.UnitFileName));
-}
-
-std::size_t savedUnitRoom(std::size_t fileSize)
-{
-    return fileSize + fileSize / 16 + 4096;
-}
-
-namespace {
-
-// Where Memo1's body starts: its first line that a read takes as the unit line.
-std::size_t bodyStartOf(const LineBuffer &memo)
-{
-    return memo.offsetOfFirstLine(
-        [](std::string_view line, long number) { return isUnitLineAt(line, number); });
-}
-
-std::size_t hashOfBodyAt(const LineBuffer &memo, std::size_t bodyStart)
-{
-    return std::hash<std::string_view>{}(std::string_view(memo.text()).substr(bodyStart));
-}
-
-}  // namespace
-
-std::size_t memoBodyHashOf(const LineBuffer &memo)
-{
-    return hashOfBodyAt(memo, bodyStartOf(memo));
-}
-
-void takeBackChangeLog(EditingState &state)
-{
-    if (!state.memoHoldsSavedUnit)
-        return;
-
-    constexpr std::size_t headSize = copyrightLineNumber;
-    // Only the block is split into lines: the body may be millions of them.
-    const std::size_t bodyStart = bodyStartOf(state.Memo1);
-    const bool hasUnitLine = bodyStart < state.Memo1.text().size();
-    LineBuffer block;
-    block.setText(state.Memo1.text().substr(0, bodyStart));
-    const std::vector<std::string> lines = block.splitLines();
-    const std::size_t blockSize = lines.size();
-    // The save writes the body as the file holds it: a change to the body in the editor, or a
-    // line of the block that now names a unit and so starts the body early, would be lost.
-    if (hashOfBodyAt(state.Memo1, bodyStart) != state.memoBodyHash) {
-        throw QuillError("The unit's text was changed in the editor from line "
-                         + std::to_string(blockSize + 1)
-                         + " on, where its body starts; the body is saved as it stands in the"
-                           " file, so nothing was written. Undo that change, or open the unit"
-                           " again.");
-    }
-
-    state.HeaderLines.clear();
-    state.Memo1.clear();
-    // A saved text that starts with its unit line has no block, and gets the default one as a
-    // read would give it, built from the fields as they stand.
-    if (blockSize == 0 && hasUnitLine) {
-        for (auto &headLine : defaultBlock(state.edtProj, state.edtYear))
-            state.HeaderLines.append(std::move(headLine));
-    }
-    for (std::size_t index = 0; index < blockSize; ++index) {
-        if (index < headSize)
-            state.HeaderLines.append(lines[index]);
-        else
-            state.Memo1.append(lines[index]);
-    }
-    state.memoHoldsSavedUnit = false;
+    openUnit(state, std::string(state.unitPath));
 }
 
 }  // namespace quill

@@ -83,6 +83,12 @@ MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), dialogs(dialogs)
 {
     ui->setupUi(this);
+    fields = {{
+        {ui->edtProj, &quill::EditingState::project, {}},
+        {ui->edtYear, &quill::EditingState::year, {}},
+        {ui->edtComp, &quill::EditingState::company, {}},
+        {ui->edtComm, &quill::EditingState::comment, {}},
+    }};
     recentUnits = std::make_unique<RecentUnits>([] { return quill::companySettingsPath(); });
     memoEditor = new ChangeLogEditor(ui->Memo1, codec, this);
     setFont(formFont(formFontPixels));
@@ -157,18 +163,18 @@ void MainWindow::connectHandlers()
 
 void MainWindow::startUp()
 {
-    state.Memo1.clear();
-    state.edtProj.clear();
-    state.edtYear.clear();
-    state.edtComp.clear();
-    state.edtComm.clear();
-    state.DateTimePicker1 = quill::localToday();
-    state.HeaderLines.clear();
-    runGuarded(dialogs, this, [this] { quill::LoadCompany(state, quill::companySettingsPath()); });
+    state.changeLog.clear();
+    state.project.clear();
+    state.year.clear();
+    state.company.clear();
+    state.comment.clear();
+    state.entryDate = quill::localToday();
+    state.head.clear();
+    runGuarded(dialogs, this, [this] { quill::loadCompany(state, quill::companySettingsPath()); });
 
     // The stored company was written in the encoding of the unit last saved; no unit is open
     // yet to say which, so its own bytes decide.
-    showText(ui->edtComp, shownComp, state.edtComp, UnitTextCodec::forBytes({state.edtComp}));
+    showText(fieldOf(&quill::EditingState::company), UnitTextCodec::forBytes({state.company}));
     showState();
     updateTitle();
 }
@@ -176,7 +182,7 @@ void MainWindow::startUp()
 void MainWindow::finishClosing()
 {
     memoEditor->stopFilling();
-    state.HeaderLines.clear();
+    state.head.clear();
     emit formClosed();
 }
 
@@ -255,10 +261,8 @@ void MainWindow::openUnit(const QString &path)
         takeWidgets(Taking::Lenient);
         // Only the fields matter afterwards; the editor may hold a whole saved unit.
         quill::EditingState before;
-        before.edtProj = state.edtProj;
-        before.edtYear = state.edtYear;
-        before.edtComp = state.edtComp;
-        before.edtComm = state.edtComm;
+        for (const FieldView &field : fields)
+            before.*field.text = state.*field.text;
         auto showAfterwards = qScopeGuard([this, &before] {
             adoptEncodingOfReadUnit(before);
             showState();
@@ -318,7 +322,7 @@ void MainWindow::markModified()
 
 void MainWindow::updateTitle()
 {
-    const QString unit = QFile::decodeName(QByteArray::fromStdString(state.UnitFileName));
+    const QString unit = QFile::decodeName(QByteArray::fromStdString(state.unitPath));
     if (unit.isEmpty()) {
         setWindowTitle(tr("Pascal Quillmark"));
         return;
@@ -422,7 +426,7 @@ void MainWindow::save()
             quill::saveUnitFile(state);
         }
         unitSaved = true;
-        quill::SaveCompany(state, quill::companySettingsPath());
+        quill::saveCompany(state, quill::companySettingsPath());
     });
     // The unit is saved even when the company cannot be stored afterwards.
     if (!unitSaved) {
@@ -457,17 +461,13 @@ bool MainWindow::runCommand(const std::function<void()> &operation)
 
 void MainWindow::takeWidgets(Taking taking)
 {
-    if (takeText(ui->edtProj->text(), shownProj, taking))
-        state.edtProj = shownProj.bytes;
-    if (takeText(ui->edtYear->text(), shownYear, taking))
-        state.edtYear = shownYear.bytes;
-    if (takeText(ui->edtComp->text(), shownComp, taking))
-        state.edtComp = shownComp.bytes;
-    if (takeText(ui->edtComm->text(), shownComm, taking))
-        state.edtComm = shownComm.bytes;
+    for (FieldView &field : fields) {
+        if (takeText(field.edit->text(), field.shown, taking))
+            state.*field.text = field.shown.bytes;
+    }
     if (memoEditor->takeEdits(taking == Taking::Strict))
-        state.Memo1.setText(memoEditor->bytes());
-    state.DateTimePicker1 = toCalendarDate(ui->DateTimePicker1->date());
+        state.changeLog.setText(memoEditor->bytes());
+    state.entryDate = toCalendarDate(ui->DateTimePicker1->date());
 }
 
 bool MainWindow::takeText(const QString &now, ShownText &shown, Taking taking)
@@ -488,47 +488,42 @@ bool MainWindow::takeText(const QString &now, ShownText &shown, Taking taking)
 
 void MainWindow::showState()
 {
-    showText(ui->edtProj, shownProj, state.edtProj, codec);
-    showText(ui->edtYear, shownYear, state.edtYear, codec);
-    showText(ui->edtComp, shownComp, state.edtComp, codec);
-    showText(ui->edtComm, shownComm, state.edtComm, codec);
-    if (state.Memo1.text() != memoEditor->bytes())
-        memoEditor->show(state.Memo1.text());
-    ui->DateTimePicker1->setDate(toQDate(state.DateTimePicker1));
+    for (FieldView &field : fields)
+        showText(field, codec);
+    if (state.changeLog.text() != memoEditor->bytes())
+        memoEditor->show(state.changeLog.text());
+    ui->DateTimePicker1->setDate(toQDate(state.entryDate));
 }
 
-void MainWindow::showText(QLineEdit *edit, ShownText &shown, const std::string &bytes,
-                      const UnitTextCodec &textCodec)
+MainWindow::FieldView &MainWindow::fieldOf(std::string quill::EditingState::*text)
 {
-    if (bytes == shown.bytes)
+    return *std::find_if(fields.begin(), fields.end(),
+                         [text](const FieldView &field) { return field.text == text; });
+}
+
+void MainWindow::showText(FieldView &field, const UnitTextCodec &textCodec)
+{
+    const std::string &bytes = state.*field.text;
+    if (bytes == field.shown.bytes)
         return;
-    edit->setText(textCodec.decode(bytes));
-    shown = {bytes, edit->text()};
+    field.edit->setText(textCodec.decode(bytes));
+    field.shown = {bytes, field.edit->text()};
 }
 
 void MainWindow::adoptEncodingOfReadUnit(const quill::EditingState &before)
 {
-    struct Field {
-        ShownText &shown;
-        const std::string &now;
-        const std::string &was;
+    const auto readLeftAlone = [&](const FieldView &field) {
+        return state.*field.text == before.*field.text;
     };
-    const Field fields[] = {
-        {shownProj, state.edtProj, before.edtProj},
-        {shownYear, state.edtYear, before.edtYear},
-        {shownComp, state.edtComp, before.edtComp},
-        {shownComm, state.edtComm, before.edtComm},
-    };
-
-    std::vector<std::string_view> readBytes{state.Memo1.text()};
-    for (const std::string &line : state.HeaderLines.lines())
+    std::vector<std::string_view> readBytes{state.changeLog.text()};
+    for (const std::string &line : state.head.lines())
         readBytes.emplace_back(line);
     // A head in another form stands in the state as the default block: its own line tells.
     if (state.foreignHead)
         readBytes.emplace_back(state.foreignHead->text);
-    for (const Field &field : fields) {
-        if (field.now != field.was)
-            readBytes.emplace_back(field.now);
+    for (const FieldView &field : fields) {
+        if (!readLeftAlone(field))
+            readBytes.emplace_back(state.*field.text);
     }
 
     const UnitTextCodec unitCodec = UnitTextCodec::forBytes(readBytes);
@@ -537,9 +532,9 @@ void MainWindow::adoptEncodingOfReadUnit(const quill::EditingState &before)
     codec = unitCodec;
     // A field the read left alone was shown in the old encoding: its text on screen stands,
     // to be encoded in the unit's encoding when next taken.
-    for (const Field &field : fields) {
-        if (field.now == field.was)
+    for (FieldView &field : fields) {
+        if (readLeftAlone(field))
             field.shown.text.reset();
     }
-    memoEditor->show(state.Memo1.text());
+    memoEditor->show(state.changeLog.text());
 }

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QRect>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -77,6 +78,12 @@ private:
         std::optional<QString> text = QString();
     };
     enum class Taking { Strict, Lenient };
+    // A line edit of the form and the state's text it shows.
+    struct FieldView {
+        QLineEdit *edit;
+        std::string quill::EditingState::*text;
+        ShownText shown;
+    };
 
     void startUp();
     void finishClosing();
@@ -105,8 +112,7 @@ private:
     // true when the state is to take the new bytes.
     bool takeText(const QString &now, ShownText &shown, Taking taking);
     void showState();
-    void showText(QLineEdit *edit, ShownText &shown, const std::string &bytes,
-                  const UnitTextCodec &textCodec);
+    void showText(FieldView &field, const UnitTextCodec &textCodec);
     void adoptEncodingOfReadUnit(const quill::EditingState &before);
 
     std::unique_ptr<Ui::MainWindow> ui;
@@ -117,10 +123,10 @@ private:
 
     quill::EditingState state;
     UnitTextCodec codec;
-    ShownText shownProj;
-    ShownText shownYear;
-    ShownText shownComp;
-    ShownText shownComm;
+    // The one place where the form's controls meet the core's names: the line edits here, the
+    // editor (Memo1) and the date (DateTimePicker1) in takeWidgets and showState.
+    std::array<FieldView, 4> fields;
+    FieldView &fieldOf(std::string quill::EditingState::*text);
     ChangeLogEditor *memoEditor = nullptr;
     QString lastChosenUnit;
     std::unique_ptr<RecentUnits> recentUnits;

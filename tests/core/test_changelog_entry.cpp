@@ -86,9 +86,9 @@ TEST(FormatShortDate, DefaultFormatIsMonthDayYear)
 EditingState stateWith(const std::string &memo, const std::string &comment)
 {
     EditingState state;
-    state.Memo1.setText(memo);
-    state.edtComm = comment;
-    state.DateTimePicker1 = march7th2025;
+    state.changeLog.setText(memo);
+    state.comment = comment;
+    state.entryDate = march7th2025;
     return state;
 }
 
@@ -112,21 +112,21 @@ TEST(AddChangeLogEntry, GoesBelowTheFirstLine)
     for (const auto &c : cases) {
         EditingState state = stateWith(c.memo, c.comment);
         addChangeLogEntry(state, ShortDateFormat{});
-        EXPECT_EQ(state.Memo1.text(), c.after) << c.name;
-        EXPECT_EQ(state.edtComm, c.comment) << c.name;
+        EXPECT_EQ(state.changeLog.text(), c.after) << c.name;
+        EXPECT_EQ(state.comment, c.comment) << c.name;
     }
 }
 
 TEST(AddChangeLogEntry, TwiceInsertsTheSameEntryAgainAboveTheFirst)
 {
     EditingState state = stateWith("//\r\n// older\r\n", "again");
-    state.DateTimePicker1 = year_month_day{year{2019}, November, day{30}};
+    state.entryDate = year_month_day{year{2019}, November, day{30}};
     const ShortDateFormat format = englishFormat("dd mmm yyyy");
     addChangeLogEntry(state, format);
     addChangeLogEntry(state, format);
-    EXPECT_EQ(state.Memo1.text(),
+    EXPECT_EQ(state.changeLog.text(),
               "//\r\n// 30 Nov 2019 again\r\n// 30 Nov 2019 again\r\n// older\r\n");
-    EXPECT_EQ(state.DateTimePicker1, (year_month_day{year{2019}, November, day{30}}));
+    EXPECT_EQ(state.entryDate, (year_month_day{year{2019}, November, day{30}}));
 }
 
 // The reader ends the change log at the first line holding "unit" in any case, anywhere: such
@@ -179,12 +179,12 @@ TEST(AddChangeLogEntry, RefusesAnEntryThatWouldEndTheChangeLog)
             EXPECT_EQ(refusal, c.refusal) << c.name;
             if (c.refusal.empty()) {
                 // Added below the first line, as any entry is; an empty editor takes none.
-                EXPECT_EQ(state.Memo1.count(), memo.empty() ? 0u : 3u) << c.name;
+                EXPECT_EQ(state.changeLog.count(), memo.empty() ? 0u : 3u) << c.name;
                 continue;
             }
             EXPECT_EQ(kind, RefusalKind::unitWordInEntry) << c.name;
-            EXPECT_EQ(state.Memo1.text(), memo) << c.name;
-            EXPECT_EQ(state.edtComm, c.comment) << c.name;
+            EXPECT_EQ(state.changeLog.text(), memo) << c.name;
+            EXPECT_EQ(state.comment, c.comment) << c.name;
         }
     }
 }

@@ -178,12 +178,12 @@ TEST(SettingsPathChosenFor, NeverBesideAProgramInASystemFolder)
 std::string loaded(const std::string &settingsPath)
 {
     EditingState state;
-    state.edtComp = "before";
-    LoadCompany(state, settingsPath);
-    return state.edtComp;
+    state.company = "before";
+    loadCompany(state, settingsPath);
+    return state.company;
 }
 
-TEST(LoadCompany, ReadsInitCompanyOrGivesEmptyText)
+TEST(loadCompany, ReadsInitCompanyOrGivesEmptyText)
 {
     TempDir dir;
     const std::string path = dir.file("quillmark.INI");
@@ -196,7 +196,7 @@ TEST(LoadCompany, ReadsInitCompanyOrGivesEmptyText)
     EXPECT_EQ(loaded(path), "Acme Ltd");
 }
 
-TEST(LoadCompany, CutsTheValueAfter2047Characters)
+TEST(loadCompany, CutsTheValueAfter2047Characters)
 {
     TempDir dir;
     const std::string path = dir.file("quillmark.INI");
@@ -209,7 +209,7 @@ TEST(LoadCompany, CutsTheValueAfter2047Characters)
 
 // What is stored reaches line 5 of every unit saved afterwards: a NUL must end it, and the cut
 // must not leave half a UTF-8 character behind.
-TEST(LoadCompany, StopsAtANulAndNeverSplitsAUtf8Character)
+TEST(loadCompany, StopsAtANulAndNeverSplitsAUtf8Character)
 {
     const std::string a2045(2045, 'a');
     const std::string a2046(2046, 'a');
@@ -235,47 +235,47 @@ TEST(LoadCompany, StopsAtANulAndNeverSplitsAUtf8Character)
     }
 }
 
-TEST(SaveCompany, FirstWriteCreatesFileSectionAndKey)
+TEST(saveCompany, FirstWriteCreatesFileSectionAndKey)
 {
     TempDir dir;
     const std::string path = dir.file("quillmark.INI");
     EditingState state;
-    state.edtComp = "Acme Ltd";
-    SaveCompany(state, path);
+    state.company = "Acme Ltd";
+    saveCompany(state, path);
     EXPECT_EQ(readBytes(path), "[Init]\nCompany=Acme Ltd\n");
     EXPECT_EQ(loaded(path), "Acme Ltd");
 }
 
-TEST(SaveCompany, EmptiedCompanyIsStoredAsAnEmptyValue)
+TEST(saveCompany, EmptiedCompanyIsStoredAsAnEmptyValue)
 {
     TempDir dir;
     const std::string path = dir.file("quillmark.INI");
     writeBytes(path, "[Init]\r\nCompany=Acme Ltd\r\n");
     EditingState state;
-    SaveCompany(state, path);
+    saveCompany(state, path);
     EXPECT_EQ(readBytes(path), "[Init]\r\nCompany=\r\n");
     EXPECT_EQ(loaded(path), "");
 }
 
-TEST(SaveCompany, KeepsTheRestOfTheFile)
+TEST(saveCompany, KeepsTheRestOfTheFile)
 {
     TempDir dir;
     const std::string path = dir.file("quillmark.INI");
     writeBytes(path, readBytes(quill::test::fixturePath("settings_mixed.ini")));
     EditingState state;
-    state.edtComp = "Acme Ltd";
-    SaveCompany(state, path);
+    state.company = "Acme Ltd";
+    saveCompany(state, path);
     EXPECT_EQ(readBytes(path), readBytes(quill::test::fixturePath("settings_mixed_saved.ini")));
 }
 
-TEST(SaveCompany, CreatesMissingFoldersForTheUserAlone)
+TEST(saveCompany, CreatesMissingFoldersForTheUserAlone)
 {
     TempDir dir;
     const std::string path = dir.file("config/Quillmark/Quillmark.INI");
     EditingState state;
-    state.edtComp = "Acme Ltd";
+    state.company = "Acme Ltd";
     const mode_t oldMask = ::umask(022);
-    SaveCompany(state, path);
+    saveCompany(state, path);
     ::umask(oldMask);
     EXPECT_EQ(readBytes(path), "[Init]\nCompany=Acme Ltd\n");
     for (const char *folder : {"config", "config/Quillmark"}) {
@@ -285,7 +285,7 @@ TEST(SaveCompany, CreatesMissingFoldersForTheUserAlone)
     }
 }
 
-TEST(SaveCompany, RefusalNamesTheSettingsFile)
+TEST(saveCompany, RefusalNamesTheSettingsFile)
 {
     const struct {
         const char *name;
@@ -303,9 +303,9 @@ TEST(SaveCompany, RefusalNamesTheSettingsFile)
         const std::string path = dir.file(c.settings);
         const std::string message = runUnprivileged([&] {
             EditingState state;
-            state.edtComp = "Acme";
+            state.company = "Acme";
             try {
-                SaveCompany(state, path);
+                saveCompany(state, path);
             } catch (const QuillError &error) {
                 return std::string(error.what());
             }
@@ -319,9 +319,9 @@ TEST(SaveCompany, RefusalNamesTheSettingsFile)
 std::string saveFailure(const std::string &settingsPath, const std::string &company)
 {
     EditingState state;
-    state.edtComp = company;
+    state.company = company;
     try {
-        SaveCompany(state, settingsPath);
+        saveCompany(state, settingsPath);
     } catch (const QuillError &error) {
         return error.what();
     }

@@ -119,7 +119,7 @@ std::string strayFiles(const Workspace &work)
 std::exception_ptr saveError(EditingState &state, const std::string &settingsPath)
 {
     try {
-        SaveUnit(state, settingsPath);
+        saveUnit(state, settingsPath);
         return nullptr;
     } catch (const QuillError &) {
         return std::current_exception();
@@ -281,9 +281,9 @@ TEST_P(FaultBetweenOpenAndSave, ReportsItAndNeverCutsTheUnit)
     // Everything runs as the saving user; the results come back as one line to compare.
     const std::string outcome = test::runUnprivileged([&] {
         EditingState state;
-        state.UnitFileName = work.unit;
-        ReadUnit(state);
-        state.edtComp = "New Co";
+        state.unitPath = work.unit;
+        readUnit(state);
+        state.company = "New Co";
 
         c.strike(work);
         const std::exception_ptr error = saveError(state, work.settingsFile);
@@ -297,10 +297,10 @@ TEST_P(FaultBetweenOpenAndSave, ReportsItAndNeverCutsTheUnit)
         const std::string failure = textOf(error);
         const std::string retryFailure = textOf(saveError(state, work.settingsFile));
         EditingState stored;
-        LoadCompany(stored, work.settingsFile);
+        loadCompany(stored, work.settingsFile);
         return failure + " | " + afterFailure + " | stray: " + stray
                + " | retry: " + (retryFailure.empty() ? "ok" : retryFailure) + ", "
-               + describeUnit(work) + ", company " + stored.edtComp;
+               + describeUnit(work) + ", company " + stored.company;
     });
 
     EXPECT_EQ(outcome, c.failure(work) + " | " + c.unitAfterFailure
@@ -397,15 +397,14 @@ TEST_P(SaveKilledInPlace, TheNextOpenFindsTheUnitWhole)
     fs::create_hard_link(unit, dir.file("second_name.pas"));
 
     EditingState state;
-    state.UnitFileName = unit;
-    ReadUnit(state);
+    state.unitPath = unit;
+    readUnit(state);
     if (newUnit == NewUnit::longer)
-        state.edtProj = "A Project Name Long Enough To Show";
+        state.project = "A Project Name Long Enough To Show";
     else
-        state.Memo1.clear();
-    std::string saved;
+        state.changeLog.clear();
     EditingState preview = state;
-    saveUnitFile(preview, &saved);
+    const std::string saved = previewSave(preview).after;
     ASSERT_EQ(saved.size() > original.size(), newUnit == NewUnit::longer);
 
     const ChildEnd end = quill::test::runInChildProcess([&] {
@@ -421,8 +420,8 @@ TEST_P(SaveKilledInPlace, TheNextOpenFindsTheUnitWhole)
     EXPECT_TRUE(fs::exists(journalOf(unit)));
 
     EditingState next;
-    next.UnitFileName = unit;
-    ReadUnit(next);
+    next.unitPath = unit;
+    readUnit(next);
     const bool putBack = std::string(expected) == "part new, part old";
     EXPECT_EQ(readBytes(unit), std::string(expected) == "new" ? saved : original);
     EXPECT_EQ(next.notices, putBack ? std::vector<std::string>{unit + " was being saved when"
@@ -450,9 +449,9 @@ TEST(SaveKilledBeforeItsRename, TheNextSaveRemovesItsTemporaryFile)
 {
     Workspace work;
     EditingState state;
-    state.UnitFileName = work.unit;
-    ReadUnit(state);
-    state.edtComp = "New Co";
+    state.unitPath = work.unit;
+    readUnit(state);
+    state.company = "New Co";
     const ChildEnd end = quill::test::runInChildProcess([&] {
         quill::test::killAtSystemCall({SYS_rename, SYS_renameat, SYS_renameat2});
         saveUnitFile(state);
@@ -488,9 +487,9 @@ TEST(SavesAtOnce, NeitherLosesTheOthersEntry)
             if (saver.pid == 0) {
                 close(go[1]);
                 EditingState state;
-                state.UnitFileName = work.unit;
-                state.edtComm = saver.comment;
-                ReadUnit(state);
+                state.unitPath = work.unit;
+                state.comment = saver.comment;
+                readUnit(state);
                 addChangeLogEntry(state, ShortDateFormat{});
                 char started;
                 [[maybe_unused]] const ssize_t got = read(go[0], &started, 1);

@@ -64,7 +64,7 @@ std::string copyOf(const TempDir &dir, const std::string &fixture)
 EditingState opened(const std::string &path)
 {
     EditingState state;
-    state.edtComp = "Company before";
+    state.company = "Company before";
     openUnit(state, path);
     return state;
 }
@@ -86,8 +86,8 @@ std::string lineEndOf(const std::string &unit)
 void addEntryAndSave(const std::string &path, const std::string &comment)
 {
     EditingState state = opened(path);
-    state.edtComm = comment;
-    state.DateTimePicker1 = std::chrono::year{2025} / 3 / 7;
+    state.comment = comment;
+    state.entryDate = std::chrono::year{2025} / 3 / 7;
     addChangeLogEntry(state, ShortDateFormat{});
     EXPECT_TRUE(saveUnitFileIfChanged(state)) << path;
 }
@@ -101,13 +101,13 @@ TEST_P(ForeignHeads, AreReadWithTheBlockAdoptWouldGiveAndNothingOfTheirOwnText)
 
     const EditingState state = opened(fixturePath(c.fixture));
     EXPECT_EQ(state.foreignHead, c.foreign);
-    EXPECT_EQ(state.edtProj, "Project Name");
-    EXPECT_EQ(state.edtYear, currentYearText());
-    EXPECT_EQ(state.edtComp, "Company before");
-    EXPECT_EQ(state.HeaderLines.lines(),
+    EXPECT_EQ(state.project, "Project Name");
+    EXPECT_EQ(state.year, currentYearText());
+    EXPECT_EQ(state.company, "Company before");
+    EXPECT_EQ(state.head.lines(),
               (std::vector<std::string>{rule, "//", "// Project Name", "//",
                                         "// Copyright (c) " + currentYearText()}));
-    EXPECT_EQ(state.Memo1.text(), "//\r\n//\r\n" + rule + "\r\n");
+    EXPECT_EQ(state.changeLog.text(), "//\r\n//\r\n" + rule + "\r\n");
 }
 
 TEST_P(ForeignHeads, AreNeverWrittenOverBySave)
@@ -116,14 +116,17 @@ TEST_P(ForeignHeads, AreNeverWrittenOverBySave)
     TempDir dir;
     const std::string path = copyOf(dir, c.fixture);
     EditingState state = opened(path);
-    state.edtComm = "an entry";
+    state.comment = "an entry";
     addChangeLogEntry(state, ShortDateFormat{});
-    const std::string changeLog = state.Memo1.text();
+    const std::string changeLog = state.changeLog.text();
 
     for (const bool preview : {true, false}) {
         std::string previewed = "untouched";
         try {
-            saveUnitFile(state, preview ? &previewed : nullptr);
+            if (preview)
+                previewed = previewSave(state).after;
+            else
+                saveUnitFile(state);
             ADD_FAILURE() << c.fixture << ": saved";
         } catch (const Refusal &refusal) {
             EXPECT_EQ(refusal.kind, RefusalKind::foreignHead);
@@ -134,8 +137,8 @@ TEST_P(ForeignHeads, AreNeverWrittenOverBySave)
         EXPECT_EQ(previewed, "untouched");
     }
     EXPECT_EQ(readBytes(path), readBytes(fixturePath(c.fixture)));
-    EXPECT_EQ(state.Memo1.text(), changeLog);
-    EXPECT_EQ(test::failureOf([&] { SaveUnit(state, dir.file("q.INI")); }).substr(0, 10),
+    EXPECT_EQ(state.changeLog.text(), changeLog);
+    EXPECT_EQ(test::failureOf([&] { saveUnit(state, dir.file("q.INI")); }).substr(0, 10),
               "Line 3 of ");
     EXPECT_FALSE(std::filesystem::exists(dir.file("q.INI")));
 }
@@ -158,10 +161,10 @@ TEST_P(ForeignHeads, AdoptPutsABlockInFrontAndEntriesGoIntoIt)
 
     const EditingState adopted = opened(path);
     EXPECT_FALSE(adopted.foreignHead);
-    EXPECT_EQ(adopted.edtProj, "Demo");
-    EXPECT_EQ(adopted.edtYear, "2024");
-    EXPECT_EQ(adopted.edtComp, "Acme Ltd");
-    EXPECT_EQ(adopted.Memo1.text(), "//\r\n//\r\n" + rule + "\r\n");
+    EXPECT_EQ(adopted.project, "Demo");
+    EXPECT_EQ(adopted.year, "2024");
+    EXPECT_EQ(adopted.company, "Acme Ltd");
+    EXPECT_EQ(adopted.changeLog.text(), "//\r\n//\r\n" + rule + "\r\n");
 
     addEntryAndSave(path, "first");
     addEntryAndSave(path, "second");
@@ -185,17 +188,17 @@ TEST_P(ForeignHeads, AdoptOfTheOpenUnitKeepsWhatTheUserTyped)
     const std::string path = copyOf(dir, c.fixture);
     const std::string original = readBytes(path);
     EditingState state = opened(path);
-    state.edtProj = "Typed Project";
-    state.edtYear = "2025";
-    state.edtComp = "Typed Ltd";
-    state.edtComm = "typed entry";
-    state.DateTimePicker1 = std::chrono::year{2025} / 3 / 7;
+    state.project = "Typed Project";
+    state.year = "2025";
+    state.company = "Typed Ltd";
+    state.comment = "typed entry";
+    state.entryDate = std::chrono::year{2025} / 3 / 7;
     addChangeLogEntry(state, ShortDateFormat{});
     EXPECT_THROW(saveUnitFile(state), Refusal);
 
     adoptOpenUnit(state);
     EXPECT_FALSE(state.foreignHead);
-    SaveUnit(state, dir.file("q.INI"));
+    saveUnit(state, dir.file("q.INI"));
 
     const std::string lineEnd = lineEndOf(original);
     const std::string block = rule + lineEnd + "//" + lineEnd + "// Typed Project" + lineEnd
@@ -347,7 +350,7 @@ TEST(OwnHead, LinesNotTheToolsOwnAreWrittenBackAsRead)
     const std::string original = readBytes(path);
     EditingState state = opened(path);
     EXPECT_FALSE(state.foreignHead);
-    EXPECT_EQ(state.Memo1.text(), "//\r\n// 05/06/2024 second\r\n"
+    EXPECT_EQ(state.changeLog.text(), "//\r\n// 05/06/2024 second\r\n"
                                   "{ This file is free software; see COPYING. }\r\n"
                                   "{ $Id: own.pas 42 2024-05-06 $ }\r\n" + rule + "\r\n\r\n");
     EditingState unchanged = state;

@@ -93,9 +93,9 @@ struct StoppedSave {
 std::string openOutcome(const std::string &path)
 {
     EditingState state;
-    state.UnitFileName = path;
+    state.unitPath = path;
     try {
-        ReadUnit(state);
+        readUnit(state);
     } catch (const QuillError &error) {
         return std::string("failed: ") + error.what();
     }
@@ -230,9 +230,9 @@ TEST(SaveJournal, AUnitChangedSinceIsLeftToTheUser)
         EXPECT_EQ(readBytes(save.journal), journalBytes) << c.name;
 
         EditingState state;
-        state.UnitFileName = save.path;
+        state.unitPath = save.path;
         try {
-            ReadUnit(state);
+            readUnit(state);
             ADD_FAILURE() << c.name << ": opened";
         } catch (const Refusal &refusal) {
             EXPECT_EQ(refusal.kind, RefusalKind::interruptedSaveChangedSince) << c.name;
@@ -274,14 +274,14 @@ TEST(SaveJournal, ASaveFindsItToo)
     const StoppedSave save(old, newUnit(old, "by another process"));
     // Opened before the other save was stopped, as a window holds a unit for a while.
     EditingState state;
-    state.UnitFileName = save.path;
+    state.unitPath = save.path;
     fs::rename(save.journal, save.journal + ".aside");
-    ReadUnit(state);
+    readUnit(state);
     fs::rename(save.journal + ".aside", save.journal);
     save.leaveUnit(newUnit(old, "by another process").substr(0, block) + old.substr(block));
 
     TempDir settings;
-    SaveUnit(state, settings.file("quillmark.INI"));
+    saveUnit(state, settings.file("quillmark.INI"));
     ASSERT_EQ(state.notices.size(), 1u);
     EXPECT_EQ(state.notices.at(0), save.putBackNotice());
     EXPECT_EQ(readBytes(save.path), readBytes(fixturePath("full_block_saved.pas")) + longerBody());

@@ -45,7 +45,7 @@ EditingState savedWithCompanyB(const std::string &path, const std::string &unit)
 {
     writeBytes(path, unit);
     EditingState state = opened(path);
-    state.edtComp = "B";
+    state.company = "B";
     EXPECT_EQ(saveFailure(state), "");
     return state;
 }
@@ -66,16 +66,16 @@ TEST(OwnHeadLines, AnyProjectOrCompanyCanBeSavedAgainAndAgain)
         const std::string path = dir.file("Demo.pas");
         writeBytes(path, fullBlock);
         EditingState state = opened(path);
-        state.edtProj = c.project;
-        state.edtComp = c.company;
+        state.project = c.project;
+        state.company = c.company;
         ASSERT_EQ(saveFailure(state), "") << c.project << " / " << c.company;
 
         // Opened afresh, the unit shows what was saved and saves again to the same bytes.
         const std::string first = readBytes(path);
         EditingState again = opened(path);
-        EXPECT_EQ(again.edtProj, c.project);
-        EXPECT_EQ(again.edtComp, c.company);
-        EXPECT_EQ(again.Memo1.text(), "//\r\n// 01/02/2024 first entry\r\n");
+        EXPECT_EQ(again.project, c.project);
+        EXPECT_EQ(again.company, c.company);
+        EXPECT_EQ(again.changeLog.text(), "//\r\n// 01/02/2024 first entry\r\n");
         ASSERT_EQ(saveFailure(again), "") << c.project << " / " << c.company;
         EXPECT_EQ(readBytes(path), first);
         // A second save from the same window takes the change log back out the same way.
@@ -110,8 +110,8 @@ TEST(OwnHeadLines, OtherLinesStillEndTheBlock)
         writeBytes(path, c.text);
         const EditingState state = opened(path);
         EXPECT_EQ(state.foreignHead, c.foreign) << c.name;
-        EXPECT_EQ(state.HeaderLines.count(), 5u) << c.name;
-        EXPECT_EQ(state.Memo1.text(), c.changeLog) << c.name;
+        EXPECT_EQ(state.head.count(), 5u) << c.name;
+        EXPECT_EQ(state.changeLog.text(), c.changeLog) << c.name;
     }
 }
 
@@ -121,11 +121,11 @@ TEST(OneLineFields, ALineBreakIsSavedAsTheBlankTheFieldShows)
     const std::string path = dir.file("Demo.pas");
     writeBytes(path, fullBlock);
     EditingState state = opened(path);
-    state.edtProj = "Demo\nEvil := 1;";
-    state.edtYear = "2024\r";
-    state.edtComp = "Acme Ltd\r\nEvil Corp";
-    state.edtComm = "fixed\nbegin halt; end;";
-    state.DateTimePicker1 = std::chrono::year{2025} / 3 / 7;
+    state.project = "Demo\nEvil := 1;";
+    state.year = "2024\r";
+    state.company = "Acme Ltd\r\nEvil Corp";
+    state.comment = "fixed\nbegin halt; end;";
+    state.entryDate = std::chrono::year{2025} / 3 / 7;
     addChangeLogEntry(state, ShortDateFormat{"yyyy-mm-dd", "-"});
     ASSERT_EQ(saveFailure(state), "");
 
@@ -135,8 +135,8 @@ TEST(OneLineFields, ALineBreakIsSavedAsTheBlankTheFieldShows)
                      "// Copyright (c) 2024  Acme Ltd  Evil Corp\r\n//\r\n"
                      "// 2025-03-07 fixed begin halt; end;\r\n// 01/02/2024 first entry\r\n");
     // The fields show what was saved.
-    EXPECT_EQ(state.edtComp, "Acme Ltd  Evil Corp");
-    EXPECT_EQ(state.edtComm, "fixed begin halt; end;");
+    EXPECT_EQ(state.company, "Acme Ltd  Evil Corp");
+    EXPECT_EQ(state.comment, "fixed begin halt; end;");
 }
 
 TEST(EditsElsewhere, AChangedBlockOnDiskIsNeverWrittenOver)
@@ -171,7 +171,7 @@ TEST(EditsElsewhere, AChangedBlockOnDiskIsNeverWrittenOver)
         const std::string path = dir.file("Demo.pas");
         writeBytes(path, fullBlock);
         EditingState state = opened(path);
-        state.Memo1.insert(1, "// 05/06/2024 mine");
+        state.changeLog.insert(1, "// 05/06/2024 mine");
         const std::string edited = c.edit(fullBlock);
         writeBytes(path, edited);
 
@@ -182,7 +182,8 @@ TEST(EditsElsewhere, AChangedBlockOnDiskIsNeverWrittenOver)
                                      " Open it again.")
                 << c.name;
             EXPECT_EQ(readBytes(path), edited) << c.name;
-            EXPECT_EQ(state.Memo1.text(), "//\r\n// 05/06/2024 mine\r\n// 01/02/2024 first entry\r\n")
+            EXPECT_EQ(state.changeLog.text(),
+                      "//\r\n// 05/06/2024 mine\r\n// 01/02/2024 first entry\r\n")
                 << c.name << ": the refused save leaves the editor as it was";
         } else {
             EXPECT_EQ(failure, "") << c.name;
@@ -201,7 +202,7 @@ TEST(EditsElsewhere, ASecondSaveComparesWithWhatTheFirstWrote)
     const std::string path = dir.file("Demo.pas");
     writeBytes(path, fullBlock);
     EditingState state = opened(path);
-    state.edtComp = "Acme GmbH";
+    state.company = "Acme GmbH";
     ASSERT_EQ(saveFailure(state), "");
     ASSERT_EQ(saveFailure(state), "") << "our own save is no edit made elsewhere";
 
@@ -258,26 +259,26 @@ const GuardCase guardCases[] = {
      RefusalKind::droppedBytes},
     {"a change-log line holding a directive, retyped as a comment",
      free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\n//\r\n{$define Extra}\r\nunit Demo;\r\n",
-     [](EditingState &state) { state.Memo1.setText("//\r\n// define Extra\r\n"); },
+     [](EditingState &state) { state.changeLog.setText("//\r\n// define Extra\r\n"); },
      "Saving would change the code on line 7 ({$define Extra}): nothing was written. Give the"
      " unit a Copyright/ID block of five comment lines first.",
      RefusalKind::codeChange},
 
     {"code typed into the change log",
      fullBlock,
-     [](EditingState &state) { state.Memo1.insert(1, "Halt;"); },
+     [](EditingState &state) { state.changeLog.insert(1, "Halt;"); },
      "Saving would turn line 7 (Halt;) of the Copyright/ID block into code: nothing was"
      " written. Make every line of the block a // comment.",
      RefusalKind::blockIntoCode},
     {"a Ctrl-Z typed at the start of a change-log line",
      fullBlock,
-     [](EditingState &state) { state.Memo1.insert(1, "\x1A// gone"); },
+     [](EditingState &state) { state.changeLog.insert(1, "\x1A// gone"); },
      "Saving would put a Ctrl-Z byte on line 7, where the next read would end the unit:"
      " nothing was written. Remove it first.",
      RefusalKind::ctrlZInBlock},
     {"a Ctrl-Z pasted into the company",
      fullBlock,
-     [](EditingState &state) { state.edtComp = "Acme\x1ALtd"; },
+     [](EditingState &state) { state.company = "Acme\x1ALtd"; },
      "Saving would put a Ctrl-Z byte on line 5, where the next read would end the unit:"
      " nothing was written. Remove it first.",
      RefusalKind::ctrlZInBlock},
@@ -285,7 +286,7 @@ const GuardCase guardCases[] = {
     {"a brace typed into a change log written as one brace comment",
      free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\n{ Change log:\r\n  2019 first }\r\n"
              "unit Demo;\r\nend.\r\n",
-     [](EditingState &state) { state.Memo1.insert(1, "// 1/1/2025 Handle { in names"); },
+     [](EditingState &state) { state.changeLog.insert(1, "// 1/1/2025 Handle { in names"); },
      "Saving would change the code on line 8 (unit Demo;) as Free Pascal reads it: nothing was"
      " written. Free Pascal nests { } and (* *) comments, and the { or (* on line 7 of the saved"
      " unit opens one inside another: take it out of its comment, or make every line of the"
@@ -308,7 +309,7 @@ TEST(CodeGuard, ASaveThatWouldChangeTheCodeWritesNothing)
         EditingState state = opened(path);
         if (c.edit)
             c.edit(state);
-        const std::string changeLog = state.Memo1.text();
+        const std::string changeLog = state.changeLog.text();
 
         std::string failure = c.failure;
         if (const auto at = failure.find("%s"); at != std::string::npos)
@@ -321,7 +322,8 @@ TEST(CodeGuard, ASaveThatWouldChangeTheCodeWritesNothing)
             EXPECT_EQ(error.kind, c.kind) << c.name;
         }
         EXPECT_EQ(readBytes(path), c.unit) << c.name;
-        EXPECT_EQ(state.Memo1.text(), changeLog) << c.name << ": the editor keeps the change log";
+        EXPECT_EQ(state.changeLog.text(), changeLog)
+            << c.name << ": the editor keeps the change log";
     }
 }
 
@@ -334,7 +336,7 @@ TEST(CodeGuard, AMultiLineStringKeepsItsLineEnds)
     const std::string body = "unit Demo;\r\nconst S = '''\n  a\n  ''';\r\nend.\r\n";
     writeBytes(path, free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\n" + body);
     EditingState state = opened(path);
-    state.edtComp = "B";
+    state.company = "B";
     saveUnitFile(state);
     EXPECT_EQ(readBytes(path), free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 B\r\n" + body);
 }
@@ -347,7 +349,7 @@ TEST(CodeGuard, APreviewIsRefusedAlikeAndCarriesTheLine)
     EditingState state = opened(path);
     std::string preview = "untouched";
     try {
-        saveUnitFile(state, &preview);
+        preview = previewSave(state).after;
         FAIL() << "previewed";
     } catch (const Refusal &error) {
         EXPECT_EQ(error.line, 5);
@@ -378,7 +380,7 @@ TEST(LineEnds, AUnitKeepsItsLineEnds)
         EditingState state = savedWithCompanyB(path, c.unit);
         EXPECT_EQ(readBytes(path), c.saved) << c.name;
         // The editor keeps CR LF between lines, and a second save writes the same bytes.
-        EXPECT_EQ(state.Memo1.text().find("\n//\n"), std::string::npos) << c.name;
+        EXPECT_EQ(state.changeLog.text().find("\n//\n"), std::string::npos) << c.name;
         ASSERT_EQ(saveFailure(state), "") << c.name;
         EXPECT_EQ(readBytes(path), c.saved) << c.name;
     }
@@ -454,7 +456,7 @@ TEST(LineEnds, TheBodyIsCopiedByteForByte)
         std::string saved = c.unit;
         saved.replace(saved.find("2024 A"), 6, "2024 B");
         EXPECT_EQ(readBytes(path), saved) << c.name;
-        EXPECT_EQ(state.Memo1.text(),
+        EXPECT_EQ(state.changeLog.text(),
                   withLineEnds("//a\n//\n// P\n//\n// Copyright (c) 2024 B\n", "\r\n")
                       + c.shownBody)
             << c.name << ": the editor shows the saved unit";
@@ -473,7 +475,7 @@ TEST(CodeGuard, ACommentRunningIntoALargeBodyIsFound)
                                  largeBody(lineEnd) + "{ closed }" + std::string(lineEnd);
         writeBytes(path, unit);
         EditingState state = opened(path);
-        state.Memo1.setText("{ a note\r\n");
+        state.changeLog.setText("{ a note\r\n");
         EXPECT_EQ(saveFailure(state),
                   "Saving would change the code on line 6 (unit U;): nothing was written. Give"
                   " the unit a Copyright/ID block of five comment lines first.");

@@ -80,8 +80,8 @@ struct OpenedUnit {
     explicit OpenedUnit(const std::string &folder) : path(folder + "/unit.pas")
     {
         writeBytes(path, original);
-        state.UnitFileName = path;
-        ReadUnit(state);
+        state.unitPath = path;
+        readUnit(state);
     }
 
     std::string path;
@@ -156,12 +156,12 @@ TEST(UnitFileKinds, OnlyRegularTextFilesAreOpenedAndSaved)
             continue;
         }
         EditingState state;
-        state.UnitFileName = path;
-        state.HeaderLines.append("// before");
+        state.unitPath = path;
+        state.head.append("// before");
         alarm(10);
-        EXPECT_EQ(failureOf([&] { ReadUnit(state); }), c.failure) << c.name << ", at the open";
+        EXPECT_EQ(failureOf([&] { readUnit(state); }), c.failure) << c.name << ", at the open";
         alarm(0);
-        EXPECT_EQ(state.HeaderLines.lines(), std::vector<std::string>{"// before"}) << c.name;
+        EXPECT_EQ(state.head.lines(), std::vector<std::string>{"// before"}) << c.name;
         EXPECT_EQ(state.unitTarget, "") << c.name;
 
         OpenedUnit unit(dir.path());
@@ -181,8 +181,8 @@ TEST(UnitFileKinds, OnlyRegularTextFilesAreOpenedAndSaved)
 TEST(UnitFileKinds, DeviceNamedDirectlyIsRefusedAtOpenAndSave)
 {
     EditingState state;
-    state.UnitFileName = "/dev/zero";
-    EXPECT_EQ(failureOf([&] { ReadUnit(state); }), notRegular);
+    state.unitPath = "/dev/zero";
+    EXPECT_EQ(failureOf([&] { readUnit(state); }), notRegular);
     EXPECT_EQ(failureOf([&] { saveUnitFile(state); }), notRegular);
 }
 
@@ -193,10 +193,10 @@ TEST(UnitFileKinds, ALoneCtrlZIsAnEmptyUnit)
     const std::string path = dir.file("unit.pas");
     writeBytes(path, readBytes(fixturePath("ctrl_z_alone.pas")));
     EditingState state;
-    state.UnitFileName = path;
-    ReadUnit(state);
-    EXPECT_EQ(state.HeaderLines.count(), 0u);
-    EXPECT_EQ(state.Memo1.count(), 0u);
+    state.unitPath = path;
+    readUnit(state);
+    EXPECT_EQ(state.head.count(), 0u);
+    EXPECT_EQ(state.changeLog.count(), 0u);
     EXPECT_EQ(state.unitTarget, path);
 }
 
@@ -240,8 +240,8 @@ TEST(UnitFileLinks, AUnitOpenedThroughALinkSettlesOnItsTarget)
     OpenedUnit unit(dir.file("real"));
     fs::create_symlink(dir.file("real"), dir.file("linked"));
     EditingState state;
-    state.UnitFileName = dir.file("linked/unit.pas");
-    ReadUnit(state);
+    state.unitPath = dir.file("linked/unit.pas");
+    readUnit(state);
     EXPECT_EQ(state.unitTarget, unit.path);
 
     // The link now leads elsewhere; the save still writes the file the open found.
@@ -249,7 +249,7 @@ TEST(UnitFileLinks, AUnitOpenedThroughALinkSettlesOnItsTarget)
     writeBytes(dir.file("other/unit.pas"), "other\n");
     fs::remove(dir.file("linked"));
     fs::create_symlink(dir.file("other"), dir.file("linked"));
-    state.edtComp = "New Co";
+    state.company = "New Co";
     saveUnitFile(state);
     EXPECT_EQ(readBytes(unit.path), unit.saved);
     EXPECT_EQ(readBytes(dir.file("other/unit.pas")), "other\n");
@@ -262,7 +262,7 @@ TEST(UnitFileMetadata, HardLinksStayOneFile)
     const std::string second = dir.file("second_name.pas");
     fs::create_hard_link(unit.path, second);
     const ino_t inode = inodeOf(unit.path);
-    unit.state.edtProj = "Renamed Project";
+    unit.state.project = "Renamed Project";
 
     saveUnitFile(unit.state);
     EXPECT_EQ(inodeOf(unit.path), inode);
@@ -290,9 +290,9 @@ TEST(UnitFileMetadata, OwnerTheSavingUserCannotGiveBackIsKept)
 
     const std::string outcome = test::runUnprivileged([&] {
         EditingState state;
-        state.UnitFileName = path;
-        ReadUnit(state);
-        state.edtProj = "Saved By Nobody";
+        state.unitPath = path;
+        readUnit(state);
+        state.project = "Saved By Nobody";
         return failureOf([&] { saveUnitFile(state); });
     });
     EXPECT_EQ(outcome, "");
@@ -362,7 +362,7 @@ TEST(UnitFileMetadata, ExtendedAttributesAndAclsAreKept)
             FAIL() << c.name << ": setxattr failed, " << std::strerror(error);
         }
         const auto modeBefore = fs::status(unit.path).permissions();
-        unit.state.edtProj = "With Attributes";
+        unit.state.project = "With Attributes";
 
         saveUnitFile(unit.state);
         EXPECT_EQ(attribute(unit.path, c.attributeName), c.value) << c.name;
@@ -392,9 +392,9 @@ TEST(UnitFileMetadata, AttributeTheSavingUserCannotSetIsKept)
 
     const std::string outcome = test::runUnprivileged([&] {
         EditingState state;
-        state.UnitFileName = path;
-        ReadUnit(state);
-        state.edtProj = "Labelled";
+        state.unitPath = path;
+        readUnit(state);
+        state.project = "Labelled";
         return failureOf([&] { saveUnitFile(state); });
     });
     EXPECT_EQ(outcome, "");
@@ -439,10 +439,9 @@ TEST(UnitFileInPlace, AFailedWriteInPlacePutsTheOldBytesBack)
         OpenedUnit unit(dir.path());
         fs::create_hard_link(unit.path, dir.file("second_name.pas"));
         // A shorter unit: the old bytes behind the new ones would show if they stayed.
-        unit.state.Memo1.clear();
+        unit.state.changeLog.clear();
         EditingState expected = unit.state;
-        std::string preview;
-        saveUnitFile(expected, &preview);
+        const std::string preview = previewSave(expected).after;
         ASSERT_LT(preview.size(), unit.original.size());
 
         const std::string outcome = runInChild([&] {
@@ -465,7 +464,7 @@ TEST(UnitFileLimits, FileSizeLimitLeavesTheUnitWhole)
         OpenedUnit unit(dir.path());
         if (hardLinked)
             fs::create_hard_link(unit.path, dir.file("second_name.pas"));
-        unit.state.edtProj = std::string(400, 'P');  // the new unit is larger than the limit
+        unit.state.project = std::string(400, 'P');  // the new unit is larger than the limit
 
         const std::string outcome = runInChild([&] {
             std::signal(SIGXFSZ, SIG_IGN);  // as the program does
@@ -648,7 +647,7 @@ TEST(UnitFileTempFiles, ASaveRemovesOnlyTheStaleTempFilesOfThisProgram)
         open(dir.file(".quillmark-" + endedId + "-Locked").c_str(), O_RDWR));
     ASSERT_EQ(platform::tryLock(held.get(), true), platform::LockResult::taken);
 
-    unit.state.edtComp = "New Co";
+    unit.state.company = "New Co";
     saveUnitFile(unit.state);
     std::vector<std::string> left;
     for (const auto &entry : fs::directory_iterator(dir.path()))

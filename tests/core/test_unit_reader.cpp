@@ -2,6 +2,7 @@
 #include "editing_state.h"
 #include "quill_error.h"
 #include "test_support.h"
+#include "saved_unit_view.h"
 #include "unit_reader.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +24,13 @@ constexpr const char *oldCompany = "old company";
 EditingState readFixture(const std::string &name)
 {
     EditingState state;
-    state.edtProj = oldProject;
-    state.edtYear = oldYear;
-    state.edtComp = oldCompany;
-    state.Memo1.setText("left over\r\n");
-    state.HeaderLines.append("left over");
-    state.UnitFileName = fixturePath(name);
-    ReadUnit(state);
+    state.project = oldProject;
+    state.year = oldYear;
+    state.company = oldCompany;
+    state.changeLog.setText("left over\r\n");
+    state.head.append("left over");
+    state.unitPath = fixturePath(name);
+    readUnit(state);
     return state;
 }
 
@@ -49,12 +50,12 @@ TEST_P(ReadUnitShapes, DistributeTheFileOverTheEditingState)
 {
     const ShapeCase &c = GetParam();
     const EditingState state = readFixture(c.fixture);
-    EXPECT_EQ(state.HeaderLines.lines(), c.head);
-    EXPECT_EQ(state.Memo1.splitLines(), c.changeLog);
-    EXPECT_EQ(state.edtProj, c.project);
-    EXPECT_EQ(state.edtYear, c.year);
-    EXPECT_EQ(state.edtComp, c.company);
-    EXPECT_EQ(state.UnitFileName, fixturePath(c.fixture));
+    EXPECT_EQ(state.head.lines(), c.head);
+    EXPECT_EQ(state.changeLog.splitLines(), c.changeLog);
+    EXPECT_EQ(state.project, c.project);
+    EXPECT_EQ(state.year, c.year);
+    EXPECT_EQ(state.company, c.company);
+    EXPECT_EQ(state.unitPath, fixturePath(c.fixture));
     EXPECT_EQ(state.foreignHead ? state.foreignHead->line : 0, c.foreignLine);
 }
 
@@ -112,10 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(ReadUnit, ChangeLogLinesEndWithCrLfInTheEditor)
+TEST(readUnit, ChangeLogLinesEndWithCrLfInTheEditor)
 {
     const EditingState state = readFixture("full_block.pas");
-    EXPECT_EQ(state.Memo1.text(),
+    EXPECT_EQ(state.changeLog.text(),
               "//\r\n// 12/01/2024 Second entry\r\n// 11/15/2024 { braced entry }\r\n" + rule
                   + "\r\n");
 }
@@ -133,8 +134,8 @@ TEST(OpenUnit, ARefusedOpenChangesNothing)
     };
     for (const auto &c : cases) {
         EditingState state = readFixture("full_block.pas");
-        state.edtProj = oldProject;
-        state.edtComm = "typed comment";
+        state.project = oldProject;
+        state.comment = "typed comment";
         const EditingState before = state;
         try {
             openUnit(state, fixturePath(c.fixture));
@@ -142,25 +143,25 @@ TEST(OpenUnit, ARefusedOpenChangesNothing)
         } catch (const QuillError &error) {
             EXPECT_STREQ(error.what(), c.error);
         }
-        EXPECT_EQ(state.UnitFileName, before.UnitFileName) << c.fixture;
-        EXPECT_EQ(state.HeaderLines, before.HeaderLines) << c.fixture;
-        EXPECT_EQ(state.Memo1.text(), before.Memo1.text()) << c.fixture;
-        EXPECT_EQ(state.edtProj, before.edtProj) << c.fixture;
-        EXPECT_EQ(state.edtYear, before.edtYear) << c.fixture;
-        EXPECT_EQ(state.edtComp, before.edtComp) << c.fixture;
-        EXPECT_EQ(state.edtComm, before.edtComm) << c.fixture;
+        EXPECT_EQ(state.unitPath, before.unitPath) << c.fixture;
+        EXPECT_EQ(state.head, before.head) << c.fixture;
+        EXPECT_EQ(state.changeLog.text(), before.changeLog.text()) << c.fixture;
+        EXPECT_EQ(state.project, before.project) << c.fixture;
+        EXPECT_EQ(state.year, before.year) << c.fixture;
+        EXPECT_EQ(state.company, before.company) << c.fixture;
+        EXPECT_EQ(state.comment, before.comment) << c.fixture;
         EXPECT_TRUE(state.blockOnDisk == before.blockOnDisk) << c.fixture;
     }
 }
 
-TEST(ReadUnit, AFailedReadKeepsTheNameItWasGiven)
+TEST(readUnit, AFailedReadKeepsTheNameItWasGiven)
 {
     EditingState state;
-    state.edtProj = oldProject;
-    state.UnitFileName = fixturePath("no_such_unit.pas");
-    EXPECT_THROW(ReadUnit(state), QuillError);
-    EXPECT_EQ(state.UnitFileName, fixturePath("no_such_unit.pas"));
-    EXPECT_EQ(state.edtProj, oldProject);
+    state.project = oldProject;
+    state.unitPath = fixturePath("no_such_unit.pas");
+    EXPECT_THROW(readUnit(state), QuillError);
+    EXPECT_EQ(state.unitPath, fixturePath("no_such_unit.pas"));
+    EXPECT_EQ(state.project, oldProject);
 }
 
 TEST(TakeBackChangeLog, FindsTheBlockAsAReadOfTheSavedUnitWould)
@@ -185,42 +186,42 @@ TEST(TakeBackChangeLog, FindsTheBlockAsAReadOfTheSavedUnitWould)
     };
     for (const auto &c : cases) {
         EditingState state;
-        state.edtProj = oldProject;
-        state.edtYear = oldYear;
-        state.edtComp = oldCompany;
-        state.HeaderLines.append("left over");
-        state.Memo1.setText(c.memo);
-        state.memoHoldsSavedUnit = true;
-        state.memoBodyHash = memoBodyHashOf(state.Memo1);
+        state.project = oldProject;
+        state.year = oldYear;
+        state.company = oldCompany;
+        state.head.append("left over");
+        state.changeLog.setText(c.memo);
+        state.showsSavedUnit = true;
+        state.savedBodyHash = savedBodyHashOf(state.changeLog);
 
         takeBackChangeLog(state);
 
-        EXPECT_EQ(state.HeaderLines.lines(), c.head) << c.name;
-        EXPECT_EQ(state.Memo1.splitLines(), c.changeLog) << c.name;
-        EXPECT_FALSE(state.memoHoldsSavedUnit) << c.name;
-        EXPECT_EQ(state.edtProj, oldProject) << c.name;
-        EXPECT_EQ(state.edtYear, oldYear) << c.name;
-        EXPECT_EQ(state.edtComp, oldCompany) << c.name;
+        EXPECT_EQ(state.head.lines(), c.head) << c.name;
+        EXPECT_EQ(state.changeLog.splitLines(), c.changeLog) << c.name;
+        EXPECT_FALSE(state.showsSavedUnit) << c.name;
+        EXPECT_EQ(state.project, oldProject) << c.name;
+        EXPECT_EQ(state.year, oldYear) << c.name;
+        EXPECT_EQ(state.company, oldCompany) << c.name;
     }
 }
 
 TEST(TakeBackChangeLog, LeavesAChangeLogAlone)
 {
     EditingState state;
-    state.HeaderLines.append("head");
-    state.Memo1.setText("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nunit A;\r\n");
+    state.head.append("head");
+    state.changeLog.setText("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nunit A;\r\n");
     takeBackChangeLog(state);
-    EXPECT_EQ(state.HeaderLines.lines(), Lines{"head"});
-    EXPECT_EQ(state.Memo1.text(), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nunit A;\r\n");
+    EXPECT_EQ(state.head.lines(), Lines{"head"});
+    EXPECT_EQ(state.changeLog.text(), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nunit A;\r\n");
 }
 
 TEST(TakeBackChangeLog, AReadClearsTheMark)
 {
     EditingState state;
-    state.memoHoldsSavedUnit = true;
-    state.UnitFileName = fixturePath("full_block.pas");
-    ReadUnit(state);
-    EXPECT_FALSE(state.memoHoldsSavedUnit);
+    state.showsSavedUnit = true;
+    state.unitPath = fixturePath("full_block.pas");
+    readUnit(state);
+    EXPECT_FALSE(state.showsSavedUnit);
 }
 
 }  // namespace
@@ -275,10 +276,10 @@ TEST(OpenUnit, ALargeUnitReadsAsAWholeReadWould)
             EXPECT_EQ(error.what(), c.failure) << c.name;
             continue;
         }
-        EXPECT_EQ(state.edtProj, "Big") << c.name;
-        EXPECT_EQ(state.edtComp, "Acme Ltd") << c.name;
-        EXPECT_EQ(state.HeaderLines.lines().size(), 5u) << c.name;
-        EXPECT_EQ(state.Memo1.text().size(), c.changeLogBytes) << c.name;
-        EXPECT_EQ(state.Memo1.text(), c.changeLogBytes ? longChangeLog : "") << c.name;
+        EXPECT_EQ(state.project, "Big") << c.name;
+        EXPECT_EQ(state.company, "Acme Ltd") << c.name;
+        EXPECT_EQ(state.head.lines().size(), 5u) << c.name;
+        EXPECT_EQ(state.changeLog.text().size(), c.changeLogBytes) << c.name;
+        EXPECT_EQ(state.changeLog.text(), c.changeLogBytes ? longChangeLog : "") << c.name;
     }
 }

@@ -41,9 +41,9 @@ OpenedUnit openCopy(const std::string &folder, const std::string &fixture)
     unit.path = folder + "/unit.pas";
     unit.settingsPath = folder + "/quillmark.INI";
     writeBytes(unit.path, readBytes(fixturePath(fixture)));
-    unit.state.UnitFileName = unit.path;
-    unit.state.edtComp = "company before";
-    ReadUnit(unit.state);
+    unit.state.unitPath = unit.path;
+    unit.state.company = "company before";
+    readUnit(unit.state);
     return unit;
 }
 
@@ -51,7 +51,7 @@ OpenedUnit openCopy(const std::string &folder, const std::string &fixture)
 std::string saveFailure(EditingState &state, const std::string &settingsPath)
 {
     try {
-        SaveUnit(state, settingsPath);
+        saveUnit(state, settingsPath);
         return "";
     } catch (const QuillError &error) {
         return error.what();
@@ -61,9 +61,9 @@ std::string saveFailure(EditingState &state, const std::string &settingsPath)
 std::string storedCompany(const std::string &settingsPath)
 {
     EditingState state;
-    state.edtComp = "not loaded";
-    LoadCompany(state, settingsPath);
-    return state.edtComp;
+    state.company = "not loaded";
+    loadCompany(state, settingsPath);
+    return state.company;
 }
 
 Lines folderEntries(const std::string &folder)
@@ -91,9 +91,9 @@ std::size_t occurrences(const std::string &text, const std::string &part)
 
 void typeANote(EditingState &state)
 {
-    state.edtYear = "2025";
-    state.edtComp = "Acme Ltd";
-    state.Memo1.setText("// 03/07/2025 first note");
+    state.year = "2025";
+    state.company = "Acme Ltd";
+    state.changeLog.setText("// 03/07/2025 first note");
 }
 
 struct SaveCase {
@@ -125,14 +125,14 @@ TEST_P(SaveUnitResults, WriteHeadChangeLogAndBodyInTheUnitsLineEnds)
     if (c.edit)
         c.edit(unit.state);
 
-    SaveUnit(unit.state, unit.settingsPath);
+    saveUnit(unit.state, unit.settingsPath);
 
     const std::string expected = readBytes(fixturePath(c.expected));
     EXPECT_EQ(readBytes(unit.path), (c.byteOrderMark ? byteOrderMark : "") + expected);
     // The editor shows every line of it ended, the last one too.
-    EXPECT_EQ(unit.state.Memo1.text(),
+    EXPECT_EQ(unit.state.changeLog.text(),
               withCrLf(expected.ends_with('\n') ? expected : expected + "\n"));
-    EXPECT_EQ(storedCompany(unit.settingsPath), unit.state.edtComp);
+    EXPECT_EQ(storedCompany(unit.settingsPath), unit.state.company);
     EXPECT_EQ(folderEntries(dir.path()), (Lines{"quillmark.INI", "unit.pas"}));
 }
 
@@ -161,25 +161,25 @@ INSTANTIATE_TEST_SUITE_P(
         return name.substr(0, name.find('.'));
     });
 
-TEST(SaveUnit, ByteOrderMarkStandsOnlyAtTheStart)
+TEST(saveUnit, ByteOrderMarkStandsOnlyAtTheStart)
 {
     for (const char *fixture : {"bom_full_block.pas", "bom_unit_on_line_1.pas"}) {
         TempDir dir;
         OpenedUnit unit = openCopy(dir.path(), fixture);
-        SaveUnit(unit.state, unit.settingsPath);
+        saveUnit(unit.state, unit.settingsPath);
         const std::string saved = readBytes(unit.path);
         EXPECT_TRUE(saved.starts_with(byteOrderMark)) << fixture;
         EXPECT_EQ(occurrences(saved, byteOrderMark), 1u) << fixture;
-        EXPECT_EQ(occurrences(unit.state.Memo1.text(), byteOrderMark), 0u) << fixture;
+        EXPECT_EQ(occurrences(unit.state.changeLog.text(), byteOrderMark), 0u) << fixture;
         // and a second save neither loses it nor doubles it
-        SaveUnit(unit.state, unit.settingsPath);
+        saveUnit(unit.state, unit.settingsPath);
         EXPECT_EQ(readBytes(unit.path), saved) << fixture;
     }
 }
 
 // A mark behind a lone CR would reach line 1 itself, since a read drops the CR: the mark and the
 // code around it would change, so the save is refused and the unit stays as it was.
-TEST(SaveUnit, ByteOrderMarkBehindALoneCrIsRefused)
+TEST(saveUnit, ByteOrderMarkBehindALoneCrIsRefused)
 {
     TempDir dir;
     OpenedUnit unit = openCopy(dir.path(), "bom_after_lone_cr.pas");
@@ -190,68 +190,68 @@ TEST(SaveUnit, ByteOrderMarkBehindALoneCrIsRefused)
 }
 
 // The first mark is the file's; a second one right behind it is a byte of line 1 and stays.
-TEST(SaveUnit, SecondByteOrderMarkIsKeptAsPartOfLineOne)
+TEST(saveUnit, SecondByteOrderMarkIsKeptAsPartOfLineOne)
 {
     TempDir dir;
     OpenedUnit unit = openCopy(dir.path(), "bom_twice.pas");
-    SaveUnit(unit.state, unit.settingsPath);
+    saveUnit(unit.state, unit.settingsPath);
     EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath("bom_twice.pas")));
 }
 
-TEST(SaveUnit, RebuildsProjectAndCopyrightLinesFromTheFields)
+TEST(saveUnit, RebuildsProjectAndCopyrightLinesFromTheFields)
 {
     TempDir dir;
     OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
-    unit.state.edtProj = "Renamed";
-    unit.state.edtYear = "2026";
-    unit.state.edtComp = "";
-    unit.state.edtComm = "changed the header";
-    unit.state.DateTimePicker1 = std::chrono::year_month_day{
+    unit.state.project = "Renamed";
+    unit.state.year = "2026";
+    unit.state.company = "";
+    unit.state.comment = "changed the header";
+    unit.state.entryDate = std::chrono::year_month_day{
         std::chrono::year{2026}, std::chrono::January, std::chrono::day{5}};
     addChangeLogEntry(unit.state, ShortDateFormat{});
 
-    SaveUnit(unit.state, unit.settingsPath);
+    saveUnit(unit.state, unit.settingsPath);
 
     const std::string rule = "//" + std::string(78, '*');
-    const Lines lines = unit.state.Memo1.splitLines();
+    const Lines lines = unit.state.changeLog.splitLines();
     EXPECT_EQ(lines, (Lines{rule, "//", "// Renamed", "//", "// Copyright (c) 2026 ", "//",
                             "// 1/5/2026 changed the header", "// 12/01/2024 Second entry",
                             "// 11/15/2024 { braced entry }", rule, "unit Demo;", "",
                             "interface", "{ body brace }", "implementation", "end."}));
-    EXPECT_EQ(unit.state.HeaderLines.lines(), Lines(lines.begin(), lines.begin() + 5));
+    EXPECT_EQ(unit.state.head.lines(), Lines(lines.begin(), lines.begin() + 5));
     EXPECT_EQ(storedCompany(unit.settingsPath), "");
 }
 
-TEST(SaveUnit, EmptyUnitFileReceivesTheEditorsTextUnchanged)
+TEST(saveUnit, EmptyUnitFileReceivesTheEditorsTextUnchanged)
 {
     TempDir dir;
     OpenedUnit unit = openCopy(dir.path(), "empty.pas");
-    unit.state.Memo1.setText("// typed\r\n// no break");
-    unit.state.edtComp = "Empty Co";
+    unit.state.changeLog.setText("// typed\r\n// no break");
+    unit.state.company = "Empty Co";
 
-    SaveUnit(unit.state, unit.settingsPath);
+    saveUnit(unit.state, unit.settingsPath);
 
     EXPECT_EQ(readBytes(unit.path), "// typed\r\n// no break");
-    EXPECT_EQ(unit.state.Memo1.text(), "// typed\r\n// no break");
-    EXPECT_EQ(unit.state.HeaderLines.count(), 0u);
+    EXPECT_EQ(unit.state.changeLog.text(), "// typed\r\n// no break");
+    EXPECT_EQ(unit.state.head.count(), 0u);
     EXPECT_EQ(storedCompany(unit.settingsPath), "Empty Co");
 }
 
 // A unit line within the first five lines leaves no room for the tool's own lines 3 and 5: the
 // save would write over it. A head list shorter than five lines fails as a list does.
-TEST(SaveUnit, HeadTooShortWritesNothingAndKeepsTheChangeLog)
+TEST(saveUnit, HeadTooShortWritesNothingAndKeepsTheChangeLog)
 {
     const auto keepTwoLines = [](EditingState &state) {
-        const auto lines = state.HeaderLines.lines();
-        state.HeaderLines.clear();
-        state.HeaderLines.append(lines[0]);
-        state.HeaderLines.append(lines[1]);
+        const auto lines = state.head.lines();
+        state.head.clear();
+        state.head.append(lines[0]);
+        state.head.append(lines[1]);
     };
     const auto keepFourLines = [](EditingState &state) {
-        const auto lines = state.HeaderLines.lines();
-        state.HeaderLines.clear();
+        const auto lines = state.head.lines();
+        state.head.clear();
         for (std::size_t index = 0; index < 4; ++index)
-            state.HeaderLines.append(lines[index]);
+            state.head.append(lines[index]);
     };
     const struct {
         const char *fixture;
@@ -274,8 +274,8 @@ TEST(SaveUnit, HeadTooShortWritesNothingAndKeepsTheChangeLog)
         OpenedUnit unit = openCopy(dir.path(), c.fixture);
         if (c.shorten)
             c.shorten(unit.state);
-        unit.state.Memo1.setText("// typed by the user\r\n");
-        const std::size_t headCount = unit.state.HeaderLines.count();
+        unit.state.changeLog.setText("// typed by the user\r\n");
+        const std::size_t headCount = unit.state.head.count();
         const std::size_t filesOpen = openFileCount();
         std::string failure = c.failure;
         if (const auto at = failure.find("%s"); at != std::string::npos)
@@ -284,14 +284,14 @@ TEST(SaveUnit, HeadTooShortWritesNothingAndKeepsTheChangeLog)
         EXPECT_EQ(saveFailure(unit.state, unit.settingsPath), failure);
 
         EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath(c.fixture))) << c.fixture;
-        EXPECT_EQ(unit.state.Memo1.text(), "// typed by the user\r\n") << c.fixture;
-        EXPECT_EQ(unit.state.HeaderLines.count(), headCount) << c.fixture;
+        EXPECT_EQ(unit.state.changeLog.text(), "// typed by the user\r\n") << c.fixture;
+        EXPECT_EQ(unit.state.head.count(), headCount) << c.fixture;
         EXPECT_FALSE(fs::exists(unit.settingsPath)) << c.fixture;
         EXPECT_EQ(openFileCount(), filesOpen) << c.fixture << ": the unit was left open";
     }
 }
 
-TEST(SaveUnit, UnreadableUnitGivesTheInputOutputText)
+TEST(saveUnit, UnreadableUnitGivesTheInputOutputText)
 {
     TempDir dir;
     fs::create_directory(dir.file("folder.pas"));
@@ -305,10 +305,10 @@ TEST(SaveUnit, UnreadableUnitGivesTheInputOutputText)
     };
     for (const auto &c : cases) {
         EditingState state;
-        state.UnitFileName = c.unitFileName;
-        state.Memo1.setText("// log\r\n");
+        state.unitPath = c.unitFileName;
+        state.changeLog.setText("// log\r\n");
         EXPECT_EQ(saveFailure(state, dir.file("quillmark.INI")), c.failure) << c.unitFileName;
-        EXPECT_EQ(state.Memo1.text(), "// log\r\n");
+        EXPECT_EQ(state.changeLog.text(), "// log\r\n");
     }
     EXPECT_EQ(folderEntries(dir.path()), Lines{"folder.pas"});
 }
@@ -318,13 +318,13 @@ std::string unprivilegedSaveFailure(const std::string &folder, const std::string
 {
     return test::runUnprivileged([&] {
         EditingState state;
-        state.UnitFileName = folder + "/unit.pas";
-        ReadUnit(state);
+        state.unitPath = folder + "/unit.pas";
+        readUnit(state);
         return saveFailure(state, settingsPath);
     });
 }
 
-TEST(SaveUnit, FileTurnedBinaryBeforeTheSaveIsLeftAsItWas)
+TEST(saveUnit, FileTurnedBinaryBeforeTheSaveIsLeftAsItWas)
 {
     TempDir dir;
     OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
@@ -338,7 +338,7 @@ TEST(SaveUnit, FileTurnedBinaryBeforeTheSaveIsLeftAsItWas)
     EXPECT_EQ(folderEntries(dir.path()), Lines{"unit.pas"});
 }
 
-TEST(SaveUnit, ReadOnlyUnitIsLeftAsItWas)
+TEST(saveUnit, ReadOnlyUnitIsLeftAsItWas)
 {
     TempDir dir;
     const std::string folder = dir.file("open");
@@ -355,7 +355,7 @@ TEST(SaveUnit, ReadOnlyUnitIsLeftAsItWas)
     EXPECT_EQ(folderEntries(folder), Lines{"unit.pas"});
 }
 
-TEST(SaveUnit, UnitInReadOnlyFolderIsLeftAsItWas)
+TEST(saveUnit, UnitInReadOnlyFolderIsLeftAsItWas)
 {
     TempDir dir;
     const std::string folder = dir.file("closed");
@@ -377,11 +377,11 @@ TEST(SaveUnit, UnitInReadOnlyFolderIsLeftAsItWas)
     EXPECT_TRUE(folderEntries(settingsFolder).empty());
 }
 
-TEST(SaveUnit, FullDiskLeavesTheUnitAndNoTemporaryFile)
+TEST(saveUnit, FullDiskLeavesTheUnitAndNoTemporaryFile)
 {
     TempDir dir;
     OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
-    unit.state.edtComp = "New Co";
+    unit.state.company = "New Co";
     const std::size_t filesOpen = openFileCount();
 
     // Writing past RLIMIT_FSIZE fails with EFBIG like a full disk with ENOSPC, once SIGXFSZ no
@@ -402,11 +402,11 @@ TEST(SaveUnit, FullDiskLeavesTheUnitAndNoTemporaryFile)
     EXPECT_EQ(openFileCount(), filesOpen);
 
     // With room again the next save writes the unit once, not its content twice.
-    SaveUnit(unit.state, unit.settingsPath);
+    saveUnit(unit.state, unit.settingsPath);
     EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath("full_block_new_company.pas")));
 }
 
-TEST(SaveUnit, SymbolicLinkStaysALink)
+TEST(saveUnit, SymbolicLinkStaysALink)
 {
     TempDir dir;
     fs::create_directory(dir.file("real"));
@@ -416,10 +416,10 @@ TEST(SaveUnit, SymbolicLinkStaysALink)
     fs::create_symlink("real/unit.pas", link);
 
     EditingState state;
-    state.UnitFileName = link;
-    ReadUnit(state);
-    state.edtComp = "New Co";
-    SaveUnit(state, dir.file("quillmark.INI"));
+    state.unitPath = link;
+    readUnit(state);
+    state.company = "New Co";
+    saveUnit(state, dir.file("quillmark.INI"));
 
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
     EXPECT_EQ(fs::read_symlink(link), "real/unit.pas");
@@ -427,39 +427,39 @@ TEST(SaveUnit, SymbolicLinkStaysALink)
     EXPECT_EQ(folderEntries(dir.file("real")), Lines{"unit.pas"});
 }
 
-TEST(SaveUnit, KeepsPermissionBits)
+TEST(saveUnit, KeepsPermissionBits)
 {
     for (const auto mode : {fs::perms(0640), fs::perms(0755), fs::perms(0600)}) {
         TempDir dir;
         OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
         fs::permissions(unit.path, mode);
-        SaveUnit(unit.state, unit.settingsPath);
+        saveUnit(unit.state, unit.settingsPath);
         EXPECT_EQ(fs::status(unit.path).permissions(), mode);
     }
 }
 
-TEST(SaveUnit, KeepsOwnerAndGroup)
+TEST(saveUnit, KeepsOwnerAndGroup)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "giving a file to another owner needs root";
     TempDir dir;
     OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
     ASSERT_EQ(chown(unit.path.c_str(), 65534, 65534), 0);
-    SaveUnit(unit.state, unit.settingsPath);
+    saveUnit(unit.state, unit.settingsPath);
     struct stat after {};
     ASSERT_EQ(stat(unit.path.c_str(), &after), 0);
     EXPECT_EQ(after.st_uid, 65534u);
     EXPECT_EQ(after.st_gid, 65534u);
 }
 
-TEST(SaveUnit, RefusedSettingsComeAfterTheUnitIsWritten)
+TEST(saveUnit, RefusedSettingsComeAfterTheUnitIsWritten)
 {
     TempDir dir;
     OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
     // A plain file where the settings folder should be: the save cannot create the folder.
     writeBytes(dir.file("not-a-folder"), "");
     const std::string settingsPath = dir.file("not-a-folder/quillmark.INI");
-    unit.state.edtComp = "New Co";
+    unit.state.company = "New Co";
     EXPECT_EQ(saveFailure(unit.state, settingsPath), "Unable to write to " + settingsPath);
     EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath("full_block_new_company.pas")));
 }
@@ -470,20 +470,20 @@ TEST_P(SecondSave, WritesTheUnitOnceAgain)
 {
     TempDir dir;
     OpenedUnit unit = openCopy(dir.path(), GetParam());
-    SaveUnit(unit.state, unit.settingsPath);
+    saveUnit(unit.state, unit.settingsPath);
     const std::string firstSave = readBytes(unit.path);
     const EditingState afterFirst = unit.state;
 
-    SaveUnit(unit.state, unit.settingsPath);
+    saveUnit(unit.state, unit.settingsPath);
 
     EXPECT_EQ(readBytes(unit.path), firstSave);
-    EXPECT_EQ(unit.state.Memo1.text(), afterFirst.Memo1.text());
+    EXPECT_EQ(unit.state.changeLog.text(), afterFirst.changeLog.text());
     // As a read of the saved unit finds it: a default block's lines 6 to 8 now belong to the
     // change log.
-    const Lines saved = unit.state.Memo1.splitLines();
+    const Lines saved = unit.state.changeLog.splitLines();
     ASSERT_GE(saved.size(), 5u);
-    EXPECT_EQ(unit.state.HeaderLines.lines(), Lines(saved.begin(), saved.begin() + 5));
-    EXPECT_TRUE(unit.state.memoHoldsSavedUnit);
+    EXPECT_EQ(unit.state.head.lines(), Lines(saved.begin(), saved.begin() + 5));
+    EXPECT_TRUE(unit.state.showsSavedUnit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, SecondSave,
@@ -504,23 +504,23 @@ TEST(SecondSave, EntryAfterASaveGoesIntoTheChangeLog)
     TempDir freshDir;
     OpenedUnit fresh = openCopy(freshDir.path(), "full_block.pas");
     for (EditingState *state : {&saved.state, &fresh.state}) {
-        state->edtComm = "after the save";
-        state->edtProj = "Changed";
+        state->comment = "after the save";
+        state->project = "Changed";
     }
 
-    SaveUnit(saved.state, saved.settingsPath);
+    saveUnit(saved.state, saved.settingsPath);
     addChangeLogEntry(saved.state, format);
     addChangeLogEntry(fresh.state, format);
 
     // As if the saved unit had been read again: the change log alone in the editor.
-    EXPECT_FALSE(saved.state.memoHoldsSavedUnit);
-    EXPECT_EQ(saved.state.Memo1.splitLines().size(), 5u);
-    EXPECT_EQ(saved.state.Memo1.text(), fresh.state.Memo1.text());
-    EXPECT_EQ(saved.state.HeaderLines.count(), 5u);
-    EXPECT_EQ(saved.state.edtProj, "Changed");
+    EXPECT_FALSE(saved.state.showsSavedUnit);
+    EXPECT_EQ(saved.state.changeLog.splitLines().size(), 5u);
+    EXPECT_EQ(saved.state.changeLog.text(), fresh.state.changeLog.text());
+    EXPECT_EQ(saved.state.head.count(), 5u);
+    EXPECT_EQ(saved.state.project, "Changed");
 
-    SaveUnit(saved.state, saved.settingsPath);
-    SaveUnit(fresh.state, fresh.settingsPath);
+    saveUnit(saved.state, saved.settingsPath);
+    saveUnit(fresh.state, fresh.settingsPath);
     EXPECT_EQ(readBytes(saved.path), readBytes(fresh.path));
     EXPECT_EQ(occurrences(readBytes(saved.path), "unit Demo;"), 1u);
 }
@@ -529,16 +529,16 @@ TEST(SecondSave, KeepsWhatTheUserEditedInTheSavedBlock)
 {
     TempDir dir;
     OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
-    SaveUnit(unit.state, unit.settingsPath);
-    std::string text = unit.state.Memo1.text();
+    saveUnit(unit.state, unit.settingsPath);
+    std::string text = unit.state.changeLog.text();
     const std::string entry = "// 12/01/2024 Second entry";
     text.replace(text.find(entry), entry.size(), "// 12/01/2024 Second entry, reworded");
     // Line 1 is free: whatever comment it holds is written again.
     const std::string rule = "//" + std::string(78, '*');
     text.replace(0, rule.size(), "{ rule }");
-    unit.state.Memo1.setText(text);
+    unit.state.changeLog.setText(text);
 
-    SaveUnit(unit.state, unit.settingsPath);
+    saveUnit(unit.state, unit.settingsPath);
 
     std::string expected = readBytes(fixturePath("full_block_saved.pas"));
     expected.replace(expected.find(entry), entry.size(), "// 12/01/2024 Second entry, reworded");
@@ -576,17 +576,17 @@ TEST(SecondSave, RefusesWhatTheEditorChangedInTheBody)
     for (const auto &c : cases) {
         TempDir dir;
         OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
-        SaveUnit(unit.state, unit.settingsPath);
+        saveUnit(unit.state, unit.settingsPath);
         const std::string savedBytes = readBytes(unit.path);
-        std::string text = unit.state.Memo1.text();
+        std::string text = unit.state.changeLog.text();
         ASSERT_NE(text.find(c.from), std::string::npos) << c.name;
         text.replace(text.find(c.from), c.from.size(), c.to);
-        unit.state.Memo1.setText(text);
-        const Lines head = unit.state.HeaderLines.lines();
+        unit.state.changeLog.setText(text);
+        const Lines head = unit.state.head.lines();
 
-        for (const auto &command : {+[](EditingState &state) { SaveUnit(state, ""); },
+        for (const auto &command : {+[](EditingState &state) { saveUnit(state, ""); },
                                     +[](EditingState &state) {
-                                        state.edtComm = "note";
+                                        state.comment = "note";
                                         addChangeLogEntry(state, ShortDateFormat{});
                                     }}) {
             if (c.failure.empty())
@@ -598,11 +598,12 @@ TEST(SecondSave, RefusesWhatTheEditorChangedInTheBody)
                 EXPECT_EQ(error.what(), c.failure) << c.name;
             }
             EXPECT_EQ(readBytes(unit.path), savedBytes) << c.name;
-            EXPECT_EQ(unit.state.Memo1.text(), text) << c.name << ": the editor keeps its text";
-            EXPECT_EQ(unit.state.HeaderLines.lines(), head) << c.name;
+            EXPECT_EQ(unit.state.changeLog.text(), text)
+                << c.name << ": the editor keeps its text";
+            EXPECT_EQ(unit.state.head.lines(), head) << c.name;
         }
         if (c.failure.empty()) {
-            SaveUnit(unit.state, unit.settingsPath);
+            saveUnit(unit.state, unit.settingsPath);
             std::string expected = savedBytes;
             expected.replace(expected.find(c.from), c.from.size(), c.to);
             EXPECT_EQ(readBytes(unit.path), expected) << c.name;
@@ -625,10 +626,10 @@ TEST(SaveUnitIfChanged, WritesOnlyWhatChanges)
     EXPECT_FALSE(saveUnitFileIfChanged(unchanged));
     EXPECT_EQ(inodeOf(), before);
     EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath("full_block_saved.pas")));
-    EXPECT_EQ(unchanged.Memo1.text(), readBytes(unit.path));
+    EXPECT_EQ(unchanged.changeLog.text(), readBytes(unit.path));
 
     EditingState changed = unit.state;
-    changed.edtComp = "Other Ltd";
+    changed.company = "Other Ltd";
     EXPECT_TRUE(saveUnitFileIfChanged(changed));
     EXPECT_NE(inodeOf(), before);
     EXPECT_NE(readBytes(unit.path).find("// Copyright (c) 2019-2024 Other Ltd\r\n"),

@@ -19,17 +19,17 @@ int main(int argc, char **argv)
         return 2;
     }
     quill::EditingState state;
-    state.UnitFileName = argv[1];
+    state.unitPath = argv[1];
     try {
-        quill::ReadUnit(state);
+        quill::readUnit(state);
         std::printf("read: %zu head lines, %zu change-log lines, project \"%s\"\n",
-                    state.HeaderLines.count(), state.Memo1.count(), state.edtProj.c_str());
+                    state.head.count(), state.changeLog.count(), state.project.c_str());
         if (argc == 4) {
-            state.edtComm = argv[3];
-            state.DateTimePicker1 = std::chrono::year{2025} / 3 / 7;
+            state.comment = argv[3];
+            state.entryDate = std::chrono::year{2025} / 3 / 7;
             quill::addChangeLogEntry(state, quill::ShortDateFormat{});
         }
-        quill::SaveUnit(state, argv[2]);
+        quill::saveUnit(state, argv[2]);
         std::printf("saved\n");
         return 0;
     } catch (const quill::QuillError &error) {

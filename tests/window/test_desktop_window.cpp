@@ -199,7 +199,7 @@ void TestDesktopWindow::unitGivenAtStartOpensAsOpenUnitDoes()
     QVERIFY(windows.dialogs.messages.isEmpty());
     QVERIFY(windows.dialogs.presets.isEmpty());
     QCOMPARE(control<QLineEdit>(form, "edtProj")->text(), QString("Quillmark Demo"));
-    QCOMPARE(QString::fromStdString(form.editingState().UnitFileName), path);
+    QCOMPARE(QString::fromStdString(form.editingState().unitPath), path);
 
     // Refused the same way, and reported the same way, as through "Open Unit".
     const QString missing = folder.filePath("missing.pas");
@@ -207,7 +207,7 @@ void TestDesktopWindow::unitGivenAtStartOpensAsOpenUnitDoes()
     windows.dialogs.nextChoice = missing;
     clickButton(form, "btnOpen");
     QCOMPARE(windows.dialogs.errors(), QStringList({"File not found.", "File not found."}));
-    QCOMPARE(QString::fromStdString(form.editingState().UnitFileName), path);
+    QCOMPARE(QString::fromStdString(form.editingState().unitPath), path);
     // The open dialog then starts where the command line pointed.
     QCOMPARE(windows.dialogs.presets, QStringList{missing});
 }
@@ -240,7 +240,7 @@ void TestDesktopWindow::droppedUnitOpens()
                                       : widget->rect().center();
     dragAndDrop(widget, at, data.get());
 
-    QTRY_COMPARE(QString::fromStdString(form.editingState().UnitFileName), path);
+    QTRY_COMPARE(QString::fromStdString(form.editingState().unitPath), path);
     QVERIFY(windows.dialogs.messages.isEmpty());
     QCOMPARE(control<QLineEdit>(form, "edtProj")->text(), QString("Quillmark Demo"));
     QVERIFY(!control<QPlainTextEdit>(form, "Memo1")->toPlainText().contains("file:"));
@@ -263,7 +263,7 @@ void TestDesktopWindow::droppedTextStaysText()
                 &data);
 
     QCOMPARE(memo->toPlainText(), "// dropped line\n" + before);
-    QCOMPARE(QString::fromStdString(form.editingState().UnitFileName), folder.filePath("text.pas"));
+    QCOMPARE(QString::fromStdString(form.editingState().unitPath), folder.filePath("text.pas"));
     QVERIFY(form.isWindowModified());
 }
 
@@ -293,7 +293,7 @@ void TestDesktopWindow::recentUnitsOutliveARestart()
 
     // The second entry opens its unit.
     control<QMenu>(form, "menuRecent")->actions().at(1)->trigger();
-    QCOMPARE(QString::fromStdString(form.editingState().UnitFileName),
+    QCOMPARE(QString::fromStdString(form.editingState().unitPath),
              folder.filePath("Second & Co.pas"));
     QCOMPARE(recentMenu(form).first(), "&1 " + folder.filePath("Second && Co.pas"));
     QVERIFY(restarted.dialogs.messages.isEmpty());
@@ -331,7 +331,7 @@ void TestDesktopWindow::goneRecentUnitIsSaidAndTakenOff()
     QCOMPARE(recentMenu(form), QStringList{"&1 " + kept});
     QCOMPARE(status(form), QString("Nothing was opened"));
     // The unit open before stays open.
-    QCOMPARE(QString::fromStdString(form.editingState().UnitFileName), gone);
+    QCOMPARE(QString::fromStdString(form.editingState().unitPath), gone);
     StartedWindows restarted;
     QCOMPARE(recentMenu(*restarted.Form1), QStringList{"&1 " + kept});
 }

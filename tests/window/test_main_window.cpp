@@ -305,7 +305,7 @@ void TestMainWindow::startUpShowsTheStoredCompany()
     QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(), QString());
     QCOMPARE(control<QDateEdit>(form, "DateTimePicker1")->date(), QDate::currentDate());
     QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString());
-    QCOMPARE(form.editingState().HeaderLines.count(), 0u);
+    QCOMPARE(form.editingState().head.count(), 0u);
     QVERIFY(windows.dialogs.messages.isEmpty());
     QVERIFY(!windows.AboutBox->isVisible());
 }
@@ -352,8 +352,8 @@ void TestMainWindow::openFillsTheForm()
     QCOMPARE(control<QLineEdit>(form, "edtComp")->text(), QString("Acme Ltd"));
     QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(),
              "//\n// 12/01/2024 Second entry\n// 11/15/2024 { braced entry }\n" + rule + "\n");
-    QCOMPARE(QString::fromStdString(form.editingState().UnitFileName), path);
-    QCOMPARE(form.editingState().HeaderLines.count(), 5u);
+    QCOMPARE(QString::fromStdString(form.editingState().unitPath), path);
+    QCOMPARE(form.editingState().head.count(), 5u);
     QCOMPARE(control<QLabel>(form, "statusPanel")->text(), "Opened " + path);
 }
 
@@ -377,7 +377,7 @@ void TestMainWindow::cancelledOpenChangesNothing()
     QTest::keyClicks(project, "Typed project");
     auto *memo = control<QPlainTextEdit>(form, "Memo1");
     const QString memoText = memo->toPlainText();
-    const std::vector<std::string> head = form.editingState().HeaderLines.lines();
+    const std::vector<std::string> head = form.editingState().head.lines();
 
     clickButton(form, "btnOpen");
 
@@ -389,8 +389,8 @@ void TestMainWindow::cancelledOpenChangesNothing()
     QCOMPARE(project->text(), QString("Typed project"));
     QCOMPARE(control<QLineEdit>(form, "edtYear")->text(), QString("2019-2024"));
     QCOMPARE(memo->toPlainText(), memoText);
-    QCOMPARE(QString::fromStdString(form.editingState().UnitFileName), path);
-    QCOMPARE(form.editingState().HeaderLines.lines(), head);
+    QCOMPARE(QString::fromStdString(form.editingState().unitPath), path);
+    QCOMPARE(form.editingState().head.lines(), head);
 }
 
 void TestMainWindow::openedFileThatVanishedIsReported()
@@ -404,7 +404,7 @@ void TestMainWindow::openedFileThatVanishedIsReported()
     QCOMPARE(windows.dialogs.errors(), QStringList{"File not found."});
     QCOMPARE(windows.dialogs.messages.constFirst().caption, QString("Quillmark"));
     // Nothing was opened, so a save still has no unit to write.
-    QCOMPARE(QString::fromStdString(form.editingState().UnitFileName), QString());
+    QCOMPARE(QString::fromStdString(form.editingState().unitPath), QString());
 }
 
 void TestMainWindow::addCommentPutsEntryBelowFirstLine()
@@ -719,7 +719,7 @@ void TestMainWindow::everyWayOfClosingRunsFormCloseOnce()
 
     QCOMPARE(formClosed.count(), 1);
     QVERIFY(!form.isVisible());
-    QCOMPARE(form.editingState().HeaderLines.count(), 0u);
+    QCOMPARE(form.editingState().head.count(), 0u);
     QVERIFY(windows.dialogs.messages.isEmpty());
 }
 

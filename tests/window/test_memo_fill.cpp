@@ -120,7 +120,7 @@ void TestMemoFill::openShowsTheChangeLogAfterwards()
     // The command is done; the editor holds the first lines only and cannot be typed into.
     QVERIFY(windows.dialogs.messages.isEmpty());
     QCOMPARE(control<QLineEdit>(form, "edtProj")->text(), QString("Large Project"));
-    QCOMPARE(form.editingState().Memo1.text(), changeLogOf(unit).toStdString());
+    QCOMPARE(form.editingState().changeLog.text(), changeLogOf(unit).toStdString());
     QVERIFY(memo->isReadOnly());
     QCOMPARE(memo->viewport()->cursor().shape(), Qt::BusyCursor);
     QVERIFY(memo->document()->blockCount() < entries);

@@ -133,7 +133,7 @@ void TestMemoTakeBack::takeBackWithoutSaving(StartedWindows &windows, const Open
     QVERIFY(QFile::rename(away, opened.path));
     QCOMPARE(windows.dialogs.errors().size(), errorsBefore + 1);
     QCOMPARE(windows.dialogs.errors().constLast(), QString("File not found."));
-    QCOMPARE(opened.form->editingState().Memo1.text(), expected);
+    QCOMPARE(opened.form->editingState().changeLog.text(), expected);
     QVERIFY(!opened.memo->document()->isModified());
 }
 
@@ -143,11 +143,11 @@ void TestMemoTakeBack::saveAndCompare(StartedWindows &windows, const Opened &ope
     QFile::remove(reference);
     QVERIFY(QFile::copy(opened.path, reference));
     quill::EditingState whole = opened.form->editingState();
-    whole.Memo1.setText(wholeTakeBack(opened.memo, opened.form->unitCodec()));
-    whole.UnitFileName = reference.toStdString();
+    whole.changeLog.setText(wholeTakeBack(opened.memo, opened.form->unitCodec()));
+    whole.unitPath = reference.toStdString();
     whole.unitTarget = QFileInfo(reference).canonicalFilePath().toStdString();
     try {
-        quill::SaveUnit(whole, settingsPath.toStdString());
+        quill::saveUnit(whole, settingsPath.toStdString());
     } catch (const quill::QuillError &failure) {
         QFAIL(failure.what());
     }
@@ -355,7 +355,7 @@ void TestMemoTakeBack::lenientTakeLeavesAnUnencodableTextForTheNextCommand()
     windows.dialogs.nextChoice = folder.filePath("missing.pas");
     clickButton(*opened.form, "btnOpen");
     QCOMPARE(windows.dialogs.errors(), QStringList{"File not found."});
-    QCOMPARE(opened.form->editingState().Memo1.text().find("y 99 "), std::string::npos);
+    QCOMPARE(opened.form->editingState().changeLog.text().find("y 99 "), std::string::npos);
     QVERIFY(opened.memo->document()->isModified());
 
     // The strict take of the save reports it; once the character is gone, the save goes on.

@@ -129,9 +129,9 @@ EditingState openedCopy(const std::string &path, const std::string &fixture)
 {
     writeFile(path, readBytes(fixturePath(fixture)));
     EditingState state;
-    state.UnitFileName = path;
-    state.edtComp = "company before";
-    ReadUnit(state);
+    state.unitPath = path;
+    state.company = "company before";
+    readUnit(state);
     return state;
 }
 
@@ -144,7 +144,7 @@ TEST(WindowsSave, WritesTheUnitWholeInPlaceAndLeavesNoOtherFile)
     EditingState state = openedCopy(unit, "full_block.pas");
     const std::uint64_t before = fileIndexOf(unit);
 
-    SaveUnit(state, dir.file("quillmark.INI"));
+    saveUnit(state, dir.file("quillmark.INI"));
 
     EXPECT_EQ(readFile(unit), readBytes(fixturePath(savedUnit)));
     // The unit's own file, written behind the journal, which is gone once the save is done.
@@ -159,9 +159,9 @@ TEST(WindowsSave, ReplacesAFileWithoutASnapshotByAFlushedNewOne)
     writeFile(settings, "[Init]\r\nCompany=Old\r\n");
     const std::uint64_t before = fileIndexOf(settings);
     EditingState state;
-    state.edtComp = "New";
+    state.company = "New";
 
-    SaveCompany(state, settings);
+    saveCompany(state, settings);
 
     EXPECT_EQ(readFile(settings), "[Init]\r\nCompany=New\r\n");
     // A new file renamed over the old one (MoveFileExW, write-through).
@@ -219,10 +219,10 @@ TEST(WindowsSave, KeepsTheFilesAttributesAndAccessList)
     const bool listKept = accessListOf(dir.file("fresh.pas")) != accessBefore;
     DeleteFileW(longForm(dir.file("fresh.pas")).c_str());
     state = EditingState{};
-    state.UnitFileName = unit;
-    ReadUnit(state);
+    state.unitPath = unit;
+    readUnit(state);
 
-    SaveUnit(state, dir.file("quillmark.INI"));
+    saveUnit(state, dir.file("quillmark.INI"));
 
     EXPECT_EQ(readFile(unit), readBytes(fixturePath(savedUnit)));
     const DWORD attributes = GetFileAttributesW(longForm(unit).c_str());
@@ -298,8 +298,8 @@ TEST(WindowsUnitHeldElsewhere, OpenIsRefusedWithTheReason)
     ASSERT_TRUE(holder.held());
 
     EditingState state;
-    state.UnitFileName = unit;
-    EXPECT_EQ(failureOf([&] { ReadUnit(state); }), "File in use by another program");
+    state.unitPath = unit;
+    EXPECT_EQ(failureOf([&] { readUnit(state); }), "File in use by another program");
 }
 
 TEST(WindowsUnitHeldElsewhere, SaveIsRefusedAndTheUnitLeftWholeThenGoesThroughOnceFree)
@@ -311,13 +311,13 @@ TEST(WindowsUnitHeldElsewhere, SaveIsRefusedAndTheUnitLeftWholeThenGoesThroughOn
         const HeldByAnotherProgram holder(unit);
         ASSERT_TRUE(holder.held());
 
-        EXPECT_EQ(failureOf([&] { SaveUnit(state, dir.file("quillmark.INI")); }),
+        EXPECT_EQ(failureOf([&] { saveUnit(state, dir.file("quillmark.INI")); }),
                   "File in use by another program");
     }
     EXPECT_EQ(readFile(unit), readBytes(fixturePath("full_block.pas")));
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"unit.pas"});
 
-    SaveUnit(state, dir.file("quillmark.INI"));
+    saveUnit(state, dir.file("quillmark.INI"));
     EXPECT_EQ(readFile(unit), readBytes(fixturePath(savedUnit)));
 }
 
@@ -360,9 +360,9 @@ TEST_P(WindowsPathForms, OpenAndSaveReachTheUnit)
     WindowsTempDir dir;
     const std::string unit = GetParam().pathOf(dir.path());
     EditingState state = openedCopy(unit, "full_block.pas");
-    EXPECT_EQ(state.edtComp, "Acme Ltd");
+    EXPECT_EQ(state.company, "Acme Ltd");
 
-    SaveUnit(state, dir.file("quillmark.INI"));
+    saveUnit(state, dir.file("quillmark.INI"));
 
     EXPECT_EQ(readFile(unit), readBytes(fixturePath(savedUnit)));
 }
@@ -424,11 +424,11 @@ TEST(WindowsSettings, InAppDataWhereTheProgramsFolderMayNotBeWritten)
     EXPECT_EQ(chosen, appData + "\\Quillmark\\quillmark-cli.INI");
 
     EditingState state;
-    state.edtComp = "Acme \xC3\x89tudes";
-    SaveCompany(state, chosen);
+    state.company = "Acme \xC3\x89tudes";
+    saveCompany(state, chosen);
     EditingState loaded;
-    LoadCompany(loaded, chosen);
-    EXPECT_EQ(loaded.edtComp, "Acme \xC3\x89tudes");
+    loadCompany(loaded, chosen);
+    EXPECT_EQ(loaded.company, "Acme \xC3\x89tudes");
     EXPECT_TRUE(readFile(appData + "\\Quillmark\\quillmark-cli.INI").find("Company=Acme")
                 != std::string::npos);
 }
@@ -453,7 +453,7 @@ TEST(WindowsLinks, AUnitReplacedByASymbolicLinkIsNotWrittenThrough)
     if (!madeLink(unit, L"other.pas", 0))
         GTEST_SKIP() << "this system made no symbolic link";
 
-    EXPECT_EQ(failureOf([&] { SaveUnit(state, dir.file("quillmark.INI")); }),
+    EXPECT_EQ(failureOf([&] { saveUnit(state, dir.file("quillmark.INI")); }),
               quill::test::replacedByLink(unit));
     EXPECT_EQ(readFile(other), "other bytes");
 }
@@ -469,9 +469,9 @@ TEST(WindowsLinks, AUnitReachedThroughAFolderLinkIsSavedWhereTheLinkLeads)
         GTEST_SKIP() << "this system made no symbolic link";
 
     EditingState state;
-    state.UnitFileName = linked + "\\unit.pas";
-    ReadUnit(state);
-    SaveUnit(state, dir.file("quillmark.INI"));
+    state.unitPath = linked + "\\unit.pas";
+    readUnit(state);
+    saveUnit(state, dir.file("quillmark.INI"));
 
     // The file the link leads to gets the bytes; the link stays a link.
     EXPECT_EQ(readFile(real + "\\unit.pas"), readBytes(fixturePath(savedUnit)));

@@ -1,0 +1,136 @@
+#include "save_checks.h"
+
+#include "code_guard.h"
+#include "editing_state.h"
+#include "head_form.h"
+#include "quill_error.h"
+#include "save_plan.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+namespace quill {
+
+namespace {
+
+bool holdsCtrlZOrLoneCr(std::string_view bytes)
+{
+    if (bytes.find('\x1A') != std::string_view::npos)
+        return true;
+    for (auto cr = bytes.find('\r'); cr != std::string_view::npos; cr = bytes.find('\r', cr + 1)) {
+        if (cr + 1 == bytes.size() || bytes[cr + 1] != '\n')
+            return true;
+    }
+    return false;
+}
+
+// The code would change only as Free Pascal reads it, where comments nest: the message names
+// the comment opened inside another, and the way out lies where it was opened, in the new
+// block or in the unit as it stands.
+Refusal nestedCommentsRefusal(const CodeChange &change, const std::string &where)
+{
+    const std::string nested =
+        change.nestedOpenLine == 0
+            ? "Free Pascal nests { } and (* *) comments: take the { or (* that opens one inside"
+              " another out of its comment"
+            : "Free Pascal nests { } and (* *) comments, and the { or (* on line "
+                  + std::to_string(change.nestedOpenLine)
+                  + (change.nestedOpenInSavedText ? " of the saved unit" : " of the unit")
+                  + " opens one inside another: take it out of its comment";
+    const bool inBlock =
+        change.nestedOpenLine != 0 ? change.nestedOpenInSavedText : change.inSavedText;
+    const std::string wayOut = inBlock ? "make every line of the block a // comment."
+                                       : "give the unit a Copyright/ID block of five comment"
+                                         " lines first.";
+    return Refusal(RefusalKind::nestedComments,
+                   (change.inSavedText ? "Saving would turn line " + where
+                                             + " of the Copyright/ID block into code"
+                                       : "Saving would change the code on line " + where)
+                       + " as Free Pascal reads it: nothing was written. " + nested + ", or "
+                       + wayOut,
+                   change.line);
+}
+
+// Nothing is written that would change the code a compiler sees: the message names the first
+// line where it would change and what the user can do about it. `blockBefore` is the part of
+// the file that the save writes anew, where a read drops a Ctrl-Z or a lone CR.
+void refuseCodeChange(std::string_view blockBefore, const std::optional<CodeChange> &change)
+{
+    if (!change)
+        return;
+    // A NUL byte in the quoted line (it can stand behind an end-of-file Ctrl-Z) would end the
+    // message's text there, advice and all: the line is quoted up to it.
+    const std::string quoted = change->lineText.substr(0, change->lineText.find('\0'));
+    const std::string where = std::to_string(change->line) + " (" + quoted + ")";
+    if (holdsCtrlZOrLoneCr(blockBefore)) {
+        throw Refusal(RefusalKind::droppedBytes,
+                      "Saving would change the code on line " + where
+                          + ": nothing was written. The unit holds a Ctrl-Z byte or a"
+                            " lone carriage return, which a save drops; remove it first.",
+                      change->line);
+    }
+    if (change->cause == ChangeCause::stringLineEnds) {
+        throw Refusal(RefusalKind::stringLineEnds,
+                      "Saving would change the line ends inside the multi-line string on line "
+                          + where
+                          + ": nothing was written. They are part of the string, and a save"
+                            " writes the unit's line ends anew; give the whole unit one kind of"
+                            " line end first.",
+                      change->line);
+    }
+    if (change->cause == ChangeCause::nestedComments)
+        throw nestedCommentsRefusal(*change, where);
+    if (change->inSavedText) {
+        throw Refusal(RefusalKind::blockIntoCode,
+                      "Saving would turn line " + where
+                          + " of the Copyright/ID block into code: nothing was written."
+                            " Make every line of the block a // comment.",
+                      change->line);
+    }
+    throw Refusal(RefusalKind::codeChange,
+                  "Saving would change the code on line " + where
+                      + ": nothing was written. Give the unit a Copyright/ID block of"
+                        " five comment lines first.",
+                  change->line);
+}
+
+// A Ctrl-Z at the start of a line ends the input for every later read, and inside a line it
+// drops the rest of the line: one typed or pasted into the block is refused, before a second
+// save could cut the unit there. A read never hands one out itself.
+void refuseCtrlZInBlock(std::string_view block)
+{
+    const auto ctrlZ = block.find('\x1A');
+    if (ctrlZ == std::string_view::npos)
+        return;
+    const long line = long(std::count(block.begin(), block.begin() + long(ctrlZ), '\n')) + 1;
+    throw Refusal(RefusalKind::ctrlZInBlock,
+                  "Saving would put a Ctrl-Z byte on line " + std::to_string(line)
+                      + ", where the next read would end the unit: nothing was written."
+                        " Remove it first.",
+                  line);
+}
+
+}  // namespace
+
+void refuseChangedBlock(const EditingState &state)
+{
+    throw Refusal(RefusalKind::blockChangedElsewhere,
+                  "The Copyright/ID block of " + state.unitPath
+                      + " was changed by another program since it was opened. Open it again.");
+}
+
+void checkSave(const EditingState &state, const SavePlan &plan, std::string_view bytes)
+{
+    if (const std::optional<ForeignHeadLine> foreign = foreignHeadLineOf(plan.headOnDisk))
+        refuseForeignHead(state.unitPath, *foreign);
+    if (plan.blockOnDisk != state.blockOnDisk)
+        refuseChangedBlock(state);
+    refuseCtrlZInBlock(plan.block);
+    const std::size_t bodyStart = plan.bodyStart.value_or(bytes.size());
+    refuseCodeChange(bytes.substr(0, bodyStart),
+                     plan.bodyStart ? findCodeChange(bytes, plan.fileHead, bodyStart, "")
+                                    : findCodeChange(bytes, plan.fileHead));
+}
+
+}  // namespace quill

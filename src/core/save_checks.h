@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string_view>
+
+namespace quill {
+
+struct EditingState;
+struct SavePlan;
+
+// Refuses a planned save that would break a promise, each with a refusal kind of its own
+// (quill_error.h) and the way out in its text:
+// - only the tool's own lines are rewritten: not a head in another form (foreignHead);
+// - no edit made elsewhere is lost: the block on disk is the one the unit was opened or last
+//   saved with (blockChangedElsewhere);
+// - nothing the next read would end the unit at is put in the block (ctrlZInBlock);
+// - the code a compiler sees, as Delphi and as Free Pascal read it, stays as it is (codeChange,
+//   blockIntoCode, droppedBytes, stringLineEnds, nestedComments).
+// `bytes` are the bytes on disk the plan was made from.
+void checkSave(const EditingState &state, const SavePlan &plan, std::string_view bytes);
+
+// Refuses a save or an adopt over a block that another program changed since the unit was
+// opened (RefusalKind::blockChangedElsewhere).
+[[noreturn]] void refuseChangedBlock(const EditingState &state);
+
+}  // namespace quill

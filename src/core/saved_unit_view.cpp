@@ -1,0 +1,130 @@
+#include "saved_unit_view.h"
+
+#include "block_format.h"
+#include "byte_order_mark.h"
+#include "editing_state.h"
+#include "quill_error.h"
+#include "save_plan.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace quill {
+
+namespace {
+
+// Puts a CR before every LF from `from` on, in place: the text grows into the room it has
+// from the back, so that a large body is never held twice.
+void widenLineFeeds(std::string &text, std::size_t from)
+{
+    const auto lineFeeds = std::size_t(std::count(text.begin() + long(from), text.end(), '\n'));
+    if (lineFeeds == 0)
+        return;
+    std::size_t read = text.size();
+    text.resize(text.size() + lineFeeds);
+    std::size_t write = text.size();
+    while (read > from) {
+        const char byte = text[--read];
+        text[--write] = byte;
+        if (byte == '\n')
+            text[--write] = '\r';
+    }
+}
+
+}  // namespace
+
+std::size_t savedUnitRoom(std::size_t fileSize)
+{
+    return fileSize + fileSize / 16 + 4096;
+}
+
+namespace {
+
+// Where the saved unit's body starts in its text: the first line a read takes as the unit line.
+std::size_t bodyStartOf(const LineBuffer &text)
+{
+    return text.offsetOfFirstLine(
+        [](std::string_view line, long number) { return isUnitLineAt(line, number); });
+}
+
+std::size_t hashOfBodyAt(const LineBuffer &text, std::size_t bodyStart)
+{
+    return std::hash<std::string_view>{}(std::string_view(text.text()).substr(bodyStart));
+}
+
+}  // namespace
+
+std::size_t savedBodyHashOf(const LineBuffer &text)
+{
+    return hashOfBodyAt(text, bodyStartOf(text));
+}
+
+void takeBackChangeLog(EditingState &state)
+{
+    if (!state.showsSavedUnit)
+        return;
+
+    constexpr std::size_t headSize = copyrightLineNumber;
+    // Only the block is split into lines: the body may be millions of them.
+    const std::size_t bodyStart = bodyStartOf(state.changeLog);
+    const bool hasUnitLine = bodyStart < state.changeLog.text().size();
+    LineBuffer block;
+    block.setText(state.changeLog.text().substr(0, bodyStart));
+    const std::vector<std::string> lines = block.splitLines();
+    const std::size_t blockSize = lines.size();
+    // The save writes the body as the file holds it: a change to the body in the editor, or a
+    // line of the block that now names a unit and so starts the body early, would be lost.
+    if (hashOfBodyAt(state.changeLog, bodyStart) != state.savedBodyHash) {
+        throw QuillError("The unit's text was changed in the editor from line "
+                         + std::to_string(blockSize + 1)
+                         + " on, where its body starts; the body is saved as it stands in the"
+                           " file, so nothing was written. Undo that change, or open the unit"
+                           " again.");
+    }
+
+    state.head.clear();
+    state.changeLog.clear();
+    // A saved text that starts with its unit line has no block, and gets the default one as a
+    // read would give it, built from the fields as they stand.
+    if (blockSize == 0 && hasUnitLine) {
+        for (auto &headLine : defaultBlock(state.project, state.year))
+            state.head.append(std::move(headLine));
+    }
+    for (std::size_t index = 0; index < blockSize; ++index) {
+        if (index < headSize)
+            state.head.append(lines[index]);
+        else
+            state.changeLog.append(lines[index]);
+    }
+    state.showsSavedUnit = false;
+}
+
+void showSavedUnit(EditingState &state, SavePlan &plan, std::string bytesOnDisk)
+{
+    std::string text;
+    if (plan.bodyLines) {
+        text = plan.block + plan.bodyLines->text();
+    } else if (!plan.bodyStart) {
+        text = std::move(plan.block);
+    } else {
+        // The body as the file holds it: the unit's bytes with the new block in place of the
+        // old, in the editor's line ends.
+        text = std::move(bytesOnDisk);
+        text.replace(0, *plan.bodyStart, plan.block);
+        if (plan.writesLf)
+            widenLineFeeds(text, plan.block.size());
+        if (!text.ends_with('\n'))
+            text.append("\r\n");
+    }
+    // The editor shows the saved unit as a read finds it: a mark that only now starts the text
+    // (it stood behind a dropped CR) is no longer part of its first line.
+    if (!plan.startedWithByteOrderMark && text.starts_with(utf8ByteOrderMark))
+        text.erase(0, utf8ByteOrderMark.size());
+
+    state.head = std::move(plan.head);
+    state.changeLog.setText(std::move(text));
+    state.showsSavedUnit = true;
+    state.savedBodyHash = savedBodyHashOf(state.changeLog);
+}
+
+}  // namespace quill
