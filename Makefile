@@ -93,11 +93,13 @@ windows-package: windows
 	cd $(WINDOWS_BUILD_DIR) && cpack
 	@ls $(WINDOWS_BUILD_DIR)/*.zip
 
-# The Windows tests under Wine, in a Wine prefix of the build folder's own, without a display.
+# The Windows tests under Wine, in a Wine prefix of the build folder's own, without a display
+# (and without Wine's offer to install Mono and Gecko, which no test needs).
 windows-test: windows
 	mkdir -p $(WINDOWS_BUILD_DIR)/wine-prefix
 	env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX=$(abspath $(WINDOWS_BUILD_DIR))/wine-prefix \
-		WINEDEBUG=-all ctest --test-dir $(WINDOWS_BUILD_DIR) --output-on-failure
+		WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+		ctest --test-dir $(WINDOWS_BUILD_DIR) --output-on-failure
 
 deps-build:
 	@bash scripts/install-deps.sh build
