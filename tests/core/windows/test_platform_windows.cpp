@@ -157,6 +157,7 @@ TEST(WindowsSave, ReplacesAFileWithoutASnapshotByAFlushedNewOne)
     WindowsTempDir dir;
     const std::string settings = dir.file("quillmark.INI");
     writeFile(settings, "[Init]\r\nCompany=Old\r\n");
+    ASSERT_TRUE(SetFileAttributesW(longForm(settings).c_str(), FILE_ATTRIBUTE_HIDDEN));
     const std::uint64_t before = fileIndexOf(settings);
     EditingState state;
     state.company = "New";
@@ -164,8 +165,9 @@ TEST(WindowsSave, ReplacesAFileWithoutASnapshotByAFlushedNewOne)
     saveCompany(state, settings);
 
     EXPECT_EQ(readFile(settings), "[Init]\r\nCompany=New\r\n");
-    // A new file renamed over the old one (MoveFileExW, write-through).
+    // A new file renamed over the old one (MoveFileExW, write-through), with its attributes.
     EXPECT_NE(fileIndexOf(settings), before);
+    EXPECT_TRUE(GetFileAttributesW(longForm(settings).c_str()) & FILE_ATTRIBUTE_HIDDEN);
     EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"quillmark.INI"});
 }
 
