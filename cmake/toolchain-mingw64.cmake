@@ -18,6 +18,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# -O2 rather than -O3: at -O3 this GCC (12) warns falsely on std::string's own code
+# (-Wrestrict on "text" + std::string, -Wmaybe-uninitialized in tables of strings).
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of a Release build")
 
 find_program(QUILLMARK_WINE NAMES wine wine64)
 if(QUILLMARK_WINE)
