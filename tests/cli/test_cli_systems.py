@@ -27,6 +27,7 @@ TREE = {
     "tree/sub/cp1252_accents.pas": "cp1252_accents.pas",
     "tree/sub/full_block_lf.pas": "full_block_lf.pas",
     "tree/sub/foreign_jcl_box.pas": "foreign_jcl_box.pas",
+    "tree/Ünité/Démo_日本.pas": "full_block.pas",
 }
 
 ENTRY = ["entry", "--comment", "Café note", "--date", "2025-01-02",
@@ -40,7 +41,7 @@ def expected(name):
 
 def with_slashes(text):
     """The printed paths with "/" as their separator; JSON writes a backslash as two."""
-    return text.replace("\\\\", "/").replace("tree\\", "tree/").replace("sub\\", "sub/")
+    return text.replace("\\\\", "/")
 
 
 class SameOutput(unittest.TestCase):
@@ -66,7 +67,7 @@ class SameOutput(unittest.TestCase):
         self.assertEqual(code, 1, err)
         self.assertEqual(with_slashes(out), expected("check.json"))
         # The same findings once more, as a document.
-        self.assertEqual(len(json.loads(out)), 5)
+        self.assertEqual(len(json.loads(out)), 6)
 
     def test_show_json_is_utf8_whatever_the_units_encoding(self):
         code, out, err = self.run_cli("show", "--json", "tree/sub/cp1252_accents.pas")
