@@ -5,6 +5,7 @@ ASAN_BUILD_DIR ?= build-asan
 BENCH_BUILD_DIR ?= build-bench
 FUZZ_BUILD_DIR ?= build-fuzz
 PACKAGE_BUILD_DIR ?= build-package
+WINDOWS_BUILD_DIR ?= build-windows
 FUZZ_SECONDS ?= 60
 FUZZ_CORPUS ?= $(FUZZ_BUILD_DIR)/corpus
 FUZZ_FLAGS ?=
@@ -18,7 +19,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 .PHONY: run test test-plain test-sanitized bench fuzz screenshot package deps-build deps-test \
-	deps-screenshot configure clean
+	deps-screenshot configure clean windows windows-test windows-package
 
 run: deps-build configure
 	cmake --build $(BUILD_DIR)
@@ -28,6 +29,8 @@ run: deps-build configure
 # all from a clean tree on two cores, most of it compiling).
 test: test-plain
 	@$(MAKE) --no-print-directory test-sanitized
+	@if command -v wine >/dev/null 2>&1; then $(MAKE) --no-print-directory windows-test; \
+	else echo "make test: no Wine here, the Windows build is not tested"; fi
 
 test-plain: deps-test configure
 	cmake --build $(BUILD_DIR)
@@ -81,6 +84,28 @@ package:
 	cd $(PACKAGE_BUILD_DIR) && cpack
 	@ls $(PACKAGE_BUILD_DIR)/*.deb
 
+# The core, quillmark-cli.exe and their tests cross-built for Windows with MinGW-w64,
+# statically linked. The window is not among them: Debian has no Qt for Windows.
+windows:
+	@bash scripts/install-deps.sh windows
+	cmake -S . -B $(WINDOWS_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
+		-DQUILLMARK_BUILD_UI=OFF -DQUILLMARK_BUILD_CLI=ON
+	cmake --build $(WINDOWS_BUILD_DIR)
+
+# The zip of quillmark-cli.exe with its manual as text, in $(WINDOWS_BUILD_DIR).
+windows-package: windows
+	cd $(WINDOWS_BUILD_DIR) && cpack
+	@ls $(WINDOWS_BUILD_DIR)/*.zip
+
+# The Windows tests under Wine, in a Wine prefix of the build folder's own, without a display
+# (and without Wine's offer to install Mono and Gecko, which no test needs).
+windows-test: windows
+	mkdir -p $(WINDOWS_BUILD_DIR)/wine-prefix
+	env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX=$(abspath $(WINDOWS_BUILD_DIR))/wine-prefix \
+		WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+		ctest --test-dir $(WINDOWS_BUILD_DIR) --output-on-failure
+
 deps-build:
 	@bash scripts/install-deps.sh build
 
@@ -95,4 +120,4 @@ configure:
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(BENCH_BUILD_DIR) $(FUZZ_BUILD_DIR) \
-		$(PACKAGE_BUILD_DIR)
+		$(PACKAGE_BUILD_DIR) $(WINDOWS_BUILD_DIR)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Quillmark needs to build, test and run, skipping the ones present.
-# Usage: scripts/install-deps.sh [build|test|bench|fuzz|screenshot|package]...
+# Usage: scripts/install-deps.sh [build|test|bench|fuzz|screenshot|package|windows]...
 # (default: build test)
 set -euo pipefail
 
@@ -14,9 +14,15 @@ build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-d
 # the openbox window manager).
 package_pkgs=(dpkg-dev file desktop-file-utils appstream lintian man-db xdg-utils openbox
               libgtk-3-bin)
+# The Windows build: the MinGW-w64 cross compiler (posix threads), Wine to run its tests, and
+# GoogleTest's sources (googletest, in /usr/src/googletest), built with the cross compiler;
+# man and col (man-db, bsdextrautils) render the zip's manual as text.
+windows_pkgs=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest
+              libcli11-dev nlohmann-json3-dev python3 man-db bsdextrautils)
 # fp-compiler: the code guard's test compiles its fixtures with the real Free Pascal compiler.
+# The Windows group too: `make test` runs the Windows tests under Wine.
 test_pkgs=(libgtest-dev libgmock-dev xvfb xauth python3 git patch acl xdotool x11-utils
-           librsvg2-bin fp-compiler "${package_pkgs[@]}")
+           librsvg2-bin fp-compiler "${package_pkgs[@]}" "${windows_pkgs[@]}")
 bench_pkgs=(libbenchmark-dev time)
 fuzz_pkgs=(clang libclang-rt-14-dev)
 screenshot_pkgs=(xvfb xauth imagemagick x11-utils xdotool)
@@ -31,6 +37,7 @@ for group in "$@"; do
         fuzz) wanted+=("${fuzz_pkgs[@]}") ;;
         screenshot) wanted+=("${build_pkgs[@]}" "${screenshot_pkgs[@]}") ;;
         package) wanted+=("${build_pkgs[@]}" "${package_pkgs[@]}") ;;
+        windows) wanted+=("${windows_pkgs[@]}") ;;
         *) echo "install-deps.sh: unknown group '$group'" >&2; exit 2 ;;
     esac
 done

@@ -2,11 +2,8 @@
 
 #include "changelog_entry.h"
 #include "editing_state.h"
-#include "locale_date_format.h"
 #include "quill_error.h"
-#include "unit_text_codec.h"
-
-#include <QLocale>
+#include "unit_text.h"
 
 #include <string_view>
 #include <vector>
@@ -36,23 +33,22 @@ DateSettings::DateSettings(std::chrono::year_month_day date,
                            const std::optional<std::string> &pattern)
     : date_(date)
 {
-    const QLocale locale = QLocale::system();
-    const auto make = [&](UnitTextCodec::Encoding encoding) {
-        const UnitTextCodec codec(encoding);
+    using unit_text::Encoding;
+    const auto make = [&](Encoding encoding) {
         return formatOrError([&] {
             if (!pattern)
-                return shortDateFormatFor(locale, codec);
+                return unit_text::systemShortDateFormat(encoding);
             // The default separator is "/" itself, so a "/" in the pattern stays a slash.
             quill::ShortDateFormat format;
             format.pattern = *pattern;
             if (quill::showsDayOrMonthNames(*pattern))
-                fillDayAndMonthNames(format, locale, codec);
+                unit_text::fillSystemDayAndMonthNames(format, encoding);
             return format;
         });
     };
-    const auto utf8 = make(UnitTextCodec::Encoding::Utf8);
+    const auto utf8 = make(Encoding::utf8);
     utf8_ = {utf8.format, utf8.error};
-    const auto windows1252 = make(UnitTextCodec::Encoding::Windows1252);
+    const auto windows1252 = make(Encoding::windows1252);
     windows1252_ = {windows1252.format, windows1252.error};
 }
 
@@ -61,9 +57,8 @@ const quill::ShortDateFormat &DateSettings::formatFor(const quill::EditingState 
     std::vector<std::string_view> readBytes{state.changeLog.text()};
     for (const std::string &line : state.head.lines())
         readBytes.emplace_back(line);
-    const UnitTextCodec codec = UnitTextCodec::forBytes(readBytes);
     const ForEncoding &chosen =
-        codec.encoding() == UnitTextCodec::Encoding::Utf8 ? utf8_ : windows1252_;
+        unit_text::encodingOf(readBytes) == unit_text::Encoding::utf8 ? utf8_ : windows1252_;
     if (!chosen.error.empty())
         throw quill::QuillError(chosen.error);
     return chosen.format;

@@ -1,10 +1,31 @@
 #include "exclude_globs.h"
 
-#include <fnmatch.h>
-
 namespace fs = std::filesystem;
 
 namespace cli {
+
+namespace {
+
+// Whether `c` is one of the set between "[" and "]": characters and ranges ("a-z"), all but
+// them after a leading "!" or "^", as a shell's and .gitignore's globs read it.
+bool inSet(std::string_view set, char c)
+{
+    const bool negated = !set.empty() && (set.front() == '!' || set.front() == '^');
+    if (negated)
+        set.remove_prefix(1);
+    bool found = false;
+    for (std::size_t at = 0; at < set.size(); ++at) {
+        if (at + 2 < set.size() && set[at + 1] == '-') {
+            found = found || (set[at] <= c && c <= set[at + 2]);
+            at += 2;
+        } else {
+            found = found || set[at] == c;
+        }
+    }
+    return found != negated;
+}
+
+}  // namespace
 
 bool globMatches(std::string_view pattern, std::string_view text)
 {
@@ -36,11 +57,12 @@ bool globMatches(std::string_view pattern, std::string_view text)
     if (first == '?')
         return globMatches(pattern.substr(1), text.substr(1));
     if (first == '[') {
-        const std::size_t close = pattern.find(']', 2);
+        // A "]" right after the opening (or after its "!") belongs to the set.
+        const std::size_t from = pattern.size() > 1 && (pattern[1] == '!' || pattern[1] == '^')
+                                     ? 3 : 2;
+        const std::size_t close = pattern.find(']', from);
         if (close != std::string_view::npos) {
-            const std::string set(pattern.substr(0, close + 1));
-            const std::string character(1, text.front());
-            return ::fnmatch(set.c_str(), character.c_str(), 0) == 0
+            return inSet(pattern.substr(1, close - 1), text.front())
                    && globMatches(pattern.substr(close + 1), text.substr(1));
         }
     }

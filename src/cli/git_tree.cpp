@@ -4,11 +4,17 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#ifdef _WIN32
+#include <system_error>
+#include <thread>
+#include <windows.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char **environ;
+#endif
 
 namespace fs = std::filesystem;
 
@@ -16,6 +22,49 @@ namespace cli {
 
 namespace {
 
+#ifdef _WIN32
+// Windows: one command line, each argument quoted as the C runtime's parser reads it back.
+std::wstring wideOf(const std::string &text)
+{
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(std::size_t(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), length);
+    return wide;
+}
+
+std::wstring quoted(const std::string &argument)
+{
+    std::wstring result = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : wideOf(argument)) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes before a quote are doubled, and the quote escaped.
+        result.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        result += c;
+    }
+    result.append(backslashes * 2, L'\\');
+    return result + L"\"";
+}
+
+std::string readAll(HANDLE pipe)
+{
+    std::string text;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    return text;
+}
+
+std::string lastErrorText()
+{
+    return std::system_category().message(int(GetLastError()));
+}
+#else
 std::string readAll(int fd)
 {
     std::string text;
@@ -28,6 +77,7 @@ std::string readAll(int fd)
             return text;
     }
 }
+#endif
 
 bool isWithin(const fs::path &folder, const fs::path &top)
 {
@@ -49,6 +99,59 @@ bool gitFolderBetween(const fs::path &top, const fs::path &folder)
 
 }  // namespace
 
+#ifdef _WIN32
+// Runs git found on PATH with the arguments quoted one by one, no shell between.
+GitResult runGit(std::vector<std::string> arguments)
+{
+    std::wstring command = L"git";
+    for (const std::string &argument : arguments)
+        command += L" " + quoted(argument);
+
+    SECURITY_ATTRIBUTES inherited {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE outRead = nullptr;
+    HANDLE outWrite = nullptr;
+    HANDLE errRead = nullptr;
+    HANDLE errWrite = nullptr;
+    if (!CreatePipe(&outRead, &outWrite, &inherited, 0)
+        || !CreatePipe(&errRead, &errWrite, &inherited, 0))
+        throw GitError{"cannot run git: " + lastErrorText()};
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    PROCESS_INFORMATION process {};
+    const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    const std::string startError = started ? std::string() : lastErrorText();
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    if (!started) {
+        CloseHandle(outRead);
+        CloseHandle(errRead);
+        throw GitError{"cannot run git: " + startError};
+    }
+    GitResult result;
+    // The two pipes are read at once, so that neither can fill and block git.
+    std::thread errors([&] { result.err = readAll(errRead); });
+    result.out = readAll(outRead);
+    errors.join();
+    CloseHandle(outRead);
+    CloseHandle(errRead);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    result.status = int(status);
+    while (!result.err.empty() && (result.err.back() == '\n' || result.err.back() == '\r'))
+        result.err.pop_back();
+    return result;
+}
+#else
 // Standard error goes to a file of its own so that the two pipes cannot block each other.
 GitResult runGit(std::vector<std::string> arguments)
 {
@@ -95,6 +198,7 @@ GitResult runGit(std::vector<std::string> arguments)
     }
     return result;
 }
+#endif
 
 void addGitNames(std::set<std::string> &changed, const fs::path &top, const std::string &names)
 {

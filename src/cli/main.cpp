@@ -5,6 +5,7 @@
 #include "editing_state.h"
 #include "git_changes.h"
 #include "parallel_run.h"
+#include "platform.h"
 #include "summary.h"
 #include "team_settings.h"
 #include "unit_discovery.h"
@@ -16,8 +17,13 @@
 #include <map>
 #include <iostream>
 #include <optional>
-#include <sys/stat.h>
 #include <thread>
+#include <vector>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -102,8 +108,8 @@ unsigned defaultJobs(const Arguments &arguments)
 void refuseMissingPaths(const std::vector<std::string> &paths)
 {
     for (const std::string &path : paths) {
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0 && errno == ENOENT)
+        quill::FileStatus status {};
+        if (!quill::platform::linkStatusOf(path, status) && errno == ENOENT)
             throw MissingPath{path};
     }
 }
@@ -207,11 +213,45 @@ int run(const Arguments &arguments)
 
 }  // namespace
 
+#ifdef _WIN32
+// The arguments as UTF-8, as on Linux: the narrow ones Windows gives are in the ANSI code page.
+std::vector<std::string> utf8Arguments()
+{
+    int count = 0;
+    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) {
+        const int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr,
+                                               nullptr);
+        std::string argument(std::size_t(std::max(length - 1, 0)), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), length, nullptr, nullptr);
+        arguments.push_back(std::move(argument));
+    }
+    LocalFree(wide);
+    return arguments;
+}
+#endif
+
 int main(int argc, char **argv)
 {
+#ifdef _WIN32
+    // UTF-8 to the console, and the bytes as written: a unit's CR LF and the "\n" of the
+    // program's own lines stay what they are on Linux.
+    SetConsoleOutputCP(CP_UTF8);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    std::vector<std::string> utf8 = utf8Arguments();
+    std::vector<char *> utf8Pointers;
+    for (std::string &argument : utf8)
+        utf8Pointers.push_back(argument.data());
+    utf8Pointers.push_back(nullptr);
+    argc = int(utf8.size());
+    argv = utf8Pointers.data();
+#else
     // A file size limit then makes the write fail with the core's "Stream write error" instead
     // of killing the run halfway through the units.
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
 
     std::optional<Arguments> arguments;
     try {

@@ -7,7 +7,13 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define STDERR_FILENO 2
+#else
 #include <unistd.h>
+#endif
 
 namespace cli {
 
@@ -16,7 +22,7 @@ namespace {
 class Progress {
 public:
     explicit Progress(std::size_t total)
-        : total_(total), enabled_(::isatty(STDERR_FILENO) == 1),
+        : total_(total), enabled_(isatty(STDERR_FILENO) != 0),
           start_(std::chrono::steady_clock::now())
     {
     }

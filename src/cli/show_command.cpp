@@ -4,7 +4,7 @@
 #include "head_form.h"
 #include "unit_reader.h"
 #include "unit_steps.h"
-#include "unit_text_codec.h"
+#include "unit_text.h"
 
 #include <exception>
 
@@ -45,9 +45,9 @@ void describeJson(const std::string &path, const quill::EditingState &state,
         readBytes.emplace_back(line);
     if (state.foreignHead)
         readBytes.emplace_back(state.foreignHead->text);
-    const UnitTextCodec codec = UnitTextCodec::forBytes(readBytes);
-    const auto text = [&codec](std::string_view bytes) {
-        return codec.decode(bytes).toStdString();
+    const unit_text::Encoding encoding = unit_text::encodingOf(readBytes);
+    const auto text = [encoding](std::string_view bytes) {
+        return unit_text::asUtf8(bytes, encoding);
     };
     if (state.foreignHead) {
         const nlohmann::json foreign = {
@@ -55,7 +55,7 @@ void describeJson(const std::string &path, const quill::EditingState &state,
             {"message", text(quill::foreignHeadLineText(*state.foreignHead))},
             {"adopt", adoptHint}};
         outcome.json = {{"path", path},       {"project", nullptr},   {"year", nullptr},
-                        {"company", nullptr}, {"encoding", codec.name().toStdString()},
+                        {"company", nullptr}, {"encoding", unit_text::encodingName(encoding)},
                         {"changelog", nullptr}, {"foreign_head", foreign}, {"error", nullptr}};
         return;
     }
@@ -66,7 +66,7 @@ void describeJson(const std::string &path, const quill::EditingState &state,
                     {"project", text(state.project)},
                     {"year", text(state.year)},
                     {"company", text(state.company)},
-                    {"encoding", codec.name().toStdString()},
+                    {"encoding", unit_text::encodingName(encoding)},
                     {"changelog", changeLog},
                     {"foreign_head", nullptr},
                     {"error", nullptr}};

@@ -124,6 +124,12 @@ std::string sideName(std::string_view prefix, std::string_view path)
 
 std::string cleanPath(const std::string &path)
 {
+#ifdef _WIN32
+    // The library's paths read a name in the system's code page there, not as UTF-8: the name
+    // is cleaned as text. patch and git apply read "/" on every system.
+    std::string name = path;
+    std::replace(name.begin(), name.end(), '\\', '/');
+#else
     fs::path normal = fs::path(path).lexically_normal();
     if (normal.is_absolute()) {
         std::error_code error;
@@ -133,6 +139,7 @@ std::string cleanPath(const std::string &path)
             normal = below;
     }
     std::string name = normal.generic_string();
+#endif
     while (name.starts_with("./"))
         name.erase(0, 2);
     return name;

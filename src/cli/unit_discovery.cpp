@@ -2,13 +2,14 @@
 
 #include "exclude_globs.h"
 #include "git_tree.h"
+#include "platform.h"
 #include "team_settings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sys/stat.h>
 #include <system_error>
 #include <utility>
 
@@ -27,13 +28,38 @@ std::string lowerCase(std::string text)
     return text;
 }
 
+// std::filesystem takes and gives narrow strings in the ANSI code page on Windows; the
+// program's paths are UTF-8 on every system.
+fs::path pathOf(const std::string &text)
+{
+    return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string textOf(const fs::path &path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// Units in the same order on every system: a folder's separator sorts as "/" does.
+std::string sortKey(const std::string &path)
+{
+#ifdef _WIN32
+    std::string key = path;
+    std::replace(key.begin(), key.end(), '\\', '/');
+    return key;
+#else
+    return path;
+#endif
+}
+
 // A file's identity: the device and inode its names lead to, links followed.
-using FileId = std::pair<dev_t, ino_t>;
+using FileId = std::pair<std::uint64_t, std::uint64_t>;
 
 bool fileIdOf(const std::string &path, FileId &id)
 {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0)
+    quill::FileStatus status {};
+    if (!quill::platform::statPath(path, status))
         return false;
     id = {status.st_dev, status.st_ino};
     return true;
@@ -61,12 +87,12 @@ public:
         // A folder reached again (a link to a folder above it, or named twice) would be
         // searched for ever or give its units twice.
         FileId id;
-        if (fileIdOf(folder.string(), id) && !foldersSearched_.insert(id).second)
+        if (fileIdOf(textOf(folder), id) && !foldersSearched_.insert(id).second)
             return;
         std::error_code error;
         fs::directory_iterator entries(folder, error);
         if (error) {
-            units_.push_back({folder.string(), "Cannot search the folder: " + error.message()});
+            units_.push_back({textOf(folder), "Cannot search the folder: " + error.message()});
             return;
         }
         const Rules &rules = rulesFor(folder);
@@ -74,7 +100,7 @@ public:
         for (; entries != fs::directory_iterator(); entries.increment(error))
             entry(*entries, rules, absolute);
         if (error)
-            units_.push_back({folder.string(), "Cannot search the folder: " + error.message()});
+            units_.push_back({textOf(folder), "Cannot search the folder: " + error.message()});
     }
 
     void named(const std::string &path)
@@ -88,7 +114,9 @@ public:
 
     std::vector<FoundUnit> sorted()
     {
-        std::sort(units_.begin(), units_.end());
+        std::sort(units_.begin(), units_.end(), [](const FoundUnit &a, const FoundUnit &b) {
+            return std::pair(sortKey(a.path), a.error) < std::pair(sortKey(b.path), b.error);
+        });
         std::set<FileId> files;
         std::vector<FoundUnit> once;
         for (FoundUnit &unit : units_) {
@@ -141,12 +169,12 @@ private:
         }
         const fs::path name = entry.path().filename();
         if (fs::is_directory(status)) {
-            if (!name.string().starts_with('.') && !isExcluded(absolute / name, rules.globs))
+            if (!textOf(name).starts_with('.') && !isExcluded(absolute / name, rules.globs))
                 folder(entry.path());
         } else if (fs::is_regular_file(status)
-                   && rules.extensions.contains(lowerCase(name.extension().string()))
+                   && rules.extensions.contains(lowerCase(textOf(name.extension())))
                    && !isExcluded(absolute / name, rules.globs)) {
-            units_.push_back({entry.path().string(), {}, rules.settings, true});
+            units_.push_back({textOf(entry.path()), {}, rules.settings, true});
         }
     }
 
@@ -225,8 +253,8 @@ std::vector<FoundUnit> findUnits(const std::vector<std::string> &paths,
     for (const std::string &path : paths) {
         std::error_code error;
         // A named file, even one that does not exist, is the core's to read and report on.
-        if (fs::is_directory(path, error))
-            search.folder(path);
+        if (fs::is_directory(pathOf(path), error))
+            search.folder(pathOf(path));
         else
             search.named(path);
     }

@@ -2,14 +2,11 @@
 
 #include "editing_state.h"
 #include "ini_file.h"
+#include "platform.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quill {
 
@@ -21,37 +18,14 @@ constexpr std::string_view companyKey = "Company";
 constexpr std::size_t longestCompany = 2047;
 constexpr std::string_view userSettingsFolder = "Quillmark";
 
-bool isAbsolute(const char *path)
-{
-    return path && path[0] == '/';
-}
-
-std::string homeFolder()
-{
-    if (const char *home = std::getenv("HOME"); isAbsolute(home))
-        return home;
-    if (const passwd *user = ::getpwuid(::getuid()); user && isAbsolute(user->pw_dir))
-        return user->pw_dir;
-    return {};
-}
-
-// Effective ids, as the write itself uses them (access() would ask for the real ones, which
-// differ in a set-user-ID program). Creating a file needs both write and search permission; a
-// read-only file system answers no as well, even to root.
-bool canCreateFilesIn(const std::filesystem::path &folder)
-{
-    const std::string name = folder.empty() ? std::string(".") : folder.string();
-    return ::faccessat(AT_FDCWD, name.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-}
-
 void createMissingFolders(const std::filesystem::path &folder)
 {
-    // Folders that exist answer EEXIST (or EACCES above a folder one may not search); a folder
-    // that could not be made shows as the write's own refusal, which names the settings file.
+    // Folders that exist are passed; a folder that could not be made shows as the write's own
+    // refusal, which names the settings file.
     std::filesystem::path partial;
     for (const auto &part : folder) {
         partial /= part;
-        ::mkdir(partial.c_str(), 0700);
+        platform::createFolder(partial.string());
     }
 }
 
@@ -124,30 +98,12 @@ std::string settingsPathFor(std::string_view executablePath)
 
 std::string runningExecutablePath()
 {
-    std::string path(256, '\0');
-    for (;;) {
-        const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
-        if (length < 0)
-            return {};
-        if (std::size_t(length) < path.size()) {
-            path.resize(std::size_t(length));
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    // An executable replaced while it runs (a rebuild, an update) is still the same program.
-    constexpr std::string_view deleted = " (deleted)";
-    if (path.ends_with(deleted))
-        path.erase(path.size() - deleted.size());
-    return path;
+    return platform::programPath();
 }
 
 std::string userConfigFolder()
 {
-    if (const char *config = std::getenv("XDG_CONFIG_HOME"); isAbsolute(config))
-        return config;
-    const std::string home = homeFolder();
-    return home.empty() ? std::string() : home + "/.config";
+    return platform::userConfigFolder();
 }
 
 std::string userSettingsPathFor(std::string_view executablePath)
@@ -171,7 +127,7 @@ std::string settingsPathChosenFor(std::string_view executablePath)
     const bool installed =
         std::any_of(std::begin(systemFolders), std::end(systemFolders),
                     [&](std::string_view system) { return folderText.starts_with(system); })
-        || !canCreateFilesIn(folder);
+        || !platform::mayCreateFilesIn(folder.empty() ? "." : folder.string());
     if (!installed)
         return beside;
     const std::string user = userSettingsPathFor(executablePath);

@@ -1,6 +1,7 @@
 #include "editing_state.h"
 
 #include "block_format.h"
+#include "platform.h"
 #include "text_file.h"
 
 #include <bit>
@@ -12,8 +13,7 @@ namespace quill {
 std::chrono::year_month_day localToday()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = platform::localTime(now);
     return std::chrono::year_month_day{std::chrono::year{local.tm_year + 1900},
                                        std::chrono::month{unsigned(local.tm_mon + 1)},
                                        std::chrono::day{unsigned(local.tm_mday)}};

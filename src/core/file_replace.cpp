@@ -156,9 +156,7 @@ void replaceFileContents(const std::string &path, std::string_view bytes,
 void replaceFileContents(const std::string &path, std::initializer_list<std::string_view> parts,
                          const FileSnapshot *before)
 {
-    const std::filesystem::path target = before ? path : resolvedTarget(path);
-    const std::string name = target.filename().string();
-    const std::string folderPath = target.has_parent_path() ? target.parent_path().string() : ".";
+    const auto [folderPath, name] = platform::folderAndName(before ? path : resolvedTarget(path));
 
     const Descriptor folder(platform::openFolder(folderPath, before != nullptr));
     if (!folder) {
@@ -172,7 +170,7 @@ void replaceFileContents(const std::string &path, std::initializer_list<std::str
     // written, without truncating it, so that a read-only file stays read-only. Never through
     // a symbolic link: one standing here now was not there when the target was settled.
     struct stat old {};
-    const Descriptor existing(platform::openForWritingAt(folder.get(), name));
+    Descriptor existing(platform::openForWritingAt(folder.get(), name));
     if (!existing) {
         const int error = errno;
         if (before && platform::statAt(folder.get(), name, old) && S_ISLNK(old.st_mode))
@@ -195,8 +193,8 @@ void replaceFileContents(const std::string &path, std::initializer_list<std::str
     // this user may not give; with the old bytes at hand the file is written in place instead.
     const bool hardLinked = before && existing && old.st_nlink > 1;
     std::optional<TempFile> replacement;
-    bool inPlace = hardLinked;
-    if (!hardLinked) {
+    bool inPlace = hardLinked || (before && existing && !platform::renamesOverOpenFiles());
+    if (!inPlace) {
         replacement.emplace(folder.get());
         if (!replacement->created())
             throwCannotCreate(path, errno);
@@ -229,6 +227,7 @@ void replaceFileContents(const std::string &path, std::initializer_list<std::str
 
     if (before)
         confirmStillTheFileRead(folder.get(), name, existing.get(), *before, path);
+    existing.reset();  // no longer needed, and on Windows it would stand in the rename's way
     if (!replacement->renameOver(name))
         throwCannotCreate(path, errno);
     platform::syncFolder(folder.get());

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
+#include "file_status.h"
 
 namespace quill {
 

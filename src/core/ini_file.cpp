@@ -1,12 +1,12 @@
 #include "ini_file.h"
 
+#include "platform.h"
 #include "byte_order_mark.h"
 #include "quill_error.h"
 #include "text_file.h"
 #include "trusted_links.h"
 
 #include <optional>
-#include <sys/stat.h>
 #include <vector>
 
 namespace quill {
@@ -188,7 +188,7 @@ void writeIniValue(const std::string &path, std::string_view section, std::strin
         throw QuillError(refused);
     std::string content;
     struct stat status {};
-    if (::lstat(target->c_str(), &status) == 0) {
+    if (platform::linkStatusOf(*target, status)) {
         // Without the old lines the other sections and keys would be lost.
         std::optional<std::string> old = readSettingsFile(*target);
         if (!old)

@@ -5,14 +5,17 @@
 // of its own and leaves the rest of the core as it is.
 //
 // Functions that return a descriptor give -1, and those that return bool give false, with errno
-// telling why; the callers turn that into the user's text.
+// telling why; the callers turn that into the user's text. platform_windows.cpp gives the same
+// functions on Windows, where a descriptor is a C library descriptor over a file handle.
 
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
+#include "file_status.h"
+
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -70,6 +73,10 @@ bool readAllAt(int fd, char *buffer, std::size_t length, std::int64_t offset);
 // file itself where the system tells it; `given` is the path it was opened by.
 std::string resolvedPathOf(int fd, const struct stat &status, const std::string &given);
 
+// The folder a path names its file in ("." for a bare name) and the file's name. On Windows
+// std::filesystem reads a narrow string in the ANSI code page: this keeps UTF-8 names whole.
+std::pair<std::string, std::string> folderAndName(const std::string &path);
+
 // `path` as an absolute path without symbolic links; empty when it leads nowhere.
 std::string realPathOf(const std::string &path);
 
@@ -84,6 +91,8 @@ void askForHugePages(char *bytes, std::size_t length);
 
 // The wall clock, as file modification times are given.
 struct timespec wallClockNow();
+// `time` in the user's time zone.
+std::tm localTime(std::time_t time);
 
 // --- Folders and the files in them
 
@@ -107,10 +116,16 @@ int openAt(int folder, const std::string &name, bool forWriting);
 int createNewAt(int folder, const std::string &name, mode_t mode);
 
 bool statOf(int fd, struct stat &status);
+// The status of what `path` leads to, symbolic links followed.
+bool statPath(const std::string &path, struct stat &status);
 // The status of the name itself, a symbolic link not followed.
 bool statAt(int folder, const std::string &name, struct stat &status);
 bool removeAt(int folder, const std::string &name);
 bool renameAt(int folder, const std::string &from, const std::string &to);
+// Whether a file may be renamed over one that is open. Windows refuses that while any handle
+// on the old file is open, the save's own lock among them: there a unit is written in place,
+// behind the save journal, as a hard-linked one is on Linux.
+bool renamesOverOpenFiles();
 
 // Makes the names in a folder (a rename, a new or removed file) survive a crash. A folder that
 // cannot be flushed is no reason to fail: it is forgiven.
@@ -159,5 +174,28 @@ long processId();
 bool processRuns(long id);
 // Fills `bytes` with random bytes; false when the system has none at hand right now.
 bool randomBytes(unsigned char *bytes, std::size_t length);
+
+// --- The program and its user
+
+// The running program's own path; empty when the system does not tell it.
+std::string programPath();
+// The folder for this user's settings: $XDG_CONFIG_HOME or ~/.config on Linux, %APPDATA% on
+// Windows; empty when there is none.
+std::string userConfigFolder();
+// Whether this user may create files in `folder` (as the write itself would be checked).
+bool mayCreateFilesIn(const std::string &folder);
+// Creates one folder; an existing one is no failure.
+void createFolder(const std::string &folder);
+
+// --- Links on the way to a settings file
+
+// The status of `path` itself, a symbolic link (on Windows any name-surrogate reparse point, a
+// junction among them) reported as one with S_IFLNK; false when it cannot be read.
+bool linkStatusOf(const std::string &path, struct stat &status);
+// What the link at `path` points to, as stored; nullopt when it is no link or cannot be read.
+std::optional<std::string> linkTargetOf(const std::string &path);
+// Whether the link whose status is `linkStatus`, standing in `folder`, can only have been placed
+// there by this user or the system's administrators.
+bool isTrustedLink(const std::string &folder, const struct stat &linkStatus);
 
 }  // namespace quill::platform

@@ -15,8 +15,10 @@
 #include <fstream>
 #include <linux/openat2.h>
 #include <optional>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/random.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
@@ -162,6 +164,13 @@ bool readAllAt(int fd, char *buffer, std::size_t length, std::int64_t offset)
     return true;
 }
 
+std::pair<std::string, std::string> folderAndName(const std::string &path)
+{
+    const std::filesystem::path file(path);
+    return {file.has_parent_path() ? file.parent_path().string() : ".",
+            file.filename().string()};
+}
+
 std::string realPathOf(const std::string &path)
 {
     char *resolved = ::realpath(path.c_str(), nullptr);
@@ -222,6 +231,13 @@ struct timespec wallClockNow()
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return now;
+}
+
+std::tm localTime(std::time_t time)
+{
+    std::tm local {};
+    ::localtime_r(&time, &local);
+    return local;
 }
 
 int openFolder(const std::string &folder, bool withoutLinks)
@@ -289,6 +305,11 @@ bool statOf(int fd, struct stat &status)
     return ::fstat(fd, &status) == 0;
 }
 
+bool statPath(const std::string &path, struct stat &status)
+{
+    return ::stat(path.c_str(), &status) == 0;
+}
+
 bool statAt(int folder, const std::string &name, struct stat &status)
 {
     return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
@@ -302,6 +323,11 @@ bool removeAt(int folder, const std::string &name)
 bool renameAt(int folder, const std::string &from, const std::string &to)
 {
     return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0;
+}
+
+bool renamesOverOpenFiles()
+{
+    return true;
 }
 
 void syncFolder(int folder)
@@ -505,6 +531,101 @@ bool processRuns(long id)
 bool randomBytes(unsigned char *bytes, std::size_t length)
 {
     return ::getrandom(bytes, length, GRND_NONBLOCK) == ssize_t(length);
+}
+
+std::string programPath()
+{
+    std::string path(256, '\0');
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (length < 0)
+            return {};
+        if (std::size_t(length) < path.size()) {
+            path.resize(std::size_t(length));
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    // An executable replaced while it runs (a rebuild, an update) is still the same program.
+    constexpr std::string_view deleted = " (deleted)";
+    if (path.ends_with(deleted))
+        path.erase(path.size() - deleted.size());
+    return path;
+}
+
+namespace {
+
+bool isAbsolute(const char *path)
+{
+    return path && path[0] == '/';
+}
+
+std::string homeFolder()
+{
+    if (const char *home = std::getenv("HOME"); isAbsolute(home))
+        return home;
+    if (const passwd *user = ::getpwuid(::getuid()); user && isAbsolute(user->pw_dir))
+        return user->pw_dir;
+    return {};
+}
+
+}  // namespace
+
+std::string userConfigFolder()
+{
+    if (const char *config = std::getenv("XDG_CONFIG_HOME"); isAbsolute(config))
+        return config;
+    const std::string home = homeFolder();
+    return home.empty() ? std::string() : home + "/.config";
+}
+
+bool mayCreateFilesIn(const std::string &folder)
+{
+    // Effective ids, as the write itself uses them (access() would ask for the real ones, which
+    // differ in a set-user-ID program). Creating a file needs both write and search
+    // permission; a read-only file system answers no as well, even to root.
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+void createFolder(const std::string &folder)
+{
+    // Folders that exist answer EEXIST (or EACCES above a folder one may not search).
+    ::mkdir(folder.c_str(), 0700);
+}
+
+bool linkStatusOf(const std::string &path, struct stat &status)
+{
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+std::optional<std::string> linkTargetOf(const std::string &path)
+{
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0 || std::size_t(length) >= target.size())
+        return std::nullopt;
+    target.resize(std::size_t(length));
+    return target;
+}
+
+namespace {
+
+bool isTrustedOwner(uid_t owner)
+{
+    return owner == ::geteuid() || owner == 0;
+}
+
+}  // namespace
+
+bool isTrustedLink(const std::string &folder, const struct stat &linkStatus)
+{
+    struct stat folderStatus {};
+    if (::stat(folder.c_str(), &folderStatus) != 0 || !isTrustedOwner(folderStatus.st_uid))
+        return false;
+    if ((folderStatus.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+        return true;
+    // In a sticky folder only an entry's owner (or the folder's) may rename or remove it.
+    return (folderStatus.st_mode & S_ISVTX) != 0 && isTrustedOwner(linkStatus.st_uid);
 }
 
 }  // namespace quill::platform

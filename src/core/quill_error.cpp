@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace quill {
 
@@ -25,10 +26,8 @@ std::string ioErrorText(int errorNumber)
 
 std::string systemErrorText(int errorNumber)
 {
-    // strerror_r's GNU form may return a static string instead of filling the buffer.
-    char buffer[256];
-    const char *text = strerror_r(errorNumber, buffer, sizeof buffer);
-    return text;
+    // The C library's text for the number (strerror's), without its thread-unsafe buffer.
+    return std::generic_category().message(errorNumber);
 }
 
 void throwIoError(int errorNumber)

@@ -324,13 +324,12 @@ void SaveJournal::finish()
 
 bool journalMayStandBeside(const struct stat &status, const std::string &resolvedPath)
 {
-    const std::filesystem::path unit(resolvedPath);
-    const platform::Descriptor folder(
-        platform::openFolder(unit.parent_path().string(), false));
+    const auto [folderPath, unitName] = platform::folderAndName(resolvedPath);
+    const platform::Descriptor folder(platform::openFolder(folderPath, false));
     if (!folder)
         return false;
     struct stat journal {};
-    if (platform::statAt(folder.get(), journalNameFor(unit.filename().string()), journal))
+    if (platform::statAt(folder.get(), journalNameFor(unitName), journal))
         return true;
     if (status.st_nlink <= 1)
         return false;
@@ -344,9 +343,7 @@ std::optional<std::string> settleInterruptedSave(int unit, bool writable,
                                                  const std::string &resolvedPath,
                                                  const std::string &shownPath)
 {
-    const std::filesystem::path unitPath(resolvedPath);
-    const std::string folderPath = unitPath.parent_path().string();
-    const std::string unitName = unitPath.filename().string();
+    const auto [folderPath, unitName] = platform::folderAndName(resolvedPath);
     const platform::Descriptor folder(platform::openFolder(folderPath, false));
     if (!folder)
         return std::nullopt;

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
+#include "file_status.h"
 
 namespace quill {
 

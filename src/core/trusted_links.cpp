@@ -1,10 +1,9 @@
 #include "trusted_links.h"
 
-#include <climits>
+#include "platform.h"
+
 #include <deque>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quill {
 
@@ -13,40 +12,13 @@ namespace {
 // Linux's own limit on the links one lookup follows (MAXSYMLINKS).
 constexpr int longestLinkChain = 40;
 
-bool isTrustedOwner(uid_t owner)
-{
-    return owner == ::geteuid() || owner == 0;
-}
-
-// Whether the link at `link`, whose status is `linkStatus`, can only have been placed there by
-// this user or root.
-bool isTrustedLink(const std::string &folder, const struct stat &linkStatus)
-{
-    struct stat folderStatus {};
-    if (::stat(folder.c_str(), &folderStatus) != 0 || !isTrustedOwner(folderStatus.st_uid))
-        return false;
-    if ((folderStatus.st_mode & (S_IWGRP | S_IWOTH)) == 0)
-        return true;
-    // In a sticky folder only an entry's owner (or the folder's) may rename or remove it.
-    return (folderStatus.st_mode & S_ISVTX) != 0 && isTrustedOwner(linkStatus.st_uid);
-}
-
-std::deque<std::string> componentsOf(const std::string &path)
+// The names below the root ("/", or a drive or share on Windows).
+std::deque<std::string> componentsOf(const std::filesystem::path &path)
 {
     std::deque<std::string> components;
-    for (const auto &part : std::filesystem::path(path))
+    for (const auto &part : path.relative_path())
         components.push_back(part.string());
     return components;
-}
-
-std::optional<std::string> linkTarget(const std::string &link)
-{
-    std::string target(PATH_MAX, '\0');
-    const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
-    if (length <= 0 || std::size_t(length) >= target.size())
-        return std::nullopt;
-    target.resize(std::size_t(length));
-    return target;
 }
 
 }  // namespace
@@ -60,14 +32,14 @@ std::optional<std::string> pathThroughTrustedLinks(const std::string &path)
     if (error)
         return std::nullopt;
 
-    std::deque<std::string> pending = componentsOf(absolute.string());
+    std::deque<std::string> pending = componentsOf(absolute);
     // Always an absolute path without links: its parent is the folder a ".." leads to.
-    std::filesystem::path resolved = "/";
+    std::filesystem::path resolved = absolute.root_path();
     int linksFollowed = 0;
     while (!pending.empty()) {
         const std::string component = std::move(pending.front());
         pending.pop_front();
-        if (component.empty() || component == "/" || component == ".")
+        if (component.empty() || component == ".")
             continue;
         if (component == "..") {
             resolved = resolved.parent_path();
@@ -75,7 +47,7 @@ std::optional<std::string> pathThroughTrustedLinks(const std::string &path)
         }
         const std::filesystem::path next = resolved / component;
         struct stat status {};
-        if (::lstat(next.c_str(), &status) != 0) {
+        if (!platform::linkStatusOf(next.string(), status)) {
             // Nothing to follow from here on: the rest names what does not exist (yet).
             std::filesystem::path rest = next;
             for (const std::string &part : pending)
@@ -86,15 +58,17 @@ std::optional<std::string> pathThroughTrustedLinks(const std::string &path)
             resolved = next;
             continue;
         }
-        if (++linksFollowed > longestLinkChain || !isTrustedLink(resolved.string(), status))
+        if (++linksFollowed > longestLinkChain
+            || !platform::isTrustedLink(resolved.string(), status))
             return std::nullopt;
-        const std::optional<std::string> target = linkTarget(next.string());
+        const std::optional<std::string> target = platform::linkTargetOf(next.string());
         if (!target)
             return std::nullopt;
-        std::deque<std::string> targetComponents = componentsOf(*target);
+        const std::filesystem::path targetPath(*target);
+        std::deque<std::string> targetComponents = componentsOf(targetPath);
         pending.insert(pending.begin(), targetComponents.begin(), targetComponents.end());
-        if (target->starts_with('/'))
-            resolved = "/";
+        if (targetPath.has_root_path())
+            resolved = targetPath.root_path();
     }
     return resolved.string();
 }

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
+#include "file_status.h"
 
 namespace quill {
 

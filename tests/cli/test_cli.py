@@ -857,6 +857,9 @@ class IgnoredAndExcluded(CliTest):
             (["/lib/**/*.pp"], ["lib/vendor/w.pas", "src/Parser_generated.pas", "src/a.pas",
                                 "src/vendor/v.pas"]),
             (["lib", "src/[PQ]*"], ["src/a.pas", "src/vendor/v.pas"]),
+            (["lib", "src/[N-Q]*"], ["src/a.pas", "src/vendor/v.pas"]),
+            (["lib", "src/[!P]*"], ["src/Parser_generated.pas"]),
+            (["lib", "src/[^a-z]*"], ["src/a.pas", "src/vendor/v.pas"]),
             (["*.pas"], ["lib/x/y/z.pp"]),
         ]
         for globs, units in cases:

@@ -6,18 +6,32 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <grp.h>
-#include <sys/wait.h>
+#include <random>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace quill::test {
 
 TempDir::TempDir()
 {
+#ifdef _WIN32
+    // Windows' C library has no mkdtemp: a random name, taken only when it was free.
+    std::random_device noise;
+    for (;;) {
+        const auto folder = std::filesystem::temp_directory_path()
+                            / ("quillmark-" + std::to_string(noise()));
+        if (std::filesystem::create_directory(folder)) {
+            path_ = folder.generic_string();
+            break;
+        }
+    }
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "quillmark-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
+#endif
     // Readable by all, so that an unprivileged helper process can reach files inside.
     std::filesystem::permissions(path_, std::filesystem::perms(0755));
 }
@@ -55,46 +69,6 @@ std::string replacedByLink(const std::string &path)
 {
     return path + " was replaced by a symbolic link since it was opened: nothing was written. "
                   "Open it again.";
-}
-
-std::string runInChild(const std::function<std::string()> &action)
-{
-    int channel[2];
-    if (pipe(channel) != 0)
-        throw std::runtime_error("pipe failed");
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        std::string result;
-        try {
-            result = action();
-        } catch (const std::exception &error) {
-            result = error.what();
-        }
-        const ssize_t written = write(channel[1], result.data(), result.size());
-        _exit(written == ssize_t(result.size()) ? 0 : 1);
-    }
-    close(channel[1]);
-    std::string result;
-    char buffer[4096];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, std::size_t(got));
-    close(channel[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return result;
-}
-
-std::string runUnprivileged(const std::function<std::string()> &action)
-{
-    if (geteuid() != 0)
-        return action();
-    return runInChild([&action] {
-        constexpr uid_t nobody = 65534;
-        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
-            return std::string("could not drop privileges");
-        return action();
-    });
 }
 
 }  // namespace quill::test

@@ -1,0 +1,997 @@
+#include "platform.h"
+
+#include "file_errors.h"
+#include "quill_error.h"
+
+#include <windows.h>
+#include <winioctl.h>
+#include <aclapi.h>
+#include <bcrypt.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sddl.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+// Paths come in and go out as UTF-8; every call to the system takes them as UTF-16, absolute
+// and with the \\?\ prefix, so that names of any script and paths past MAX_PATH both work.
+// Files are opened with every sharing mode, so that another program may still read a unit
+// Quillmark has open, and a new file may be renamed over one it holds.
+
+namespace quill::platform {
+
+namespace {
+
+// The path each open folder was opened by. Names in a folder are reached by joining them to
+// it: Windows has no openat, and the system's own name for a handle (GetFinalPathNameByHandle)
+// is not always at hand (Wine gives none past MAX_PATH).
+class FolderPaths {
+public:
+    void add(int fd, std::wstring path)
+    {
+        const std::lock_guard lock(mutex_);
+        paths_[fd] = std::move(path);
+    }
+    void remove(int fd)
+    {
+        const std::lock_guard lock(mutex_);
+        paths_.erase(fd);
+    }
+    std::wstring of(int fd)
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = paths_.find(fd);
+        return found == paths_.end() ? std::wstring() : found->second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::unordered_map<int, std::wstring> paths_;
+};
+
+FolderPaths &folderPaths()
+{
+    static FolderPaths paths;
+    return paths;
+}
+
+}  // namespace
+
+void Descriptor::reset()
+{
+    if (fd_ >= 0) {
+        folderPaths().remove(fd_);
+        ::_close(fd_);
+    }
+    fd_ = -1;
+}
+
+namespace {
+
+constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+std::wstring widen(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const int length =
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(std::size_t(std::max(length, 0)), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), length);
+    return wide;
+}
+
+std::string narrow(std::wstring_view wide)
+{
+    if (wide.empty())
+        return {};
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr,
+                                             0, nullptr, nullptr);
+    std::string text(std::size_t(std::max(length, 0)), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), text.data(), length,
+                          nullptr, nullptr);
+    return text;
+}
+
+int errnoFor(DWORD error)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_PRIVILEGE_NOT_HELD:
+        return EACCES;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return EBUSY;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    case ERROR_DIRECTORY:
+        return ENOTDIR;
+    case ERROR_CANT_RESOLVE_FILENAME:
+    case ERROR_CANT_ACCESS_FILE:
+        return ELOOP;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EMFILE;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENOENT;
+    default:
+        return EIO;
+    }
+}
+
+void setErrnoFromLastError()
+{
+    errno = errnoFor(::GetLastError());
+}
+
+// `path` absolute, with backslashes and the \\?\ prefix (\\?\UNC\ for a share).
+std::wstring systemPath(const std::string &path)
+{
+    std::wstring wide = widen(path);
+    std::replace(wide.begin(), wide.end(), L'/', L'\\');
+    if (wide.starts_with(L"\\\\?\\") || wide.starts_with(L"\\\\.\\"))
+        return wide;
+    const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return wide;
+    std::wstring full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+    full.resize(length);
+    if (full.starts_with(L"\\\\"))
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+// A path the system gave, as the user reads it: without the \\?\ prefix.
+std::string userPath(std::wstring path)
+{
+    if (path.starts_with(L"\\\\?\\UNC\\"))
+        path = L"\\\\" + path.substr(8);
+    else if (path.starts_with(L"\\\\?\\"))
+        path = path.substr(4);
+    return narrow(path);
+}
+
+HANDLE handleOf(int fd)
+{
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+// A C library descriptor that owns `handle`; -1 (and the handle closed) when none is left.
+int descriptorOwning(HANDLE handle)
+{
+    if (handle == INVALID_HANDLE_VALUE)
+        return -1;
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(handle);
+        errno = EMFILE;
+    }
+    return fd;
+}
+
+std::wstring finalPathOf(HANDLE handle)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(handle, path.data(), DWORD(path.size()),
+                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(length + 1);
+    }
+}
+
+// The folder open at `folder` joined with a name in it.
+std::wstring childPath(int folder, const std::string &name)
+{
+    std::wstring base = folderPaths().of(folder);
+    if (base.empty())
+        base = finalPathOf(handleOf(folder));
+    std::wstring wide = widen(name);
+    std::replace(wide.begin(), wide.end(), L'/', L'\\');
+    return base + L"\\" + wide;
+}
+
+// Symbolic links and junctions stand for another name; other reparse points (deduplicated or
+// cloud files) are the file itself.
+bool isNameSurrogate(HANDLE handle)
+{
+    FILE_ATTRIBUTE_TAG_INFO tag {};
+    return ::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)
+           && (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+           && IsReparseTagNameSurrogate(tag.ReparseTag);
+}
+
+// FILETIME counts 100 ns since 1601; the core reads seconds and nanoseconds since 1970.
+struct timespec timeOf(FILETIME time)
+{
+    constexpr std::uint64_t ticksTo1970 = 116444736000000000ULL;
+    const std::uint64_t ticks = (std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    const std::uint64_t since1970 = ticks > ticksTo1970 ? ticks - ticksTo1970 : 0;
+    struct timespec result {};
+    result.tv_sec = time_t(since1970 / 10000000);
+    result.tv_nsec = long(since1970 % 10000000 * 100);
+    return result;
+}
+
+bool fillStatus(HANDLE handle, struct stat &status, bool linksAsLinks)
+{
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (!::GetFileInformationByHandle(handle, &info)) {
+        setErrnoFromLastError();
+        return false;
+    }
+    status = {};
+    status.st_dev = info.dwVolumeSerialNumber;
+    status.st_ino = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    status.st_nlink = info.nNumberOfLinks;
+    status.st_size = std::int64_t((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    status.st_mtim = timeOf(info.ftLastWriteTime);
+    const unsigned permissions = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    if (linksAsLinks && isNameSurrogate(handle))
+        status.st_mode = S_IFLNK | 0777;
+    else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        status.st_mode = S_IFDIR | 0777;
+    else if (::GetFileType(handle) == FILE_TYPE_DISK)
+        status.st_mode = S_IFREG | permissions;
+    else
+        status.st_mode = S_IFCHR;
+    return true;
+}
+
+HANDLE openHandle(const std::wstring &path, DWORD access, DWORD disposition, DWORD flags)
+{
+    return ::CreateFileW(path.c_str(), access, shareAll, nullptr, disposition,
+                         flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// With `withoutLinks`: the file was reached through no link on the way, as the system's own
+// name for it is the path it was opened by.
+bool reachedDirectly(const std::wstring &opened)
+{
+    // Each folder from the root on, by its own entry in its parent: none may be a link.
+    const std::size_t rootEnd = opened.starts_with(L"\\\\?\\UNC\\")
+                                    ? opened.find(L'\\', opened.find(L'\\', 8) + 1)
+                                    : opened.find(L'\\', 4);
+    for (std::size_t end = opened.find(L'\\', rootEnd + 1); end != std::wstring::npos;
+         end = opened.find(L'\\', end + 1)) {
+        WIN32_FIND_DATAW found {};
+        const HANDLE search = ::FindFirstFileW(opened.substr(0, end).c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return false;
+        ::FindClose(search);
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            && IsReparseTagNameSurrogate(found.dwReserved0))
+            return false;
+    }
+    return true;
+}
+
+// Opens `path` (file or folder); with `withoutLinks` through no link, failing with ELOOP.
+HANDLE openPath(const std::string &path, bool withoutLinks, DWORD access)
+{
+    const std::wstring full = systemPath(path);
+    const HANDLE handle = openHandle(full, access, OPEN_EXISTING,
+                                     withoutLinks ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    if (handle == INVALID_HANDLE_VALUE) {
+        setErrnoFromLastError();
+        return handle;
+    }
+    if (withoutLinks && (isNameSurrogate(handle) || !reachedDirectly(full))) {
+        ::CloseHandle(handle);
+        errno = ELOOP;
+        return INVALID_HANDLE_VALUE;
+    }
+    return handle;
+}
+
+bool isDevicePath(const std::string &path)
+{
+    return path.starts_with("\\\\.\\") || path.starts_with("//./");
+}
+
+}  // namespace
+
+Descriptor openRegularFile(const std::string &path, bool withoutLinks, Access access,
+                           struct stat &status, bool *writable)
+{
+    // A device is refused by its name, before any open, as a device's open may do something.
+    if (isDevicePath(path))
+        throwNotRegular();
+    bool forWriting = access == Access::readWriteWherePermitted;
+    const auto open = [&](bool writing) {
+        return openPath(path, withoutLinks,
+                        GENERIC_READ | READ_CONTROL | (writing ? GENERIC_WRITE : 0));
+    };
+    HANDLE handle = open(forWriting);
+    if (handle == INVALID_HANDLE_VALUE && forWriting && errno == EACCES) {
+        forWriting = false;
+        handle = open(false);
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        if (errno == ELOOP && withoutLinks)
+            throwReplacedByLink(path);
+        // Another program opened the unit without sharing it (an editor, a virus scanner).
+        if (errno == EBUSY)
+            throw QuillError("File in use by another program");
+        throwIoError(errno);
+    }
+    Descriptor file(descriptorOwning(handle));
+    if (!file)
+        throwIoError(errno);
+    if (!fillStatus(handle, status, false))
+        throwIoError(errno);
+    if (S_ISDIR(status.st_mode))
+        throwIoError(EISDIR);
+    if (!S_ISREG(status.st_mode))
+        throwNotRegular();
+    if (writable)
+        *writable = forWriting;
+    return file;
+}
+
+std::size_t readUpTo(int fd, char *buffer, std::size_t length)
+{
+    std::size_t got = 0;
+    while (got < length) {
+        DWORD read = 0;
+        const DWORD wanted = DWORD(std::min<std::size_t>(length - got, 1 << 30));
+        if (!::ReadFile(handleOf(fd), buffer + got, wanted, &read, nullptr)) {
+            if (::GetLastError() == ERROR_HANDLE_EOF)
+                break;
+            throwIoError(errnoFor(::GetLastError()));
+        }
+        if (read == 0)
+            break;
+        got += read;
+    }
+    return got;
+}
+
+namespace {
+
+// A read or write at an offset moves the file's position on Windows, where pread and pwrite do
+// not: the position is put back after it.
+class KeptPosition {
+public:
+    explicit KeptPosition(HANDLE handle) : handle_(handle)
+    {
+        ::SetFilePointerEx(handle_, LARGE_INTEGER{}, &position_, FILE_CURRENT);
+    }
+    ~KeptPosition() { ::SetFilePointerEx(handle_, position_, nullptr, FILE_BEGIN); }
+    KeptPosition(const KeptPosition &) = delete;
+    KeptPosition &operator=(const KeptPosition &) = delete;
+
+private:
+    HANDLE handle_;
+    LARGE_INTEGER position_ {};
+};
+
+OVERLAPPED at(std::int64_t offset)
+{
+    OVERLAPPED where {};
+    where.Offset = DWORD(std::uint64_t(offset) & 0xFFFFFFFF);
+    where.OffsetHigh = DWORD(std::uint64_t(offset) >> 32);
+    return where;
+}
+
+constexpr std::size_t writeChunkBytes = std::size_t(1) << 20;
+
+}  // namespace
+
+bool readAllAt(int fd, char *buffer, std::size_t length, std::int64_t offset)
+{
+    const HANDLE handle = handleOf(fd);
+    const KeptPosition kept(handle);
+    while (length > 0) {
+        OVERLAPPED where = at(offset);
+        DWORD read = 0;
+        const DWORD wanted = DWORD(std::min<std::size_t>(length, 1 << 30));
+        if (!::ReadFile(handle, buffer, wanted, &read, &where) || read == 0)
+            return false;
+        buffer += read;
+        length -= read;
+        offset += read;
+    }
+    return true;
+}
+
+std::string resolvedPathOf(int fd, const struct stat &, const std::string &given)
+{
+    const std::wstring found = finalPathOf(handleOf(fd));
+    return found.empty() ? userPath(systemPath(given)) : userPath(found);
+}
+
+std::pair<std::string, std::string> folderAndName(const std::string &path)
+{
+    const auto last = path.find_last_of("/\\");
+    if (last == std::string::npos) {
+        const auto drive = path.find(':');  // "C:unit.pas": in drive C's current folder
+        return drive == std::string::npos ? std::pair<std::string, std::string>{".", path}
+                                          : std::pair{path.substr(0, drive + 1) + ".",
+                                                      path.substr(drive + 1)};
+    }
+    std::string folder = path.substr(0, last);
+    // "C:\unit.pas" and "\\unit.pas" lie in a root folder, which keeps its separator.
+    if (folder.empty() || folder.back() == ':')
+        folder += path[last];
+    return {folder, path.substr(last + 1)};
+}
+
+std::string realPathOf(const std::string &path)
+{
+    const HANDLE handle = openHandle(systemPath(path), 0, OPEN_EXISTING, 0);
+    if (handle == INVALID_HANDLE_VALUE)
+        return {};
+    const std::wstring found = finalPathOf(handle);
+    ::CloseHandle(handle);
+    return found.empty() ? std::string() : userPath(found);
+}
+
+bool namesFile(const std::string &path, bool withoutLinks, const struct stat &status)
+{
+    const HANDLE handle = openHandle(systemPath(path), FILE_READ_ATTRIBUTES, OPEN_EXISTING,
+                                     withoutLinks ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    struct stat named {};
+    const bool found = fillStatus(handle, named, withoutLinks);
+    ::CloseHandle(handle);
+    return found && !S_ISLNK(named.st_mode) && named.st_dev == status.st_dev
+           && named.st_ino == status.st_ino;
+}
+
+// Large pages need a privilege ordinary users lack: the hint does nothing on Windows.
+void askForHugePages(char *, std::size_t) {}
+
+struct timespec wallClockNow()
+{
+    FILETIME now {};
+    ::GetSystemTimePreciseAsFileTime(&now);
+    return timeOf(now);
+}
+
+std::tm localTime(std::time_t time)
+{
+    std::tm local {};
+    ::localtime_s(&local, &time);
+    return local;
+}
+
+int openFolder(const std::string &folder, bool withoutLinks)
+{
+    const HANDLE handle = openPath(folder, withoutLinks, FILE_LIST_DIRECTORY | FILE_TRAVERSE
+                                                             | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
+    if (handle == INVALID_HANDLE_VALUE)
+        return -1;
+    FILE_BASIC_INFO basic {};
+    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)
+        || !(basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ::CloseHandle(handle);
+        errno = ENOTDIR;
+        return -1;
+    }
+    const int fd = descriptorOwning(handle);
+    if (fd >= 0)
+        folderPaths().add(fd, systemPath(folder));
+    return fd;
+}
+
+std::vector<std::string> namesIn(int folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found {};
+    const HANDLE search = ::FindFirstFileW(childPath(folder, "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring_view name = found.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(narrow(name));
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
+namespace {
+
+// Opens a regular file in `folder` itself, a link refused with ELOOP.
+int openInFolder(int folder, const std::string &name, DWORD access)
+{
+    const HANDLE handle =
+        openHandle(childPath(folder, name), access, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (handle == INVALID_HANDLE_VALUE) {
+        setErrnoFromLastError();
+        return -1;
+    }
+    struct stat status {};
+    if (!fillStatus(handle, status, true) || !S_ISREG(status.st_mode)) {
+        errno = S_ISLNK(status.st_mode) ? ELOOP : EINVAL;
+        ::CloseHandle(handle);
+        return -1;
+    }
+    return descriptorOwning(handle);
+}
+
+}  // namespace
+
+int openForWritingAt(int folder, const std::string &name)
+{
+    return openInFolder(folder, name, GENERIC_WRITE | FILE_READ_ATTRIBUTES | READ_CONTROL);
+}
+
+int openAt(int folder, const std::string &name, bool forWriting)
+{
+    return openInFolder(folder, name, GENERIC_READ | (forWriting ? GENERIC_WRITE : 0));
+}
+
+int createNewAt(int folder, const std::string &name, mode_t)
+{
+    // The new file takes the folder's inherited permissions; copyAttributes gives it the old
+    // file's own, for which the handle needs to write them.
+    const std::wstring path = childPath(folder, name);
+    constexpr DWORD access = GENERIC_READ | GENERIC_WRITE | READ_CONTROL | WRITE_DAC;
+    HANDLE handle = openHandle(path, access | WRITE_OWNER, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+    if (handle == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_ACCESS_DENIED)
+        handle = openHandle(path, access, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+    if (handle == INVALID_HANDLE_VALUE) {
+        setErrnoFromLastError();
+        return -1;
+    }
+    return descriptorOwning(handle);
+}
+
+bool statOf(int fd, struct stat &status)
+{
+    return fillStatus(handleOf(fd), status, false);
+}
+
+bool statPath(const std::string &path, struct stat &status)
+{
+    const HANDLE handle = openHandle(systemPath(path), FILE_READ_ATTRIBUTES, OPEN_EXISTING, 0);
+    if (handle == INVALID_HANDLE_VALUE) {
+        setErrnoFromLastError();
+        return false;
+    }
+    const bool filled = fillStatus(handle, status, false);
+    ::CloseHandle(handle);
+    return filled;
+}
+
+bool statAt(int folder, const std::string &name, struct stat &status)
+{
+    const HANDLE handle = openHandle(childPath(folder, name), FILE_READ_ATTRIBUTES,
+                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (handle == INVALID_HANDLE_VALUE) {
+        setErrnoFromLastError();
+        return false;
+    }
+    const bool filled = fillStatus(handle, status, true);
+    ::CloseHandle(handle);
+    return filled;
+}
+
+bool removeAt(int folder, const std::string &name)
+{
+    if (::DeleteFileW(childPath(folder, name).c_str()))
+        return true;
+    setErrnoFromLastError();
+    return false;
+}
+
+bool renameAt(int folder, const std::string &from, const std::string &to)
+{
+    // Write-through: the rename is on the disk when the call returns, which on Linux the
+    // folder's fsync makes sure of.
+    if (::MoveFileExW(childPath(folder, from).c_str(), childPath(folder, to).c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    setErrnoFromLastError();
+    return false;
+}
+
+// A folder cannot be flushed on Windows; renameAt writes through instead.
+bool renamesOverOpenFiles()
+{
+    return false;
+}
+
+void syncFolder(int) {}
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const DWORD wanted = DWORD(std::min(bytes.size(), writeChunkBytes));
+        if (!::WriteFile(handleOf(fd), bytes.data(), wanted, &written, nullptr) || written == 0) {
+            setErrnoFromLastError();
+            return false;
+        }
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+bool writeAllAt(int fd, std::string_view bytes, std::int64_t offset)
+{
+    const HANDLE handle = handleOf(fd);
+    const KeptPosition kept(handle);
+    while (!bytes.empty()) {
+        OVERLAPPED where = at(offset);
+        DWORD written = 0;
+        const DWORD wanted = DWORD(std::min(bytes.size(), writeChunkBytes));
+        if (!::WriteFile(handle, bytes.data(), wanted, &written, &where) || written == 0) {
+            setErrnoFromLastError();
+            return false;
+        }
+        bytes.remove_prefix(written);
+        offset += written;
+    }
+    return true;
+}
+
+bool claimRoom(int fd, std::int64_t size)
+{
+    const HANDLE handle = handleOf(fd);
+    LARGE_INTEGER current {};
+    if (size <= 0 || !::GetFileSizeEx(handle, &current) || current.QuadPart >= size)
+        return true;
+    // An allocation below the end of the file would cut it: only ever asked for above.
+    FILE_ALLOCATION_INFO room {};
+    room.AllocationSize.QuadPart = size;
+    if (::SetFileInformationByHandle(handle, FileAllocationInfo, &room, sizeof room))
+        return true;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
+        errno = ENOSPC;
+        return false;
+    }
+    return true;  // no way to claim the room first here; the writes still check
+}
+
+bool truncateTo(int fd, std::int64_t size)
+{
+    FILE_END_OF_FILE_INFO end {};
+    end.EndOfFile.QuadPart = size;
+    if (::SetFileInformationByHandle(handleOf(fd), FileEndOfFileInfo, &end, sizeof end))
+        return true;
+    setErrnoFromLastError();
+    return false;
+}
+
+bool syncFile(int fd)
+{
+    if (::FlushFileBuffers(handleOf(fd)))
+        return true;
+    setErrnoFromLastError();
+    return false;
+}
+
+bool closeReportingErrors(Descriptor &file)
+{
+    return ::_close(file.release()) == 0;
+}
+
+namespace {
+
+struct LocalFreed {
+    void operator()(void *memory) const { ::LocalFree(memory); }
+};
+using SecurityDescriptor = std::unique_ptr<void, LocalFreed>;
+
+constexpr DWORD keptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM
+                                 | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+bool copyFileAttributes(HANDLE from, HANDLE to)
+{
+    FILE_BASIC_INFO old {};
+    FILE_BASIC_INFO now {};
+    if (!::GetFileInformationByHandleEx(from, FileBasicInfo, &old, sizeof old)
+        || !::GetFileInformationByHandleEx(to, FileBasicInfo, &now, sizeof now))
+        return false;
+    // Read-only is not among them: a read-only file is never replaced, it cannot be opened
+    // for writing to begin with.
+    now.FileAttributes = (old.FileAttributes & keptAttributes) | FILE_ATTRIBUTE_NORMAL;
+    if (now.FileAttributes != FILE_ATTRIBUTE_NORMAL)
+        now.FileAttributes &= ~DWORD(FILE_ATTRIBUTE_NORMAL);
+    now.CreationTime = old.CreationTime;
+    now.LastWriteTime.QuadPart = 0;  // zero leaves a time as it is
+    now.LastAccessTime.QuadPart = 0;
+    now.ChangeTime.QuadPart = 0;
+    return ::SetFileInformationByHandle(to, FileBasicInfo, &now, sizeof now);
+}
+
+}  // namespace
+
+bool copyAttributes(int from, int to)
+{
+    const HANDLE old = handleOf(from);
+    const HANDLE replacement = handleOf(to);
+    if (!copyFileAttributes(old, replacement))
+        return false;
+    // The security descriptor as the old file had it: its owner and group, and its access
+    // list, inherited entries and all, protected from the folder's when it was.
+    PSID owner = nullptr;
+    PSID group = nullptr;
+    PACL access = nullptr;
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    constexpr SECURITY_INFORMATION wanted =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    if (::GetSecurityInfo(old, SE_FILE_OBJECT, wanted, &owner, &group, &access, nullptr, &raw)
+        != ERROR_SUCCESS)
+        return false;
+    const SecurityDescriptor descriptor(raw);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ::GetSecurityDescriptorControl(raw, &control, &revision);
+    const SECURITY_INFORMATION protection = (control & SE_DACL_PROTECTED)
+                                                ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                : UNPROTECTED_DACL_SECURITY_INFORMATION;
+    if (::SetSecurityInfo(replacement, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | protection,
+                          nullptr, nullptr, access, nullptr)
+        != ERROR_SUCCESS)
+        return false;
+    // A file this user owns needs nothing more; another owner only where it may be given.
+    PSID newOwner = nullptr;
+    PSECURITY_DESCRIPTOR newRaw = nullptr;
+    if (::GetSecurityInfo(replacement, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &newOwner,
+                          nullptr, nullptr, nullptr, &newRaw)
+        != ERROR_SUCCESS)
+        return false;
+    const SecurityDescriptor newDescriptor(newRaw);
+    if (owner && newOwner && ::EqualSid(owner, newOwner))
+        return true;
+    return ::SetSecurityInfo(replacement, SE_FILE_OBJECT,
+                             OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION, owner,
+                             group, nullptr, nullptr)
+           == ERROR_SUCCESS;
+}
+
+// The owner goes with the security descriptor in copyAttributes.
+bool copyOwner(int, const struct stat &)
+{
+    return true;
+}
+
+void keepGroup(int, const struct stat &) {}
+
+// Windows files have no permission bits: the access list copyAttributes gave stands.
+bool setMode(int, mode_t)
+{
+    return true;
+}
+
+mode_t currentUmask()
+{
+    return 0;
+}
+
+LockResult tryLock(int fd, bool exclusive)
+{
+    // Windows locks bytes, and a locked byte cannot be read by anyone else: the lock is taken
+    // on one byte far past any unit's end, where it excludes other saves and no reader. It is
+    // held by the handle, as an open file description lock is on Linux.
+    constexpr std::int64_t lockedByte = std::int64_t(1) << 62;
+    OVERLAPPED where = at(lockedByte);
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    if (::LockFileEx(handleOf(fd), flags, 0, 1, 0, &where))
+        return LockResult::taken;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING)
+        return LockResult::heldElsewhere;
+    return LockResult::unsupported;
+}
+
+long processId()
+{
+    return long(::GetCurrentProcessId());
+}
+
+bool processRuns(long id)
+{
+    if (id <= 0)
+        return false;
+    const HANDLE process =
+        ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(id));
+    if (!process)
+        return ::GetLastError() == ERROR_ACCESS_DENIED;
+    const bool runs = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    ::CloseHandle(process);
+    return runs;
+}
+
+bool randomBytes(unsigned char *bytes, std::size_t length)
+{
+    return BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, bytes, ULONG(length),
+                                            BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+}
+
+std::string programPath()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        if (length == 0)
+            return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return userPath(path);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+std::string userConfigFolder()
+{
+    if (const wchar_t *appData = ::_wgetenv(L"APPDATA"); appData && *appData)
+        return narrow(appData);
+    PWSTR folder = nullptr;
+    std::string result;
+    if (::SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder) == S_OK)
+        result = narrow(folder);
+    ::CoTaskMemFree(folder);
+    return result;
+}
+
+bool mayCreateFilesIn(const std::string &folder)
+{
+    // Access lists make the answer hard to read off the folder; a file that goes away when its
+    // handle closes asks the file system itself.
+    unsigned char noise[8] {};
+    randomBytes(noise, sizeof noise);
+    std::string name = ".quillmark-probe-";
+    for (const unsigned char byte : noise)
+        name += "0123456789abcdef"[byte % 16];
+    const std::wstring path = systemPath(folder) + L"\\" + widen(name);
+    const HANDLE probe = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE,
+                                       nullptr);
+    if (probe == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(probe);
+    return true;
+}
+
+void createFolder(const std::string &folder)
+{
+    ::CreateDirectoryW(systemPath(folder).c_str(), nullptr);
+}
+
+
+bool linkStatusOf(const std::string &path, struct stat &status)
+{
+    const HANDLE handle = openHandle(systemPath(path), FILE_READ_ATTRIBUTES | READ_CONTROL,
+                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (handle == INVALID_HANDLE_VALUE) {
+        setErrnoFromLastError();
+        return false;
+    }
+    const bool filled = fillStatus(handle, status, true);
+    ::CloseHandle(handle);
+    return filled;
+}
+
+namespace {
+
+// The system's layout of a symbolic link's or junction's data (REPARSE_DATA_BUFFER), of which
+// the two kinds share the header and differ in one field before the names.
+struct ReparseData {
+    ULONG tag;
+    USHORT dataLength;
+    USHORT reserved;
+    USHORT substituteOffset;
+    USHORT substituteLength;
+    USHORT printOffset;
+    USHORT printLength;
+};
+
+}  // namespace
+
+std::optional<std::string> linkTargetOf(const std::string &path)
+{
+    const HANDLE handle = openHandle(systemPath(path), FILE_READ_ATTRIBUTES, OPEN_EXISTING,
+                                     FILE_FLAG_OPEN_REPARSE_POINT);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::vector<unsigned char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+    DWORD length = 0;
+    const bool read = ::DeviceIoControl(handle, FSCTL_GET_REPARSE_POINT, nullptr, 0,
+                                        buffer.data(), DWORD(buffer.size()), &length, nullptr);
+    ::CloseHandle(handle);
+    if (!read || length < sizeof(ReparseData))
+        return std::nullopt;
+    ReparseData data {};
+    std::memcpy(&data, buffer.data(), sizeof data);
+    std::size_t names = sizeof data;
+    if (data.tag == IO_REPARSE_TAG_SYMLINK)
+        names += sizeof(ULONG);  // the flags: relative or absolute
+    else if (data.tag != IO_REPARSE_TAG_MOUNT_POINT)
+        return std::nullopt;
+    const std::size_t begin = names + data.substituteOffset;
+    if (begin + data.substituteLength > length)
+        return std::nullopt;
+    std::wstring target(data.substituteLength / sizeof(wchar_t), L'\0');
+    std::memcpy(target.data(), buffer.data() + begin, data.substituteLength);
+    // The system's own prefix on an absolute target.
+    if (target.starts_with(L"\\??\\UNC\\"))
+        target = L"\\\\" + target.substr(8);
+    else if (target.starts_with(L"\\??\\"))
+        target = target.substr(4);
+    return narrow(target);
+}
+
+namespace {
+
+// The owner of what `path` names itself (a link not followed); empty on a failure.
+SecurityDescriptor ownerOf(const std::wstring &path, PSID &owner)
+{
+    PSECURITY_DESCRIPTOR raw = nullptr;
+    const HANDLE handle = openHandle(path, READ_CONTROL, OPEN_EXISTING,
+                                     FILE_FLAG_OPEN_REPARSE_POINT);
+    owner = nullptr;
+    if (handle == INVALID_HANDLE_VALUE)
+        return SecurityDescriptor();
+    if (::GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                          nullptr, nullptr, &raw)
+        != ERROR_SUCCESS)
+        owner = nullptr;
+    ::CloseHandle(handle);
+    return SecurityDescriptor(raw);
+}
+
+// This user, the administrators or the system itself.
+bool isTrustedOwner(PSID owner)
+{
+    if (!owner)
+        return false;
+    if (::IsWellKnownSid(owner, WinBuiltinAdministratorsSid)
+        || ::IsWellKnownSid(owner, WinLocalSystemSid))
+        return true;
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
+        return false;
+    std::vector<unsigned char> buffer(256);
+    DWORD length = 0;
+    bool same = false;
+    if (::GetTokenInformation(token, TokenUser, buffer.data(), DWORD(buffer.size()), &length))
+        same = ::EqualSid(owner, reinterpret_cast<TOKEN_USER *>(buffer.data())->User.Sid);
+    ::CloseHandle(token);
+    return same;
+}
+
+}  // namespace
+
+bool isTrustedLink(const std::string &folder, const struct stat &)
+{
+    // Any user may place a junction in a folder they may write: a link is followed where only
+    // this user or the administrators own the folder it stands in.
+    PSID owner = nullptr;
+    const SecurityDescriptor descriptor = ownerOf(systemPath(folder), owner);
+    return isTrustedOwner(owner);
+}
+
+}  // namespace quill::platform
