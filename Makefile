@@ -25,20 +25,23 @@ run: deps-build configure
 	cmake --build $(BUILD_DIR)
 	$(BUILD_DIR)/bin/Quillmark
 
-# The suite once as built for use, then once more under the sanitizers (about four minutes in
-# all from a clean tree on two cores, most of it compiling).
+# Every test once: the programs as built for use (the command line's tests, the code guard
+# against Free Pascal, install, package and the installed window), then the unit tests of the
+# core, the locale and the window under the sanitizers, then the Windows build under Wine where
+# Wine is. No target is built twice with the same purpose.
 test: test-plain
 	@$(MAKE) --no-print-directory test-sanitized
 	@if command -v wine >/dev/null 2>&1; then $(MAKE) --no-print-directory windows-test; \
 	else echo "make test: no Wine here, the Windows build is not tested"; fi
 
 test-plain: deps-test configure
+	cmake -S . -B $(BUILD_DIR) -DQUILLMARK_BUILD_UNIT_TESTS=OFF
 	cmake --build $(BUILD_DIR)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# The suite again under AddressSanitizer and UBSan, in its own build folder: line tables are
-# all the sanitizers' reports need, and the install and package tests, which check what is
-# installed rather than how the code runs, are left out.
+# The suite under AddressSanitizer and UBSan, in its own build folder, unit tests included:
+# line tables are all the sanitizers' reports need, and the install and package tests, which
+# check what is installed rather than how the code runs, are left out.
 test-sanitized: deps-test
 	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLMARK_SANITIZE=ON \
 		-DCMAKE_CXX_FLAGS_DEBUG=-g1
