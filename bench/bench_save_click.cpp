@@ -188,7 +188,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the window was not shown; timing it anyway\n");
 
     const auto *status = control<QLabel>(Form1, "statusPanel");
-    auto *memo = control<QPlainTextEdit>(Form1, "changeLog");
+    auto *memo = control<QPlainTextEdit>(Form1, "Memo1");
     QElapsedTimer timer;
     timer.start();
     QTest::mouseClick(control<QPushButton>(Form1, "btnOpen"), Qt::LeftButton);
@@ -200,7 +200,7 @@ int main(int argc, char **argv)
     const double typeMs = typing ? slowestKeystrokeMs(memo) : 0;
     bool entered = true;
     if (entry) {
-        QTest::keyClicks(control<QLineEdit>(Form1, "comment"), "Benchmark entry");
+        QTest::keyClicks(control<QLineEdit>(Form1, "edtComm"), "Benchmark entry");
         QTest::mouseClick(control<QPushButton>(Form1, "btnAddComm"), Qt::LeftButton);
         entered = status->text() == entryStatus;
     }

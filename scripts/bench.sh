@@ -132,14 +132,13 @@ awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" -v resaveMs="$
                wholeSize / 1e3 / resaveMs, sprintf("%.2f (dd)", resaveMs / ddMs), "-"
         printf "%-34s %10d %10.1f %14s %22s\n", "whole process: dd conv=fsync", ddMs,
                wholeSize / 1e3 / ddMs, "1.00 (dd)", "-"
-        # The save's targets: as fast as a durable copy, and the unit's bytes held once.
+        # The targets of a save: as fast as a durable copy, and the bytes of the unit held once.
         timeRatio = resaveMs / ddMs
         printf "target: open and save within 1.50 x dd conv=fsync: %.2f, %s\n", timeRatio,
-               timeRatio <= 1.5 ? "met" : sprintf("missed by %.0f%%", (timeRatio / 1.5 - 1) * 100)
+               verdict(timeRatio, 1.5)
         if ("1000000" in peakRatio) {
             printf "target: peak memory at most 1.20 x the file, 1,000,000 lines: %.2f, %s\n",
-                   peakRatio["1000000"], peakRatio["1000000"] <= 1.2 ? "met" :
-                   sprintf("missed by %.0f%%", (peakRatio["1000000"] / 1.2 - 1) * 100)
+                   peakRatio["1000000"], verdict(peakRatio["1000000"], 1.2)
         }
         while ((getline row < window) > 0) {
             split(row, kv, "=")
@@ -172,6 +171,11 @@ awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" -v resaveMs="$
                    "-", sprintf("%.2f (%.0f MB)", peakKb * 1024 / shown["large.bytes"],
                                 peakKb / 1024)
         }
+    }
+    function verdict(figure, target) {
+        if (figure <= target)
+            return "met"
+        return sprintf("missed by %.0f%%", (figure / target - 1) * 100)
     }
     function windowRow(name, key, label) {
         if (!((name "." key) in shown))
