@@ -53,6 +53,10 @@ std::optional<UnitRead> readUnitFrom(std::string_view bytes, bool whole)
 {
     UnitRead read;
     LineReader reader(bytes);
+    // Room for a change log as long as the bytes read, asked for once: grown step by step, a
+    // long one would be copied into fresh pages at every step, and a fresh page costs a fault.
+    // Pages never written cost no memory.
+    read.changeLog.reserve(reader.sizeHint());
     UnitHead head;
     bool headSettled = false;
     std::string line;

@@ -1,6 +1,8 @@
 #include "unit_text.h"
 
 #include "quill_error.h"
+#include "utf8_text.h"
+#include "windows1252.h"
 
 #include <windows.h>
 
@@ -16,51 +18,6 @@
 namespace unit_text {
 
 namespace {
-
-constexpr std::array<char16_t, 32> windows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-// Well-formed UTF-8: no overlong forms, surrogates or values past U+10FFFF.
-bool isValidUtf8(std::string_view text)
-{
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[pos]);
-        if (lead < 0x80) {
-            ++pos;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (pos + length > text.size())
-            return false;
-        for (std::size_t index = 1; index < length; ++index) {
-            const auto next = static_cast<unsigned char>(text[pos + index]);
-            if (next < (index == 1 ? low : 0x80) || next > (index == 1 ? high : 0xBF))
-                return false;
-        }
-        pos += length;
-    }
-    return true;
-}
 
 void appendUtf8(std::string &text, char32_t code)
 {
@@ -226,7 +183,7 @@ Pattern patternFrom(const std::wstring &format)
 
 Encoding encodingOf(const std::vector<std::string_view> &pieces)
 {
-    const bool allUtf8 = std::all_of(pieces.begin(), pieces.end(), isValidUtf8);
+    const bool allUtf8 = std::all_of(pieces.begin(), pieces.end(), quill::isValidUtf8);
     return allUtf8 ? Encoding::utf8 : Encoding::windows1252;
 }
 
