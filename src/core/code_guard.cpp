@@ -547,6 +547,16 @@ bool startsSettleIt(std::string_view before, std::string &afterHead, std::size_t
     return settled;
 }
 
+// Both readings over the whole texts, `after` being `afterHead`, `body` and `afterEnd`.
+std::optional<CodeChange> compareWhole(std::string_view before, std::string_view afterHead,
+                                       std::string_view body, std::string_view afterEnd)
+{
+    std::string after;
+    reserveLarge(after, afterHead.size() + body.size() + afterEnd.size());
+    after.append(afterHead).append(body).append(afterEnd);
+    return compareBothReadings(before, after);
+}
+
 }  // namespace
 
 std::optional<CodeChange> findCodeChangeInPlace(std::string_view before, std::string &afterHead,
@@ -557,10 +567,7 @@ std::optional<CodeChange> findCodeChangeInPlace(std::string_view before, std::st
         && startsSettleIt(before, afterHead, bodyStart, defaultBodyWindow))
         return std::nullopt;
     // Rare: a comment or string runs on past the window, or the code changed. Then the whole.
-    std::string after;
-    reserveLarge(after, afterHead.size() + before.size() - bodyStart);
-    after.append(afterHead).append(before.substr(bodyStart));
-    return compareBothReadings(before, after);
+    return compareWhole(before, afterHead, before.substr(bodyStart), "");
 }
 
 std::optional<CodeChange> findCodeChange(std::string_view before, std::string_view afterHead,
@@ -569,8 +576,8 @@ std::optional<CodeChange> findCodeChange(std::string_view before, std::string_vi
 {
     bodyStart = std::min(bodyStart, before.size());
     const std::string_view body = before.substr(bodyStart);
-    // Not so with a line end added at the very end, which a string or directive left open
-    // there would take in.
+    // The starts cannot settle it when a line end is added at the very end, which a string or
+    // directive left open there would take in.
     if (afterEnd.empty() && body.size() > bodyWindow + stepMargin) {
         std::string afterStart;
         reserveLarge(afterStart, afterHead.size() + bodyWindow);
@@ -578,10 +585,7 @@ std::optional<CodeChange> findCodeChange(std::string_view before, std::string_vi
         if (startsSettleIt(before, afterStart, bodyStart, bodyWindow))
             return std::nullopt;
     }
-    std::string after;
-    reserveLarge(after, afterHead.size() + body.size() + afterEnd.size());
-    after.append(afterHead).append(body).append(afterEnd);
-    return compareBothReadings(before, after);
+    return compareWhole(before, afterHead, body, afterEnd);
 }
 
 }  // namespace quill
