@@ -20,8 +20,9 @@ package_pkgs=(dpkg-dev file desktop-file-utils appstream lintian man-db xdg-util
 windows_pkgs=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest
               libcli11-dev nlohmann-json3-dev python3 man-db bsdextrautils)
 # fp-compiler: the code guard's test compiles its fixtures with the real Free Pascal compiler.
+# strace: the command line's test makes the disk report failed flushes.
 # The Windows group too: `make test` runs the Windows tests under Wine.
-test_pkgs=(libgtest-dev libgmock-dev xvfb xauth python3 git patch acl xdotool x11-utils
+test_pkgs=(libgtest-dev libgmock-dev xvfb xauth python3 git patch acl strace xdotool x11-utils
            librsvg2-bin fp-compiler "${package_pkgs[@]}" "${windows_pkgs[@]}")
 bench_pkgs=(libbenchmark-dev time)
 fuzz_pkgs=(clang libclang-rt-14-dev)

@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace quill {
+class SaveBatch;
+}
+
 namespace cli {
 
 struct Arguments;
@@ -12,9 +16,11 @@ class TeamSettings;
 
 UnitOutcome showUnit(const std::string &path, const Arguments &arguments);
 UnitOutcome checkUnit(const std::string &path, const Arguments &arguments);
+// Entry and set hand their writes to `batch` when there is one (unit_steps.h).
 UnitOutcome addEntry(const std::string &path, const Arguments &arguments,
-                     const DateSettings &dates);
-UnitOutcome setFields(const std::string &path, const Arguments &arguments, int thisYear);
+                     const DateSettings &dates, quill::SaveBatch *batch = nullptr);
+UnitOutcome setFields(const std::string &path, const Arguments &arguments, int thisYear,
+                      quill::SaveBatch *batch = nullptr);
 UnitOutcome adoptUnitFile(const std::string &path, const Arguments &arguments);
 
 // `config`: the settings that apply to the unit or folder at `path` and where each comes from.

@@ -42,7 +42,7 @@ bool repeatsNewestEntry(const quill::EditingState &state)
 }  // namespace
 
 UnitOutcome addEntry(const std::string &path, const Arguments &arguments,
-                     const DateSettings &dates)
+                     const DateSettings &dates, quill::SaveBatch *batch)
 {
     return guarded(path, [&](UnitOutcome &outcome) {
         quill::EditingState state;
@@ -73,7 +73,7 @@ UnitOutcome addEntry(const std::string &path, const Arguments &arguments,
             outcome.err += path + ": already has this entry as its newest, left alone\n";
             return;
         }
-        outcome.kind = saveThroughCore(state, arguments.dryRun, outcome);
+        outcome.kind = saveThroughCore(state, arguments.dryRun, outcome, batch);
         if (!hasChangeLog) {
             outcome.kind = Outcome::Incomplete;
             outcome.err += path + ": the entry was not added: the unit has no change-log line "

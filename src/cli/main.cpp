@@ -11,6 +11,7 @@
 #include "unit_discovery.h"
 #include "year_field.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -60,7 +61,8 @@ struct PerSettings {
     std::optional<DateSettings> dates;
 };
 
-UnitOutcome work(const std::string &path, const PerSettings &per, int thisYear)
+UnitOutcome work(const std::string &path, const PerSettings &per, int thisYear,
+                 quill::SaveBatch *batch)
 {
     const Arguments &arguments = per.arguments;
     switch (arguments.subcommand) {
@@ -69,9 +71,9 @@ UnitOutcome work(const std::string &path, const PerSettings &per, int thisYear)
     case Subcommand::Check:
         return checkUnit(path, arguments);
     case Subcommand::Entry:
-        return addEntry(path, arguments, *per.dates);
+        return addEntry(path, arguments, *per.dates, batch);
     case Subcommand::Set:
-        return setFields(path, arguments, thisYear);
+        return setFields(path, arguments, thisYear, batch);
     case Subcommand::Adopt:
         return adoptUnitFile(path, arguments);
     case Subcommand::Config:
@@ -90,6 +92,22 @@ bool failed(Outcome kind)
 {
     return kind == Outcome::Findings || kind == Outcome::Incomplete || kind == Outcome::Refused
            || kind == Outcome::Failed;
+}
+
+// Entry and set flush their saves in batches (save_batch.h), as many a batch as the files this
+// process may hold open allow: a waiting save holds four, on every thread.
+std::size_t savesPerBatch(const Arguments &arguments, unsigned jobs)
+{
+    const bool batched = !arguments.dryRun && (arguments.subcommand == Subcommand::Entry
+                                               || arguments.subcommand == Subcommand::Set);
+    if (!batched)
+        return 0;
+    constexpr std::size_t filesEachSave = 4;
+    constexpr std::size_t filesKeptFree = 64;
+    constexpr std::size_t mostSaves = 64;
+    const std::size_t limit = quill::platform::openFileLimit();
+    const std::size_t room = limit > filesKeptFree ? limit - filesKeptFree : 0;
+    return std::clamp<std::size_t>(room / (filesEachSave * jobs), 1, mostSaves);
 }
 
 // A unit that is written spends most of its time waiting for the disk to confirm the flush
@@ -174,11 +192,11 @@ int run(const Arguments &arguments)
     nlohmann::json document = nlohmann::json::array();
     Tally tally;
     runInParallel(
-        paths, jobs,
-        [&](std::size_t index) {
+        paths, jobs, savesPerBatch(arguments, jobs),
+        [&](std::size_t index, quill::SaveBatch *batch) {
             const FoundUnit &unit = units[index];
             if (unit.error.empty())
-                return work(unit.path, perSettings.at(unit.settings), thisYear);
+                return work(unit.path, perSettings.at(unit.settings), thisYear, batch);
             UnitOutcome outcome;
             outcome.kind = Outcome::Failed;
             outcome.err = unit.path + ": " + unit.error + "\n";

@@ -1,5 +1,8 @@
 #include "parallel_run.h"
 
+#include "save_batch.h"
+#include "unit_steps.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -7,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #ifdef _WIN32
 #include <io.h>
 #define isatty _isatty
@@ -56,7 +60,8 @@ private:
 }  // namespace
 
 void runInParallel(const std::vector<std::string> &paths, unsigned jobs,
-                   const std::function<UnitOutcome(std::size_t)> &work,
+                   std::size_t savesPerBatch,
+                   const std::function<UnitOutcome(std::size_t, quill::SaveBatch *)> &work,
                    const std::function<void(std::size_t, UnitOutcome &)> &print)
 {
     const std::size_t count = paths.size();
@@ -67,13 +72,42 @@ void runInParallel(const std::vector<std::string> &paths, unsigned jobs,
     std::condition_variable ready;
 
     const auto worker = [&] {
-        for (std::size_t index = next++; index < count; index = next++) {
-            UnitOutcome outcome = work(index);
+        std::optional<quill::SaveBatch> batch;
+        if (savesPerBatch > 0)
+            batch.emplace(savesPerBatch);
+        // Outcomes whose saves wait in the batch: told once the batch is committed.
+        std::vector<std::pair<std::size_t, UnitOutcome>> held;
+        const auto takeFailures = [&] {
+            for (const quill::SaveBatch::Failure &failure : batch->takeFailures()) {
+                for (auto &[index, outcome] : held) {
+                    if (index == failure.tag)
+                        reportFailedCommit(paths[index], failure.error, outcome);
+                }
+            }
+        };
+        const auto publish = [&] {
             const std::lock_guard lock(mutex);
-            outcomes[index] = std::move(outcome);
-            ++finished;
+            for (auto &[index, outcome] : held) {
+                outcomes[index] = std::move(outcome);
+                ++finished;
+            }
+            held.clear();
             ready.notify_one();
+        };
+        for (std::size_t index = next++; index < count; index = next++) {
+            if (batch)
+                batch->setTag(index);
+            held.emplace_back(index, work(index, batch ? &*batch : nullptr));
+            if (batch)
+                takeFailures();
+            if (!batch || batch->empty())
+                publish();
         }
+        if (batch) {
+            batch->commit();
+            takeFailures();
+        }
+        publish();
     };
     const unsigned threadCount = unsigned(std::max<std::size_t>(1, std::min<std::size_t>(
                                                                        jobs, count)));

@@ -8,7 +8,8 @@
 
 namespace cli {
 
-UnitOutcome setFields(const std::string &path, const Arguments &arguments, int thisYear)
+UnitOutcome setFields(const std::string &path, const Arguments &arguments, int thisYear,
+                      quill::SaveBatch *batch)
 {
     return guarded(path, [&](UnitOutcome &outcome) {
         quill::EditingState state;
@@ -33,7 +34,7 @@ UnitOutcome setFields(const std::string &path, const Arguments &arguments, int t
             state.year = *arguments.year;
         }
 
-        outcome.kind = saveThroughCore(state, arguments.dryRun, outcome);
+        outcome.kind = saveThroughCore(state, arguments.dryRun, outcome, batch);
         if (yearUnreadable) {
             outcome.kind = Outcome::Incomplete;
             outcome.err += path + ":" + std::to_string(quill::copyrightLineNumber)

@@ -60,11 +60,12 @@ bool isAboutTheFile(const quill::Refusal &refusal)
            || refusal.kind == RefusalKind::interruptedSaveChangedSince;
 }
 
-Outcome saveThroughCore(const quill::EditingState &state, bool dryRun, UnitOutcome &outcome)
+Outcome saveThroughCore(const quill::EditingState &state, bool dryRun, UnitOutcome &outcome,
+                        quill::SaveBatch *batch)
 {
     quill::EditingState saveState = state;
     if (!dryRun) {
-        const bool changed = quill::saveUnitFileIfChanged(saveState);
+        const bool changed = quill::saveUnitFileIfChanged(saveState, batch);
         reportNotices(saveState.notices, outcome);
         return changed ? Outcome::Changed : Outcome::Unchanged;
     }
@@ -74,6 +75,15 @@ Outcome saveThroughCore(const quill::EditingState &state, bool dryRun, UnitOutco
         return Outcome::Unchanged;
     outcome.out += unifiedDiff(state.unitPath, preview.before, preview.after);
     return Outcome::Changed;
+}
+
+void reportFailedCommit(const std::string &path, const std::exception_ptr &error,
+                        UnitOutcome &outcome)
+{
+    const UnitOutcome failed =
+        guarded(path, [&](UnitOutcome &) { std::rethrow_exception(error); });
+    outcome.kind = failed.kind;
+    outcome.err += failed.err;
 }
 
 bool refuseForeignHead(const quill::EditingState &state, UnitOutcome &outcome)

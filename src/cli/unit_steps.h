@@ -2,12 +2,14 @@
 
 #include "unit_outcome.h"
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quill {
 class Refusal;
+class SaveBatch;
 struct EditingState;
 struct ForeignHeadLine;
 struct UnitHead;
@@ -50,8 +52,15 @@ bool isAboutTheFile(const quill::Refusal &refusal);
 // Saves the unit read into `state` as Save Unit does, through the core's save, except that a
 // unit the save would leave byte for byte as it is, is not written; a dry run prints the diff
 // instead of writing. Returns Changed or Unchanged; core failures are thrown as the core throws
-// them.
-Outcome saveThroughCore(const quill::EditingState &state, bool dryRun, UnitOutcome &outcome);
+// them. With a `batch`, the write may wait for the batch's commit, whose failures
+// reportFailedCommit adds to the outcome afterwards.
+Outcome saveThroughCore(const quill::EditingState &state, bool dryRun, UnitOutcome &outcome,
+                        quill::SaveBatch *batch = nullptr);
+
+// A save of the unit at `path` that a batch's commit failed: the unit was left as it was, and
+// its outcome says so instead of what was reported when the save was handed to the batch.
+void reportFailedCommit(const std::string &path, const std::exception_ptr &error,
+                        UnitOutcome &outcome);
 
 // Refuses a unit read with a head in another form, which a save would overwrite, before
 // anything is changed; true when it did.

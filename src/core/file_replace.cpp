@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace quill {
@@ -147,6 +148,34 @@ void overwriteInPlace(int folder, const std::string &name, int unit, const struc
 
 }  // namespace
 
+PendingReplacement::PendingReplacement(std::string path, std::string name, Descriptor folder,
+                                       Descriptor existing,
+                                       std::unique_ptr<TempFile> replacement)
+    : path_(std::move(path)), name_(std::move(name)), folder_(std::move(folder)),
+      existing_(std::move(existing)), replacement_(std::move(replacement))
+{
+}
+
+PendingReplacement::PendingReplacement(PendingReplacement &&) noexcept = default;
+PendingReplacement::~PendingReplacement() = default;
+
+bool PendingReplacement::flushNewFile()
+{
+    return platform::syncFile(replacement_->fd());
+}
+
+void PendingReplacement::renameIntoPlace(const FileSnapshot *before)
+{
+    // Closing can be the first moment a delayed write error shows.
+    if (!replacement_->close())
+        throwStreamWriteError();
+    if (before)
+        confirmStillTheFileRead(folder_.get(), name_, existing_.get(), *before, path_);
+    existing_.reset();  // no longer needed, and on Windows it would stand in the rename's way
+    if (!replacement_->renameOver(name_))
+        throwCannotCreate(path_, errno);
+}
+
 void replaceFileContents(const std::string &path, std::string_view bytes,
                          const FileSnapshot *before)
 {
@@ -156,15 +185,35 @@ void replaceFileContents(const std::string &path, std::string_view bytes,
 void replaceFileContents(const std::string &path, std::initializer_list<std::string_view> parts,
                          const FileSnapshot *before)
 {
+    std::optional<PendingReplacement> pending = writeReplacement(path, parts, before, Flush::now);
+    if (!pending)
+        return;
+    pending->renameIntoPlace(before);
+    platform::syncFolder(pending->folder());
+}
+
+bool SweptFolders::firstVisit(int folder)
+{
+    struct stat status {};
+    if (!platform::statOf(folder, status))
+        return true;
+    return seen_.emplace(std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)).second;
+}
+
+std::optional<PendingReplacement> writeReplacement(
+    const std::string &path, std::initializer_list<std::string_view> parts,
+    const FileSnapshot *before, Flush flush, SweptFolders *swept)
+{
     const auto [folderPath, name] = platform::folderAndName(before ? path : resolvedTarget(path));
 
-    const Descriptor folder(platform::openFolder(folderPath, before != nullptr));
+    Descriptor folder(platform::openFolder(folderPath, before != nullptr));
     if (!folder) {
         if (before && errno == ELOOP)
             throwReplacedByLink(path);
         throwCannotCreate(path, errno);
     }
-    sweepStaleTempFiles(folder.get());
+    if (!swept || swept->firstVisit(folder.get()))
+        sweepStaleTempFiles(folder.get());
 
     // Renaming needs only the folder's permission: ask the file itself whether it may be
     // written, without truncating it, so that a read-only file stays read-only. Never through
@@ -192,10 +241,10 @@ void replaceFileContents(const std::string &path, std::initializer_list<std::str
     // A new file can carry neither the old one's other names nor an owner, group or attribute
     // this user may not give; with the old bytes at hand the file is written in place instead.
     const bool hardLinked = before && existing && old.st_nlink > 1;
-    std::optional<TempFile> replacement;
+    std::unique_ptr<TempFile> replacement;
     bool inPlace = hardLinked || (before && existing && !platform::renamesOverOpenFiles());
     if (!inPlace) {
-        replacement.emplace(folder.get());
+        replacement = std::make_unique<TempFile>(folder.get());
         if (!replacement->created())
             throwCannotCreate(path, errno);
         if (existing && !platform::copyOwner(replacement->fd(), old)) {
@@ -211,7 +260,7 @@ void replaceFileContents(const std::string &path, std::initializer_list<std::str
     if (inPlace) {
         replacement.reset();
         overwriteInPlace(folder.get(), name, existing.get(), old, parts, *before, path);
-        return;
+        return std::nullopt;
     }
 
     // After the attributes: an ACL set there also sets the permission bits.
@@ -222,15 +271,10 @@ void replaceFileContents(const std::string &path, std::initializer_list<std::str
         if (!platform::writeAll(replacement->fd(), part))
             throwStreamWriteError();
     }
-    if (!platform::syncFile(replacement->fd()) || !replacement->close())
+    if (flush == Flush::now && !platform::syncFile(replacement->fd()))
         throwStreamWriteError();
-
-    if (before)
-        confirmStillTheFileRead(folder.get(), name, existing.get(), *before, path);
-    existing.reset();  // no longer needed, and on Windows it would stand in the rename's way
-    if (!replacement->renameOver(name))
-        throwCannotCreate(path, errno);
-    platform::syncFolder(folder.get());
+    return PendingReplacement(path, name, std::move(folder), std::move(existing),
+                              std::move(replacement));
 }
 
 }  // namespace quill

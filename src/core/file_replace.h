@@ -1,8 +1,14 @@
 #pragma once
 
 #include "file_snapshot.h"
+#include "platform.h"
 
 #include <initializer_list>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -38,5 +44,55 @@ void replaceFileContents(const std::string &path, std::initializer_list<std::str
                          const FileSnapshot *before = nullptr);
 void replaceFileContents(const std::string &path, std::string_view bytes,
                          const FileSnapshot *before = nullptr);
+
+class TempFile;
+
+// A new file written beside the file it is to replace, waiting for its rename: the second half
+// of replaceFileContents, for a caller that flushes many new files at once (save_batch.h).
+// Dropped before renameIntoPlace, it removes the new file and the old one stays as it is.
+class PendingReplacement {
+public:
+    PendingReplacement(std::string path, std::string name, platform::Descriptor folder,
+                       platform::Descriptor existing, std::unique_ptr<TempFile> replacement);
+    PendingReplacement(PendingReplacement &&) noexcept;
+    ~PendingReplacement();
+
+    // The folder the file stands in, open.
+    int folder() const { return folder_.get(); }
+    // Flushes the new file by itself; false when a write to it failed.
+    bool flushNewFile();
+    // Checks once more that the file is the one `before` read, then renames the new file over
+    // it; the folder is not flushed. Throws as replaceFileContents does.
+    void renameIntoPlace(const FileSnapshot *before);
+
+private:
+    std::string path_;
+    std::string name_;
+    platform::Descriptor folder_;  // outlives the new file, which names itself in it
+    platform::Descriptor existing_;
+    std::unique_ptr<TempFile> replacement_;
+};
+
+enum class Flush { now, later };
+
+// The folders a run has swept of stale temporary files already: a run that saves many units of
+// one folder sweeps it once, not once a unit over its own waiting files.
+class SweptFolders {
+public:
+    // True the first time it is asked about a folder.
+    bool firstVisit(int folder);
+
+private:
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seen_;
+};
+
+// replaceFileContents up to the rename: the new file written, given the old one's permissions,
+// owner and attributes, and (with Flush::now) flushed. Empty when the file had to be written
+// in place instead (hard links, or an owner or attribute the new file could not be given):
+// then it is written and flushed already, and nothing is pending.
+// With `swept`, the folder is swept only on its first visit.
+std::optional<PendingReplacement> writeReplacement(
+    const std::string &path, std::initializer_list<std::string_view> parts,
+    const FileSnapshot *before, Flush flush, SweptFolders *swept = nullptr);
 
 }  // namespace quill

@@ -140,6 +140,13 @@ bool writeAllAt(int fd, std::string_view bytes, std::int64_t offset);
 bool claimRoom(int fd, std::int64_t size);
 bool truncateTo(int fd, std::int64_t size);
 bool syncFile(int fd);
+// Flushes to disk, at once, every file of the file system that holds `fd` that has unwritten
+// bytes: one flush for many new files, where a flush each would wait for the disk each time.
+// False, with errno set, when a write failed or the system has no such call; the files are then
+// to be flushed one by one.
+bool syncFileSystemOf(int fd);
+// How many files this process may hold open at once.
+std::size_t openFileLimit();
 // Closes the file, reporting a write error that shows only now; the descriptor is closed
 // either way.
 bool closeReportingErrors(Descriptor &file);

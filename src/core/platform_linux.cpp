@@ -20,6 +20,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -394,6 +395,20 @@ bool truncateTo(int fd, std::int64_t size)
 bool syncFile(int fd)
 {
     return ::fsync(fd) == 0;
+}
+
+bool syncFileSystemOf(int fd)
+{
+    // syncfs reports the write errors of the whole file system since `fd` was opened.
+    return ::syncfs(fd) == 0;
+}
+
+std::size_t openFileLimit()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 1024;
+    return std::size_t(limit.rlim_cur);
 }
 
 bool closeReportingErrors(Descriptor &file)

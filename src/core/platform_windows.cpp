@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -681,6 +682,18 @@ bool truncateTo(int fd, std::int64_t size)
         return true;
     setErrnoFromLastError();
     return false;
+}
+
+bool syncFileSystemOf(int)
+{
+    // Flushing a whole volume needs administrator rights: each file is flushed by itself.
+    errno = ENOSYS;
+    return false;
+}
+
+std::size_t openFileLimit()
+{
+    return std::size_t(_getmaxstdio());
 }
 
 bool syncFile(int fd)

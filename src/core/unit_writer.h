@@ -7,6 +7,7 @@
 namespace quill {
 
 struct EditingState;
+class SaveBatch;
 
 // A save takes three steps: the plan (save_plan.h) works out the bytes from the state and the
 // unit as it stands on disk, the checks (save_checks.h) refuse a plan that would break a
@@ -28,7 +29,12 @@ void saveUnitFile(EditingState &state);
 
 // saveUnitFile for a tool that leaves alone what needs no change: the file is written only when
 // the saved bytes differ from it. True when they did and it was written.
-bool saveUnitFileIfChanged(EditingState &state);
+//
+// With a `batch` (save_batch.h), a unit that is replaced by a renamed file is written beside
+// the unit and handed to the batch, whose commit flushes and renames it, or fails it; the
+// state keeps its fields and change log and does not show the saved unit. A unit written in
+// place (hard links, Windows) is saved at once, as without a batch.
+bool saveUnitFileIfChanged(EditingState &state, SaveBatch *batch = nullptr);
 
 // A dry run of saveUnitFile: the plan and the checks, without the commit; the file is read
 // once. The state shows the saved unit as after a save.

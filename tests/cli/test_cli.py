@@ -5,6 +5,7 @@ codes, its output lines and the bytes of every file afterwards."""
 import json
 import os
 import re
+import resource
 import shutil
 import subprocess
 import sys
@@ -671,6 +672,50 @@ class Parallel(CliTest):
                 eight = self.run_cli(*arguments, "-j", "8", "t")
                 self.assertEqual(one, eight)
                 self.assertTrue(one[1])
+
+
+class BatchedFlushes(CliTest):
+    """entry and set flush their saves together, a batch at a time: each unit still ends with
+    its old bytes or its new ones, and a save the commit failed is reported as failed."""
+
+    def test_every_unit_is_saved_once_whatever_the_batch_size(self):
+        for index in range(90):
+            self.write("t/%02d/u%02d.pas" % (index % 9, index), FULL)
+        # With 64 open files a batch holds one save; with the usual limit, many.
+        for limit in (64, None):
+            with self.subTest(open_files=limit):
+                def lower_limit():
+                    if limit:
+                        resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))
+                comment = "open files %s" % limit
+                result = subprocess.run([CLI, "entry", "--comment", comment, "-j", "4", "t"],
+                                        cwd=self.dir, capture_output=True, env=self.env,
+                                        preexec_fn=lower_limit)
+                self.assertEqual((result.returncode, result.stderr),
+                                 (0, b"90 units: 90 changed\n"))
+                for path, data in self.tree().items():
+                    self.assertEqual(data.count(comment.encode()), 1, path)
+                    self.assertTrue(data.endswith(b"// 1/1/2020 first\r\nunit A;\r\nend.\r\n"))
+
+    @unittest.skipUnless(shutil.which("strace"), "strace injects the failed flushes")
+    def test_a_failed_flush_leaves_every_unit_as_it_was_and_says_so(self):
+        self.write("a/x.pas", FULL)
+        self.write("a/y.pas", FULL)
+        self.write("b/z.pas", NO_BLOCK_LF)
+        before = self.tree()
+        result = subprocess.run(
+            ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=syncfs,fsync",
+             "-e", "inject=syncfs,fsync:error=EIO",
+             CLI, "entry", "--comment", "never written", "a", "b"],
+            cwd=self.dir, capture_output=True, env=self.env)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode().splitlines(), [
+            "a/x.pas: Stream write error",
+            "a/y.pas: Stream write error",
+            "b/z.pas: Stream write error",
+            "3 units: 3 failed"])
+        # No unit changed, and no new file is left beside them.
+        self.assertEqual(self.tree(), before)
 
 
 class Usage(CliTest):
