@@ -33,9 +33,13 @@ else
 fi
 "$cli" adopt --no-ignore "$work/old" >/dev/null 2>&1 || [ $? -eq 1 ]
 cp -r "$work/old" "$work/new"
-start=$(date +%s%N)
 "$cli" "${entry[@]}" --no-ignore "$work/new" >/dev/null 2>"$work/whole.err" || [ $? -eq 1 ]
+# A whole run timed on a copy as warm as the killed runs' trees will be.
+cp -r "$work/old" "$work/timed"
+start=$(date +%s%N)
+"$cli" "${entry[@]}" --no-ignore "$work/timed" >/dev/null 2>&1 || [ $? -eq 1 ]
 whole_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+rm -rf "$work/timed"
 echo "tree: $(tail -n 1 "$work/whole.err"), a whole run ${whole_ms} ms; $runs killed runs"
 
 # Compares the tree with the old and new trees: prints "old new cut temporary".
@@ -70,8 +74,8 @@ for run in $(seq 1 "$runs"); do
     cp -r "$work/old" "$work/tree"
     "$cli" "${entry[@]}" --no-ignore "$work/tree" >/dev/null 2>&1 &
     pid=$!
-    # Within the first two thirds of a whole run's time, so that most kills land mid-run.
-    sleep "$(python3 -c "import random; print(random.uniform(0.05, $whole_ms / 1500))")"
+    # Within the first half of a whole run's time, so that most kills land mid-run.
+    sleep "$(python3 -c "import random; print(random.uniform(0.01, $whole_ms / 2000))")"
     kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     read -r old new cut temporary < <(compare "$work/tree")

@@ -35,7 +35,7 @@ public:
 
     // A batch commits by itself when it holds `maxSaves` saves or the units it holds come to
     // `maxBytes`: each save holds four files open and its unit's bytes until then.
-    explicit SaveBatch(std::size_t maxSaves = 64, std::size_t maxBytes = 64u << 20);
+    explicit SaveBatch(std::size_t maxSaves = 64, std::size_t maxBytes = 16u << 20);
     ~SaveBatch();
     SaveBatch(const SaveBatch &) = delete;
     SaveBatch &operator=(const SaveBatch &) = delete;
