@@ -2,6 +2,7 @@
 #include "block_format.h"
 #include "commands.h"
 #include "editing_state.h"
+#include "finding_rules.h"
 #include "unit_reader.h"
 #include "unit_steps.h"
 #include "year_field.h"
@@ -18,6 +19,17 @@ UnitOutcome setFields(const std::string &path, const Arguments &arguments, int t
         reportNotices(state.notices, outcome);
         if (refuseForeignHead(state, outcome))
             return;
+        // A unit without a block has no year to extend. Given the default block, it would get
+        // this year and an empty company: the year hook, run on every staged unit, would put
+        // such blocks on units. Asked for more than the year, the unit gets the block.
+        if (arguments.extendYear && !arguments.project && !arguments.company
+            && state.blockOnDisk == quill::BlockFingerprint{}) {
+            outcome.kind = Outcome::Incomplete;
+            outcome.err += findingLine(path, {1, "no Copyright/ID block, so no year to extend: "
+                                                 "left as it is (quillmark-cli adopt puts one in "
+                                                 "front)", rules::noBlock});
+            return;
+        }
 
         if (arguments.project)
             state.project = *arguments.project;

@@ -29,7 +29,7 @@ std::vector<std::pair<Outcome, std::string>> wordsFor(Subcommand subcommand, boo
     case Subcommand::Set:
         return {{Outcome::Changed, changed},
                 {Outcome::Unchanged, "unchanged"},
-                {Outcome::Incomplete, "with an unreadable year"},
+                {Outcome::Incomplete, "with the year not extended"},
                 {Outcome::Refused, "refused"},
                 {Outcome::Failed, "failed"}};
     case Subcommand::Adopt:

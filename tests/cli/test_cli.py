@@ -422,6 +422,23 @@ class Set(CliTest):
                 else:
                     self.assertEqual(code, 0, err)
 
+    def test_extend_year_alone_gives_no_unit_a_block(self):
+        # The year hook runs set --extend-year on every staged unit: a unit without a block is
+        # reported and left as it is, not given a block with an empty company.
+        for name, data in (("none.pas", NO_BLOCK_LF), ("empty.pas", b"")):
+            with self.subTest(name):
+                self.write(name, data)
+                code, _, err = self.run_cli("set", "--extend-year", name)
+                self.assertEqual((code, err), (1, name + ":1: no Copyright/ID block, so no year "
+                                               "to extend: left as it is (quillmark-cli adopt "
+                                               "puts one in front)\n1 unit: 1 with the year not "
+                                               "extended\n"))
+                self.assertEqual(self.read(name), data)
+        # Asked for a field too, the unit gets the block with it.
+        code, _, err = self.run_cli("set", "--extend-year", "--company", "Acme", "none.pas")
+        self.assertEqual((code, err), (0, "1 unit: 1 changed\n"))
+        self.assertIn(b"// Copyright (c) %d Acme\n" % THIS_YEAR, self.read("none.pas"))
+
     def test_the_window_settings_file_is_never_touched(self):
         self.write("a.pas", FULL)
         program_dir = os.path.dirname(os.path.abspath(CLI))
