@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Tries the pre-commit hooks of .pre-commit-hooks.yaml as a team would use them: a temporary
-# repository with a settings file and three units, whose .pre-commit-config.yaml names this
+# repository with a settings file and its units, whose .pre-commit-config.yaml names this
 # repository at its HEAD commit; runs Debian's pre-commit and checks what each hook reports and
 # changes. Needs pre-commit (Debian package pre-commit) and a built quillmark-cli.
 # Usage: scripts/try-hooks.sh [BUILD_DIR]
@@ -52,3 +52,14 @@ git add -A
 pre-commit run quillmark-extend-year --all-files > "$work/year2.out" 2>&1 ||
     fail "the second run of quillmark-extend-year failed: $(cat "$work/year2.out")"
 echo "quillmark-extend-year: changed good.pas and other.pas once, then passed"
+
+# extend-year on a new unit without a block: names it and leaves it as it is.
+printf 'unit N;\r\nend.\r\n' > new.pas
+git add new.pas
+if pre-commit run quillmark-extend-year --all-files > "$work/year3.out" 2>&1; then
+    fail "quillmark-extend-year passed a unit without a block"
+fi
+grep -q "^new.pas:1: no Copyright/ID block, so no year to extend" "$work/year3.out" ||
+    fail "quillmark-extend-year did not name new.pas: $(cat "$work/year3.out")"
+[ "$(git diff --name-only)" = "" ] || fail "extend-year changed: $(git diff --name-only)"
+echo "quillmark-extend-year: named new.pas, which has no block, and left it as it is"
