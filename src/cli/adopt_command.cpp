@@ -6,7 +6,8 @@
 
 namespace cli {
 
-UnitOutcome adoptUnitFile(const std::string &path, const Arguments &arguments)
+UnitOutcome adoptUnitFile(const std::string &path, const Arguments &arguments,
+                          quill::SaveBatch *batch)
 {
     return guarded(path, [&](UnitOutcome &outcome) {
         quill::AdoptFields fields;
@@ -17,7 +18,7 @@ UnitOutcome adoptUnitFile(const std::string &path, const Arguments &arguments)
 
         std::vector<std::string> notices;
         if (!arguments.dryRun) {
-            const bool adopted = quill::adoptUnit(path, fields, nullptr, &notices);
+            const bool adopted = quill::adoptUnit(path, fields, nullptr, &notices, batch);
             outcome.kind = adopted ? Outcome::Changed : Outcome::Unchanged;
         } else {
             quill::SavePreview preview;

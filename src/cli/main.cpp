@@ -75,7 +75,7 @@ UnitOutcome work(const std::string &path, const PerSettings &per, int thisYear,
     case Subcommand::Set:
         return setFields(path, arguments, thisYear, batch);
     case Subcommand::Adopt:
-        return adoptUnitFile(path, arguments);
+        return adoptUnitFile(path, arguments, batch);
     case Subcommand::Config:
     case Subcommand::Completion:
         break;
@@ -94,12 +94,13 @@ bool failed(Outcome kind)
            || kind == Outcome::Failed;
 }
 
-// Entry and set flush their saves in batches (save_batch.h), as many a batch as the files this
-// process may hold open allow: a waiting save holds four, on every thread.
+// The commands that write flush their saves in batches (save_batch.h), as many a batch as the
+// files this process may hold open allow: a waiting save holds four, on every thread.
 std::size_t savesPerBatch(const Arguments &arguments, unsigned jobs)
 {
     const bool batched = !arguments.dryRun && (arguments.subcommand == Subcommand::Entry
-                                               || arguments.subcommand == Subcommand::Set);
+                                               || arguments.subcommand == Subcommand::Set
+                                               || arguments.subcommand == Subcommand::Adopt);
     if (!batched)
         return 0;
     constexpr std::size_t filesEachSave = 4;

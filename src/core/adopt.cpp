@@ -5,11 +5,14 @@
 #include "code_guard.h"
 #include "editing_state.h"
 #include "file_errors.h"
+#include "file_replace.h"
 #include "quill_error.h"
+#include "save_batch.h"
 #include "text_file.h"
 #include "unit_lock.h"
 #include "save_checks.h"
 
+#include <memory>
 #include <optional>
 
 namespace quill {
@@ -64,22 +67,32 @@ std::vector<std::string> adoptedBlock(const AdoptFields &fields, bool headerFoll
 }
 
 bool adoptUnit(const std::string &path, const AdoptFields &fields, SavePreview *preview,
-               std::vector<std::string> *notices)
+               std::vector<std::string> *notices, SaveBatch *batch)
 {
-    const UnitLock lock(path, Links::follow,
-                        preview ? UnitLock::Purpose::open : UnitLock::Purpose::save);
-    if (notices && lock.notice())
-        notices->push_back(*lock.notice());
-    const FileSnapshot file(path);
-    if (!lock.isOn(file.status()))
+    if (batch)
+        batch->commitIfHolding(path);
+    auto lock = std::make_unique<UnitLock>(path, Links::follow,
+                                           preview ? UnitLock::Purpose::open
+                                                   : UnitLock::Purpose::save);
+    if (notices && lock->notice())
+        notices->push_back(*lock->notice());
+    auto file = std::make_unique<FileSnapshot>(path);
+    if (!lock->isOn(file->status()))
         throwChangedMeanwhile(path);
-    const std::optional<std::string> adopted = adoptedBytes(file.bytes(), fields);
+    const std::optional<std::string> adopted = adoptedBytes(file->bytes(), fields);
     if (!adopted)
         return false;
-    if (preview)
-        *preview = {std::string(file.bytes()), *adopted};
-    else
-        replaceFileContents(file.resolvedPath(), *adopted, &file);
+    if (preview) {
+        *preview = {std::string(file->bytes()), *adopted};
+    } else if (batch) {
+        std::optional<PendingReplacement> pending =
+            writeReplacement(file->resolvedPath(), {std::string_view(*adopted)}, file.get(),
+                             Flush::later, &batch->sweptFolders());
+        if (pending)
+            batch->add(std::move(lock), std::move(file), std::move(*pending));
+    } else {
+        replaceFileContents(file->resolvedPath(), *adopted, file.get());
+    }
     return true;
 }
 

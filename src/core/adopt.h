@@ -10,6 +10,8 @@
 
 namespace quill {
 
+class SaveBatch;
+
 struct EditingState;
 
 struct AdoptFields {
@@ -35,9 +37,10 @@ std::vector<std::string> adoptedBlock(const AdoptFields &fields, bool headerFoll
 // written either: `preview` receives the bytes on disk and the bytes that would be.
 // Line comments put in front of the first line cannot change the code a compiler sees.
 // It takes the unit's lock as a save does (unit_lock.h); what that did by itself (a stopped
-// save's old content put back) goes to `notices`.
+// save's old content put back) goes to `notices`. With a `batch`, the write waits for the
+// batch's commit as a save's does (unit_writer.h).
 bool adoptUnit(const std::string &path, const AdoptFields &fields, SavePreview *preview = nullptr,
-               std::vector<std::string> *notices = nullptr);
+               std::vector<std::string> *notices = nullptr, SaveBatch *batch = nullptr);
 
 // adoptUnit for the unit open in `state`, with its fields, for a save that was refused over a
 // head in another form. Refuses as a save does when the block on disk was changed by another

@@ -1,3 +1,4 @@
+#include "adopt.h"
 #include "editing_state.h"
 #include "quill_error.h"
 #include "save_batch.h"
@@ -167,6 +168,27 @@ TEST(SaveBatch, SecondSaveOfAUnitCommitsTheFirst)
                              " Open it again.");
     EXPECT_EQ(readBytes(units.paths[0]), units.saved);
     EXPECT_TRUE(batch.empty());
+}
+
+// Adopt hands its write to a batch as a save does: the unit takes the adopted block at the
+// commit, the same bytes an adopt of its own writes.
+TEST(SaveBatch, AdoptWaitsForTheCommitAndWritesWhatItWouldAlone)
+{
+    const TempDir dir;
+    const std::string original = readBytes(fixturePath("foreign_gpl_braces.pas"));
+    const std::string batched = dir.file("batched.pas");
+    const std::string alone = dir.file("alone.pas");
+    writeBytes(batched, original);
+    writeBytes(alone, original);
+    ASSERT_TRUE(adoptUnit(alone, {}));
+
+    SaveBatch batch;
+    ASSERT_TRUE(adoptUnit(batched, {}, nullptr, nullptr, &batch));
+    EXPECT_EQ(readBytes(batched), original);
+    batch.commit();
+    EXPECT_TRUE(batch.takeFailures().empty());
+    EXPECT_NE(readBytes(alone), original);
+    EXPECT_EQ(readBytes(batched), readBytes(alone));
 }
 
 // Saves never committed are not made: the units stay as they were, the new files go.
