@@ -714,6 +714,12 @@ class BatchedFlushes(CliTest):
                     self.assertEqual(data.count(comment.encode()), 1, path)
                     self.assertTrue(data.endswith(b"// 1/1/2020 first\r\nunit A;\r\nend.\r\n"))
 
+    def not_leak_checked(self):
+        """The environment for a run under strace: in the sanitizer build, the leak check
+        cannot work under ptrace and would end the run with an error of its own."""
+        options = [option for option in self.env.get("ASAN_OPTIONS", "").split(":") if option]
+        return dict(self.env, ASAN_OPTIONS=":".join(options + ["detect_leaks=0"]))
+
     @unittest.skipUnless(shutil.which("strace"), "strace injects the failed flushes")
     def test_a_failed_flush_leaves_every_unit_as_it_was_and_says_so(self):
         self.write("a/x.pas", FULL)
@@ -724,7 +730,7 @@ class BatchedFlushes(CliTest):
             ["strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=syncfs,fsync",
              "-e", "inject=syncfs,fsync:error=EIO",
              CLI, "entry", "--comment", "never written", "a", "b"],
-            cwd=self.dir, capture_output=True, env=self.env)
+            cwd=self.dir, capture_output=True, env=self.not_leak_checked())
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr.decode().splitlines(), [
             "a/x.pas: Stream write error",
