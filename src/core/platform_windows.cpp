@@ -270,6 +270,21 @@ HANDLE openHandle(const std::wstring &path, DWORD access, DWORD disposition, DWO
                          flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
+// The status of what `path` names, through a handle opened for it alone; with `ofLink`, that of
+// a reparse point itself rather than of what it leads to.
+bool statusThroughHandle(const std::wstring &path, DWORD access, bool ofLink, struct stat &status)
+{
+    const HANDLE handle = openHandle(path, access, OPEN_EXISTING,
+                                     ofLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    if (handle == INVALID_HANDLE_VALUE) {
+        setErrnoFromLastError();
+        return false;
+    }
+    const bool filled = fillStatus(handle, status, ofLink);
+    ::CloseHandle(handle);
+    return filled;
+}
+
 // With `withoutLinks`: the file was reached through no link on the way, as the system's own
 // name for it is the path it was opened by.
 bool reachedDirectly(const std::wstring &opened)
@@ -573,27 +588,12 @@ bool statOf(int fd, struct stat &status)
 
 bool statPath(const std::string &path, struct stat &status)
 {
-    const HANDLE handle = openHandle(systemPath(path), FILE_READ_ATTRIBUTES, OPEN_EXISTING, 0);
-    if (handle == INVALID_HANDLE_VALUE) {
-        setErrnoFromLastError();
-        return false;
-    }
-    const bool filled = fillStatus(handle, status, false);
-    ::CloseHandle(handle);
-    return filled;
+    return statusThroughHandle(systemPath(path), FILE_READ_ATTRIBUTES, false, status);
 }
 
 bool statAt(int folder, const std::string &name, struct stat &status)
 {
-    const HANDLE handle = openHandle(childPath(folder, name), FILE_READ_ATTRIBUTES,
-                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
-    if (handle == INVALID_HANDLE_VALUE) {
-        setErrnoFromLastError();
-        return false;
-    }
-    const bool filled = fillStatus(handle, status, true);
-    ::CloseHandle(handle);
-    return filled;
+    return statusThroughHandle(childPath(folder, name), FILE_READ_ATTRIBUTES, true, status);
 }
 
 bool removeAt(int folder, const std::string &name)
@@ -897,15 +897,8 @@ void createFolder(const std::string &folder)
 
 bool linkStatusOf(const std::string &path, struct stat &status)
 {
-    const HANDLE handle = openHandle(systemPath(path), FILE_READ_ATTRIBUTES | READ_CONTROL,
-                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
-    if (handle == INVALID_HANDLE_VALUE) {
-        setErrnoFromLastError();
-        return false;
-    }
-    const bool filled = fillStatus(handle, status, true);
-    ::CloseHandle(handle);
-    return filled;
+    return statusThroughHandle(systemPath(path), FILE_READ_ATTRIBUTES | READ_CONTROL, true,
+                               status);
 }
 
 namespace {

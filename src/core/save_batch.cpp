@@ -49,7 +49,7 @@ void SaveBatch::add(std::unique_ptr<UnitLock> lock, std::unique_ptr<FileSnapshot
 void SaveBatch::commitIfHolding(const std::string &path)
 {
     struct stat status {};
-    if (!platform::statPath(path, status))
+    if (saves_.empty() || !platform::statPath(path, status))
         return;
     for (const PendingSave &save : saves_) {
         const struct stat &held = save.before->status();
@@ -66,19 +66,18 @@ void SaveBatch::commitIfHolding(const std::string &path)
 template <typename FlushOne>
 void SaveBatch::flushFileSystems(FlushOne one)
 {
-    std::vector<PendingSave> &saves = saves_;
     std::set<decltype(FileStatus{}.st_dev)> done;
-    for (std::size_t index = 0; index < saves.size(); ++index) {
-        if (!saves[index].replacement)
+    for (std::size_t index = 0; index < saves_.size(); ++index) {
+        if (!saves_[index].replacement)
             continue;
-        const auto device = saves[index].before->status().st_dev;
+        const auto device = saves_[index].before->status().st_dev;
         if (!done.insert(device).second)
             continue;
-        if (platform::syncFileSystemOf(saves[index].replacement->folder()))
+        if (platform::syncFileSystemOf(saves_[index].replacement->folder()))
             continue;
-        for (std::size_t other = index; other < saves.size(); ++other) {
-            if (saves[other].replacement && saves[other].before->status().st_dev == device)
-                one(saves[other]);
+        for (std::size_t other = index; other < saves_.size(); ++other) {
+            if (saves_[other].replacement && saves_[other].before->status().st_dev == device)
+                one(saves_[other]);
         }
     }
 }
