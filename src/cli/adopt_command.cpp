@@ -2,6 +2,7 @@
 #include "arguments.h"
 #include "commands.h"
 #include "unified_diff.h"
+#include "unit_codec.h"
 #include "unit_steps.h"
 
 namespace cli {
@@ -15,6 +16,10 @@ UnitOutcome adoptUnitFile(const std::string &path, const Arguments &arguments,
             fields.project = *arguments.project;
         fields.year = arguments.year.value_or("");
         fields.company = arguments.company.value_or("");
+        // The fields are given as text: the core puts them in in the unit's own encoding.
+        static const unit_text::UnitFieldEncoder encoder;
+        fields.encoder = &encoder;
+        fields.codePageSetting = arguments.encoding.value_or("");
 
         std::vector<std::string> notices;
         if (!arguments.dryRun) {
@@ -24,8 +29,13 @@ UnitOutcome adoptUnitFile(const std::string &path, const Arguments &arguments,
             quill::SavePreview preview;
             const bool adopted = quill::adoptUnit(path, fields, &preview, &notices);
             outcome.kind = adopted ? Outcome::Changed : Outcome::Unchanged;
-            if (adopted)
-                outcome.out += unifiedDiff(path, preview.before, preview.after);
+            if (adopted) {
+                // Printed in UTF-8, as the unit's text reads in its encoding.
+                const unit_text::UnitCodec codec(
+                    quill::encodingOfUnitBytes(preview.before, fields.codePageSetting));
+                outcome.out += unifiedDiff(path, codec.toUtf8(preview.before),
+                                           codec.toUtf8(preview.after));
+            }
         }
         reportNotices(notices, outcome);
         if (outcome.kind == Outcome::Unchanged)

@@ -1,5 +1,7 @@
 #include "arguments.h"
 
+#include "unit_codec.h"
+
 #include "block_format.h"
 #include "completion_script.h"
 #include "changelog_entry.h"
@@ -97,6 +99,10 @@ void addCommonOptions(CLI::App &command, Parsed &parsed)
                        "Only units changed since the branch left REF (git's merge-base): "
                        "committed, staged, not staged or untracked")
         ->type_name("REF");
+    command.add_option("--encoding", arguments.encoding,
+                       "The code page of units that are not UTF-8 or UTF-16 (default: the "
+                       "settings file's, or windows-1252), such as windows-1250")
+        ->type_name("CODEPAGE");
     command.add_option("-j,--jobs", parsed.jobs,
                        "Units processed at once (default: the cores; four a core when writing)")
         ->type_name("N");
@@ -176,6 +182,8 @@ void checkAfterParsing(Parsed &parsed)
             throw UsageError{"--comment: " + std::string(refusal.what())};
         }
     }
+    if (arguments.encoding && !unit_text::isKnownCodePage(*arguments.encoding))
+        throw UsageError{"--encoding: " + unit_text::unknownCodePageText(*arguments.encoding)};
     if (arguments.date && !parseDate(*arguments.date))
         throw UsageError{"--date: \"" + *arguments.date + "\" is not a date (YYYY-MM-DD)"};
     if (arguments.changedSince && arguments.changedSince->starts_with('-'))

@@ -31,6 +31,8 @@ struct Arguments {
     std::string comment;
     std::optional<std::string> date;
     std::optional<std::string> dateFormat;
+    // The code page of 8-bit units (--encoding, or the settings file's `encoding`).
+    std::optional<std::string> encoding;
 
     bool json() const { return format == OutputFormat::Json; }
 };

@@ -17,8 +17,24 @@ namespace cli {
 
 namespace {
 
+// A unit whose bytes mix encodings reads one way to this tool and maybe another to the IDE.
+std::optional<Finding> mixedEncodingFinding(const quill::UnitEncoding &encoding)
+{
+    if (!encoding.mixed)
+        return std::nullopt;
+    if (encoding.form == quill::EncodingForm::utf8WithByteOrderMark)
+        return Finding{1, "the unit mixes encodings: it starts with a UTF-8 byte-order mark, yet "
+                          "holds bytes that are no UTF-8 (convert it to one encoding)",
+                       rules::mixedEncoding, Severity::Warning};
+    return Finding{1, "the unit mixes encodings: it is read as " + encoding.name()
+                          + ", yet holds UTF-8 sequences too; a save writes " + encoding.name()
+                          + " (convert it to one encoding)",
+                   rules::mixedEncoding, Severity::Warning};
+}
+
 std::vector<Finding> fieldFindings(const quill::EditingState &state, const Arguments &arguments)
 {
+    const auto text = [&](const std::string &unitText) { return printable(state, unitText); };
     // The year and the company stand on the copyright line.
     constexpr long line = quill::copyrightLineNumber;
     std::vector<Finding> findings;
@@ -26,16 +42,17 @@ std::vector<Finding> fieldFindings(const quill::EditingState &state, const Argum
         const int year = *parseYear(*arguments.year);
         const auto range = parseYearField(state.year);
         if (!range) {
-            findings.push_back({line, "the year field \"" + state.year + "\" is not a year or "
+            findings.push_back({line, "the year field \"" + text(state.year) + "\" is not a year or "
                                    "a range of years (YYYY or YYYY-YYYY)", rules::yearUnreadable});
         } else if (!covers(*range, year)) {
-            findings.push_back({line, "the year \"" + state.year + "\" does not cover "
+            findings.push_back({line, "the year \"" + text(state.year) + "\" does not cover "
                                    + *arguments.year + " (quillmark-cli set --extend-year "
                                    "extends it)", rules::yearNotCovered});
         }
     }
-    if (arguments.company && state.company != *arguments.company) {
-        findings.push_back({line, "the company is \"" + state.company + "\", not \""
+    // Compared as text: the unit holds the company in its own encoding.
+    if (arguments.company && text(state.company) != *arguments.company) {
+        findings.push_back({line, "the company is \"" + text(state.company) + "\", not \""
                                + *arguments.company + "\" (quillmark-cli set --company "
                                "changes it)", rules::otherCompany});
     }
@@ -47,18 +64,21 @@ std::vector<Finding> findingsOf(const std::string &path, const Arguments &argume
 {
     quill::EditingState state;
     state.unitPath = path;
-    quill::readUnit(state);
+    readUnitAs(state, arguments, outcome);
     reportNotices(state.notices, outcome);
     if (auto problem = headProblem(quill::readUnitHead(path)))
         return {*problem};
 
     std::vector<Finding> findings;
+    if (const auto mixed = mixedEncodingFinding(*state.encoding))
+        findings.push_back(*mixed);
     try {
         quill::previewSave(state);
     } catch (const quill::Refusal &error) {
         if (isAboutTheFile(error))
             throw;
-        findings.push_back(refusal(error.line, error.what()));
+        findings.push_back(refusal(error.line, printableMessage(error.what(), state.encoding),
+                                   error.kind));
     }
     for (Finding &finding : fieldFindings(state, arguments))
         findings.push_back(std::move(finding));
@@ -81,10 +101,13 @@ UnitOutcome checkUnit(const std::string &path, const Arguments &arguments)
         outcome.json = {{"path", path}, {"findings", findingsJson}, {"error", nullptr}};
     } catch (const std::exception &error) {
         outcome.kind = Outcome::Failed;
-        const Finding unreadable{1, std::string("cannot be read: ") + error.what(),
+        const Finding unreadable{1, "cannot be read: "
+                                        + printableMessage(error.what(), outcome.encoding),
                                  rules::unreadable, Severity::Error};
         outcome.out = findingLine(arguments.format, path, unreadable);
-        outcome.json = {{"path", path}, {"findings", findingsJson}, {"error", error.what()}};
+        outcome.json = {{"path", path},
+                        {"findings", findingsJson},
+                        {"error", printableMessage(error.what(), outcome.encoding)}};
     }
     return outcome;
 }

@@ -47,6 +47,8 @@ std::string describeSettings(const std::string &path, const Arguments &arguments
     field("project", file ? file->project : std::nullopt, "not set (--project)");
     field("date_format", file ? file->dateFormat : std::nullopt,
           "not set (the locale's short date)");
+    field("encoding", file ? file->encoding : std::nullopt,
+          "not set (8-bit units are read as windows-1252)");
 
     std::vector<std::string> extensions;
     for (std::string extension : extensionsFor(file, {}))

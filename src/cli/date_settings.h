@@ -12,8 +12,9 @@ struct EditingState;
 
 namespace cli {
 
-// The entry's date and its short date format in each encoding a unit can have, worked out once
-// on the main thread, since the locale is Qt's and the units are handled on many threads.
+// The entry's date and its short date format, worked out once on the main thread, since the
+// locale is Qt's and the units are handled on many threads; each unit gets the format in its
+// own encoding.
 class DateSettings {
 public:
     // The user's locale, as the window takes it, unless `pattern` gives a short-date pattern,
@@ -22,19 +23,14 @@ public:
 
     std::chrono::year_month_day date() const { return date_; }
 
-    // The format for the unit just read into `state`, in the encoding the window would choose
-    // for it; throws quill::QuillError when a name the format shows has no form in it.
-    const quill::ShortDateFormat &formatFor(const quill::EditingState &state) const;
+    // The format for the unit just read into `state`, in the unit's encoding; throws
+    // quill::Refusal when a name the format shows has no form in it.
+    quill::ShortDateFormat formatFor(const quill::EditingState &state) const;
 
 private:
-    struct ForEncoding {
-        quill::ShortDateFormat format;
-        std::string error;
-    };
-
     std::chrono::year_month_day date_;
-    ForEncoding utf8_;
-    ForEncoding windows1252_;
+    quill::ShortDateFormat utf8Format_;
+    std::string error_;
 };
 
 }  // namespace cli

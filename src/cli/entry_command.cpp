@@ -7,6 +7,7 @@
 #include "quill_error.h"
 #include "string_list.h"
 #include "unit_reader.h"
+#include "unit_codec.h"
 #include "unit_steps.h"
 
 namespace cli {
@@ -47,13 +48,13 @@ UnitOutcome addEntry(const std::string &path, const Arguments &arguments,
     return guarded(path, [&](UnitOutcome &outcome) {
         quill::EditingState state;
         state.unitPath = path;
-        quill::readUnit(state);
+        readUnitAs(state, arguments, outcome);
         reportNotices(state.notices, outcome);
         if (refuseForeignHead(state, outcome))
             return;
 
         openDefaultChangeLog(state);
-        state.comment = arguments.comment;
+        state.comment = codecOf(state).fromUtf8(arguments.comment, newEntryLineNumber);
         state.entryDate = dates.date();
         // Add Comment puts the entry below the change log's first line; with no such line it
         // adds nothing, in the window as here.

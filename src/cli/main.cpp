@@ -8,6 +8,7 @@
 #include "platform.h"
 #include "summary.h"
 #include "team_settings.h"
+#include "unit_codec.h"
 #include "unit_discovery.h"
 #include "year_field.h"
 
@@ -34,6 +35,10 @@ struct MissingPath {
     std::string path;
 };
 
+struct SettingsError {
+    std::string message;
+};
+
 // The arguments for the units under one settings file: what the command line leaves open, the
 // file gives. Only the fields a subcommand takes as a default come from it: `set` changes what
 // it is told and nothing else.
@@ -51,6 +56,12 @@ Arguments withSettings(const Arguments &arguments, const SettingsFile *settings)
         effective.project = settings->project;
     if (!effective.dateFormat && settings->dateFormat)
         effective.dateFormat = settings->dateFormat;
+    if (!effective.encoding && settings->encoding) {
+        if (!unit_text::isKnownCodePage(*settings->encoding))
+            throw SettingsError{settings->path.string() + ": encoding: "
+                                + unit_text::unknownCodePageText(*settings->encoding)};
+        effective.encoding = settings->encoding;
+    }
     return effective;
 }
 
@@ -284,6 +295,9 @@ int main(int argc, char **argv)
     try {
         return run(*arguments);
     } catch (const GitError &error) {
+        std::cerr << "quillmark-cli: " << error.message << "\n";
+        return 2;
+    } catch (const SettingsError &error) {
         std::cerr << "quillmark-cli: " << error.message << "\n";
         return 2;
     } catch (const MissingPath &missing) {

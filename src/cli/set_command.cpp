@@ -3,6 +3,8 @@
 #include "commands.h"
 #include "editing_state.h"
 #include "finding_rules.h"
+#include "head_form.h"
+#include "unit_codec.h"
 #include "unit_reader.h"
 #include "unit_steps.h"
 #include "year_field.h"
@@ -15,7 +17,7 @@ UnitOutcome setFields(const std::string &path, const Arguments &arguments, int t
     return guarded(path, [&](UnitOutcome &outcome) {
         quill::EditingState state;
         state.unitPath = path;
-        quill::readUnit(state);
+        readUnitAs(state, arguments, outcome);
         reportNotices(state.notices, outcome);
         if (refuseForeignHead(state, outcome))
             return;
@@ -31,10 +33,12 @@ UnitOutcome setFields(const std::string &path, const Arguments &arguments, int t
             return;
         }
 
+        // Each field goes into the unit in the unit's own encoding, or not at all.
+        const unit_text::UnitCodec codec = codecOf(state);
         if (arguments.project)
-            state.project = *arguments.project;
+            state.project = codec.fromUtf8(*arguments.project, quill::projectLineNumber);
         if (arguments.company)
-            state.company = *arguments.company;
+            state.company = codec.fromUtf8(*arguments.company, quill::copyrightLineNumber);
         bool yearUnreadable = false;
         if (arguments.extendYear) {
             const int year = arguments.year ? *parseYear(*arguments.year) : thisYear;
@@ -43,14 +47,14 @@ UnitOutcome setFields(const std::string &path, const Arguments &arguments, int t
             else
                 yearUnreadable = true;
         } else if (arguments.year) {
-            state.year = *arguments.year;
+            state.year = codec.fromUtf8(*arguments.year, quill::copyrightLineNumber);
         }
 
         outcome.kind = saveThroughCore(state, arguments.dryRun, outcome, batch);
         if (yearUnreadable) {
             outcome.kind = Outcome::Incomplete;
             outcome.err += path + ":" + std::to_string(quill::copyrightLineNumber)
-                           + ": the year field \"" + state.year + "\" is not a year "
+                           + ": the year field \"" + printable(state, state.year) + "\" is not a year "
                            "or a range of years (YYYY or YYYY-YYYY): left as it is\n";
         }
     });

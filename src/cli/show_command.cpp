@@ -4,7 +4,6 @@
 #include "head_form.h"
 #include "unit_reader.h"
 #include "unit_steps.h"
-#include "unit_text.h"
 
 #include <exception>
 
@@ -20,42 +19,37 @@ void describe(const std::string &path, const quill::EditingState &state, UnitOut
     out += path + "\n";
     // Fields taken from someone else's text would be nonsense: the head is named for what it is.
     if (state.foreignHead) {
-        out += "  head: in another form: " + quill::foreignHeadLineText(*state.foreignHead)
-               + "\n";
+        out += "  head: in another form: "
+               + printable(state, quill::foreignHeadLineText(*state.foreignHead)) + "\n";
         out += std::string("  (") + adoptHint + ")\n";
         return;
     }
-    out += "  project: " + state.project + "\n";
-    out += "  year:    " + state.year + "\n";
-    out += "  company: " + state.company + "\n";
+    out += "  project: " + printable(state, state.project) + "\n";
+    out += "  year:    " + printable(state, state.year) + "\n";
+    out += "  company: " + printable(state, state.company) + "\n";
+    out += "  encoding: " + state.encoding->name() + (state.encoding->mixed ? " (mixed)" : "")
+           + "\n";
     const auto lines = state.changeLog.splitLines();
     out += lines.empty() ? "  change log: none\n" : "  change log:\n";
     for (const std::string &line : lines)
-        out += "    " + line + "\n";
+        out += "    " + printable(state, line) + "\n";
 }
 
-// JSON is UTF-8: the unit's bytes are decoded as the window decodes them, so that a
-// Windows-1252 unit shows its own characters.
+// JSON is UTF-8: the unit's bytes are decoded in the encoding the core decided for the unit, so
+// that a Windows-1252 unit shows its own characters.
 void describeJson(const std::string &path, const quill::EditingState &state,
                   UnitOutcome &outcome)
 {
     const auto lines = state.changeLog.splitLines();
-    std::vector<std::string_view> readBytes{state.changeLog.text()};
-    for (const std::string &line : state.head.lines())
-        readBytes.emplace_back(line);
-    if (state.foreignHead)
-        readBytes.emplace_back(state.foreignHead->text);
-    const unit_text::Encoding encoding = unit_text::encodingOf(readBytes);
-    const auto text = [encoding](std::string_view bytes) {
-        return unit_text::asUtf8(bytes, encoding);
-    };
+    const std::string encoding = state.encoding->name();
+    const auto text = [&state](std::string_view bytes) { return printable(state, bytes); };
     if (state.foreignHead) {
         const nlohmann::json foreign = {
             {"line", state.foreignHead->line},
             {"message", text(quill::foreignHeadLineText(*state.foreignHead))},
             {"adopt", adoptHint}};
         outcome.json = {{"path", path},       {"project", nullptr},   {"year", nullptr},
-                        {"company", nullptr}, {"encoding", unit_text::encodingName(encoding)},
+                        {"company", nullptr}, {"encoding", encoding},
                         {"changelog", nullptr}, {"foreign_head", foreign}, {"error", nullptr}};
         return;
     }
@@ -66,7 +60,7 @@ void describeJson(const std::string &path, const quill::EditingState &state,
                     {"project", text(state.project)},
                     {"year", text(state.year)},
                     {"company", text(state.company)},
-                    {"encoding", unit_text::encodingName(encoding)},
+                    {"encoding", encoding},
                     {"changelog", changeLog},
                     {"foreign_head", nullptr},
                     {"error", nullptr}};
@@ -80,19 +74,20 @@ UnitOutcome showUnit(const std::string &path, const Arguments &arguments)
     try {
         quill::EditingState state;
         state.unitPath = path;
-        quill::readUnit(state);
+        readUnitAs(state, arguments, outcome);
         reportNotices(state.notices, outcome);
         if (arguments.json())
             describeJson(path, state, outcome);
         else
             describe(path, state, outcome);
     } catch (const std::exception &error) {
+        const std::string message = printableMessage(error.what(), outcome.encoding);
         outcome = {};
         outcome.kind = Outcome::Failed;
-        outcome.err = path + ": " + error.what() + "\n";
+        outcome.err = path + ": " + message + "\n";
         outcome.json = {{"path", path},          {"project", nullptr}, {"year", nullptr},
                         {"company", nullptr},    {"encoding", nullptr}, {"changelog", nullptr},
-                        {"foreign_head", nullptr}, {"error", error.what()}};
+                        {"foreign_head", nullptr}, {"error", message}};
     }
     return outcome;
 }

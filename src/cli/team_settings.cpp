@@ -29,6 +29,7 @@ std::unique_ptr<SettingsFile> readSettings(const fs::path &path)
     file->company = valueOf(path, "company");
     file->project = valueOf(path, "project");
     file->dateFormat = valueOf(path, "date_format");
+    file->encoding = valueOf(path, "encoding");
     if (const auto extensions = valueOf(path, "extensions"))
         file->extensions = splitList(*extensions);
     if (const auto exclude = valueOf(path, "exclude"))

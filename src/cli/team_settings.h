@@ -20,6 +20,7 @@ inline constexpr const char *settingsSection = "quillmark";
 //     company = Acme Ltd
 //     project = Billing
 //     date_format = yyyy-mm-dd
+//     encoding = windows-1250
 //     extensions = pas,pp,lpr
 //     exclude = vendor, *_generated.pas
 struct SettingsFile {
@@ -28,13 +29,14 @@ struct SettingsFile {
     std::optional<std::string> company;
     std::optional<std::string> project;
     std::optional<std::string> dateFormat;
+    std::optional<std::string> encoding;
     std::optional<std::vector<std::string>> extensions;
     std::vector<std::string> exclude;
 };
 
 // The keys a settings file may hold, in the order `config` prints them.
-inline constexpr const char *settingsKeys[] = {"company", "project", "date_format", "extensions",
-                                               "exclude"};
+inline constexpr const char *settingsKeys[] = {"company",    "project", "date_format",
+                                               "encoding",   "extensions", "exclude"};
 
 // Finds the settings file that applies to a folder, reading each file once.
 class TeamSettings {

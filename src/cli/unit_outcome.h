@@ -2,7 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "unit_encoding.h"
+
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace cli {
@@ -24,6 +27,9 @@ struct UnitOutcome {
     std::string out;  // for stdout
     std::string err;  // for stderr
     nlohmann::json json;
+    // The encoding of the unit as read (readUnitAs): a message quoting its text is printed in
+    // UTF-8 through it.
+    std::optional<quill::UnitEncoding> encoding;
 };
 
 }  // namespace cli

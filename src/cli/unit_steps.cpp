@@ -7,6 +7,10 @@
 #include "finding_rules.h"
 #include "unified_diff.h"
 #include "unit_writer.h"
+#include "arguments.h"
+#include "unit_codec.h"
+#include "unit_reader.h"
+#include "utf8_text.h"
 
 namespace cli {
 
@@ -31,14 +35,49 @@ Finding foreignHeadFinding(const quill::ForeignHeadLine &foreign)
             rules::foreignHead, Severity::Error};
 }
 
-Finding refusal(long line, const std::string &text)
+Finding refusal(long line, const std::string &text, quill::RefusalKind kind)
 {
     std::string reason = text;
     while (!reason.empty() && reason.back() == '.')
         reason.pop_back();
+    // The text names the character and the encoding; adopting a block would not help.
+    if (kind == quill::RefusalKind::unencodableCharacter)
+        return {line, reason, rules::unencodableCharacter, Severity::Error};
     return {line, "a save would be refused: " + reason
                       + " (quillmark-cli adopt puts a block in front that a save can rebuild)",
             rules::saveRefused, Severity::Error};
+}
+
+void readUnitAs(quill::EditingState &state, const Arguments &arguments, UnitOutcome &outcome)
+{
+    state.codePageSetting = arguments.encoding.value_or("");
+    quill::readUnit(state);
+    outcome.encoding = state.encoding;
+}
+
+unit_text::UnitCodec codecOf(const quill::EditingState &state)
+{
+    return unit_text::UnitCodec(state.encoding.value_or(quill::UnitEncoding{}));
+}
+
+std::string printable(const quill::EditingState &state, std::string_view unitText)
+{
+    return codecOf(state).toUtf8(unitText);
+}
+
+std::string printableMessage(std::string_view text,
+                             const std::optional<quill::UnitEncoding> &encoding)
+{
+    if (quill::isValidUtf8(text))
+        return std::string(text);
+    if (encoding) {
+        try {
+            return unit_text::UnitCodec(*encoding).toUtf8(text);
+        } catch (const quill::QuillError &) {
+            // A code page this system has no converter for: shown as below.
+        }
+    }
+    return unit_text::utf8Of(unit_text::utf16Of(text));
 }
 
 std::string findingLine(const std::string &path, const Finding &finding)
@@ -57,7 +96,8 @@ bool isAboutTheFile(const quill::Refusal &refusal)
     using quill::RefusalKind;
     return refusal.kind == RefusalKind::blockChangedElsewhere
            || refusal.kind == RefusalKind::unitBusy
-           || refusal.kind == RefusalKind::interruptedSaveChangedSince;
+           || refusal.kind == RefusalKind::interruptedSaveChangedSince
+           || refusal.kind == RefusalKind::encodingChanged;
 }
 
 Outcome saveThroughCore(const quill::EditingState &state, bool dryRun, UnitOutcome &outcome,
@@ -73,7 +113,13 @@ Outcome saveThroughCore(const quill::EditingState &state, bool dryRun, UnitOutco
     reportNotices(saveState.notices, outcome);
     if (preview.after == preview.before)
         return Outcome::Unchanged;
-    outcome.out += unifiedDiff(state.unitPath, preview.before, preview.after);
+    // The diff is printed in UTF-8 like everything else: for a unit in a code page it shows
+    // what changes, in the characters the unit holds.
+    const unit_text::UnitCodec codec(state.encoding.value_or(quill::UnitEncoding{}));
+    outcome.out += state.encoding && !state.encoding->fieldsAreUtf8()
+                       ? unifiedDiff(state.unitPath, codec.toUtf8(preview.before),
+                                     codec.toUtf8(preview.after))
+                       : unifiedDiff(state.unitPath, preview.before, preview.after);
     return Outcome::Changed;
 }
 

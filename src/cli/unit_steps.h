@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace quill {
+enum class RefusalKind;
 class Refusal;
 class SaveBatch;
 struct EditingState;
@@ -15,7 +16,13 @@ struct ForeignHeadLine;
 struct UnitHead;
 }  // namespace quill
 
+namespace unit_text {
+class UnitCodec;
+}
+
 namespace cli {
+
+struct Arguments;
 
 enum class Severity { Warning, Error };
 
@@ -36,7 +43,26 @@ std::optional<Finding> headProblem(const quill::UnitHead &head);
 Finding foreignHeadFinding(const quill::ForeignHeadLine &foreign);
 
 // A core refusal to save as a finding: the line it names, its text and the way out.
-Finding refusal(long line, const std::string &text);
+Finding refusal(long line, const std::string &text, quill::RefusalKind kind);
+
+// Reads the unit at state.unitPath as quill::readUnit does, an 8-bit unit in the code page the
+// arguments name; the encoding the core decided goes to the outcome as well.
+void readUnitAs(quill::EditingState &state, const Arguments &arguments, UnitOutcome &outcome);
+
+// The codec of the unit read into `state`.
+unit_text::UnitCodec codecOf(const quill::EditingState &state);
+
+// Text of the unit read into `state` (a field, a line) in UTF-8, for printing.
+std::string printable(const quill::EditingState &state, std::string_view unitText);
+
+// A message that may quote a unit's text (a refusal, an error), in UTF-8: a message that is no
+// UTF-8 as a whole reads in the unit's encoding, when it is known, and otherwise has its stray
+// bytes shown as U+FFFD.
+std::string printableMessage(std::string_view text,
+                             const std::optional<quill::UnitEncoding> &encoding);
+
+// The line a new change-log entry takes: the change log's second line, below the copyright.
+inline constexpr long newEntryLineNumber = 7;
 
 // "path:line: message\n"
 std::string findingLine(const std::string &path, const Finding &finding);

@@ -15,14 +15,15 @@ UnitOutcome guarded(const std::string &path, Work work)
     } catch (const quill::Refusal &error) {
         if (isAboutTheFile(error)) {
             outcome.kind = Outcome::Failed;
-            outcome.err += path + ": " + error.what() + "\n";
+            outcome.err += path + ": " + printableMessage(error.what(), outcome.encoding) + "\n";
             return outcome;
         }
         outcome.kind = Outcome::Refused;
-        outcome.err += findingLine(path, refusal(error.line, error.what()));
+        outcome.err += findingLine(
+            path, refusal(error.line, printableMessage(error.what(), outcome.encoding), error.kind));
     } catch (const std::exception &error) {
         outcome.kind = Outcome::Failed;
-        outcome.err += path + ": " + error.what() + "\n";
+        outcome.err += path + ": " + printableMessage(error.what(), outcome.encoding) + "\n";
     }
     return outcome;
 }

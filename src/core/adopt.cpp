@@ -9,6 +9,7 @@
 #include "quill_error.h"
 #include "save_batch.h"
 #include "text_file.h"
+#include "unit_encoding.h"
 #include "unit_lock.h"
 #include "save_checks.h"
 
@@ -19,8 +20,9 @@ namespace quill {
 
 namespace {
 
-// The unit with the adopted block in front, or nothing for a unit already in the tool's form.
-std::optional<std::string> adoptedBytes(std::string_view unit, const AdoptFields &fields)
+// The unit's text with the adopted block in front, or nothing for a unit already in the tool's
+// form. `fields` are in the text's encoding.
+std::optional<std::string> adoptedText(std::string_view unit, const AdoptFields &fields)
 {
     {
         // The whole unit is read once by the reader's rules, so that a binary file is refused
@@ -53,6 +55,33 @@ std::optional<std::string> adoptedBytes(std::string_view unit, const AdoptFields
     return marked ? std::string(utf8ByteOrderMark) + adopted : adopted;
 }
 
+AdoptFields fieldsIn(const AdoptFields &fields, const UnitEncoding &encoding)
+{
+    if (!fields.encoder)
+        return fields;
+    AdoptFields encoded;
+    encoded.project = fields.encoder->encode(fields.project, encoding, projectLineNumber);
+    encoded.year = fields.encoder->encode(fields.year, encoding, copyrightLineNumber);
+    encoded.company = fields.encoder->encode(fields.company, encoding, copyrightLineNumber);
+    return encoded;
+}
+
+// The unit file's bytes with the adopted block in front, in the unit's own encoding.
+std::optional<std::string> adoptedBytes(std::string_view fileBytes, const AdoptFields &fields)
+{
+    const std::optional<EncodingForm> mark = byteOrderMarkOf(fileBytes);
+    if (mark == EncodingForm::utf16le || mark == EncodingForm::utf16be) {
+        const std::string text = utf8TextOfUtf16Unit(fileBytes, *mark);
+        const std::optional<std::string> adopted =
+            adoptedText(text, fieldsIn(fields, UnitEncoding{*mark}));
+        if (!adopted)
+            return std::nullopt;
+        return utf16UnitOf({*adopted}, *mark);
+    }
+    const UnitEncoding encoding = encodingOfUnitBytes(fileBytes, fields.codePageSetting);
+    return adoptedText(fileBytes, fieldsIn(fields, encoding));
+}
+
 }  // namespace
 
 std::vector<std::string> adoptedBlock(const AdoptFields &fields, bool headerFollows)
@@ -83,7 +112,10 @@ bool adoptUnit(const std::string &path, const AdoptFields &fields, SavePreview *
     if (!adopted)
         return false;
     if (preview) {
-        *preview = {std::string(file->bytes()), *adopted};
+        // The texts, as a read takes them: a UTF-16 unit's in UTF-8.
+        std::string text;
+        preview->before = unitTextOf(file->bytes(), text);
+        preview->after = unitTextOf(*adopted, text);
     } else if (batch) {
         std::optional<PendingReplacement> pending =
             writeReplacement(file->resolvedPath(), {std::string_view(*adopted)}, file.get(),
@@ -108,13 +140,14 @@ void adoptOpenUnit(EditingState &state)
     const FileSnapshot file(path, links);
     if (!lock.isOn(file.status()))
         throwChangedMeanwhile(path);
-    if (blockFingerprintOf(file.bytes()) != state.blockOnDisk)
+    std::string converted;
+    if (blockFingerprintOf(unitTextOf(file.bytes(), converted)) != state.blockOnDisk)
         refuseChangedBlock(state);
 
     const AdoptFields fields{state.project, state.year, state.company};
     if (const std::optional<std::string> adopted = adoptedBytes(file.bytes(), fields)) {
         replaceFileContents(file.resolvedPath(), *adopted, &file);
-        state.blockOnDisk = blockFingerprintOf(*adopted);
+        state.blockOnDisk = blockFingerprintOf(unitTextOf(*adopted, converted));
     }
     state.foreignHead.reset();
 }

@@ -14,10 +14,17 @@ class SaveBatch;
 
 struct EditingState;
 
+class FieldEncoder;
+
+// The fields of the block adopt puts in front. Without an `encoder` they are bytes in the
+// unit's encoding already; with one, they are UTF-8 text, turned into the encoding the unit's
+// bytes show (with `codePageSetting` for an 8-bit unit, as a read decides it).
 struct AdoptFields {
     std::string project{defaultProjectName};
     std::string year;  // empty: this year
     std::string company;
+    const FieldEncoder *encoder = nullptr;
+    std::string codePageSetting;
 };
 
 // The line adopt puts between the block it adds and the unit's own header. It names "unit", so
@@ -34,7 +41,8 @@ std::vector<std::string> adoptedBlock(const AdoptFields &fields, bool headerFoll
 // break of the unit is a lone LF, CR LF otherwise), put in front of its first line; every byte
 // of the unit after it is kept, and a leading UTF-8 byte-order mark stays first. Returns false,
 // and writes nothing, for a unit already in the tool's form. With `preview`, nothing is
-// written either: `preview` receives the bytes on disk and the bytes that would be.
+// written either: `preview` receives the unit's text on disk and the text that would be (a
+// UTF-16 unit's in UTF-8).
 // Line comments put in front of the first line cannot change the code a compiler sees.
 // It takes the unit's lock as a save does (unit_lock.h); what that did by itself (a stopped
 // save's old content put back) goes to `notices`. With a `batch`, the write waits for the

@@ -3,6 +3,7 @@
 #include "head_form.h"
 #include "line_buffer.h"
 #include "string_list.h"
+#include "unit_encoding.h"
 
 #include <chrono>
 #include <cstdint>
@@ -71,6 +72,14 @@ struct EditingState {
     // tool's own. The state then holds the default block in place of that head, as adopt
     // puts it in front, and a save is refused until the unit has a block of the tool's own.
     std::optional<ForeignHeadLine> foreignHead;
+
+    // The code page the user or the team named for 8-bit units (empty: none, windows-1252):
+    // set before a read, which decides the unit's encoding with it.
+    std::string codePageSetting;
+    // The unit's encoding as the last read decided it from all its bytes; none before a read.
+    // The fields and the change log above hold text in it (UTF-8 for a UTF-16 unit), and a
+    // save refuses a unit whose encoding another program changed since.
+    std::optional<UnitEncoding> encoding;
 };
 
 }  // namespace quill

@@ -2,6 +2,7 @@
 
 #include "large_buffer.h"
 #include "platform.h"
+#include "unit_encoding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,7 +35,7 @@ FileStart::~FileStart()
     platform::Descriptor closed(file_);
 }
 
-bool FileStart::restHoldsNulOrCtrlZ()
+bool FileStart::restHoldsNulOrCtrlZ(EncodingEvidence *evidence)
 {
     if (whole_)
         return false;
@@ -46,6 +47,8 @@ bool FileStart::restHoldsNulOrCtrlZ()
         if (read.find('\0') != std::string_view::npos
             || read.find(ctrlZ) != std::string_view::npos)
             return true;
+        if (evidence)
+            evidence->add(read);
         if (got < piece.size())
             return false;
     }

@@ -8,6 +8,8 @@
 
 namespace quill {
 
+class EncodingEvidence;
+
 // Whether opening a path may pass through symbolic links.
 enum class Links {
     follow,
@@ -66,7 +68,8 @@ public:
     std::string_view bytes() const { return start_; }
     bool whole() const { return whole_; }
     // Reads the rest of the file: whether a byte after bytes() is a NUL or a Ctrl-Z. Once.
-    bool restHoldsNulOrCtrlZ();
+    // Every piece read up to the first such byte goes to `evidence` as well.
+    bool restHoldsNulOrCtrlZ(EncodingEvidence *evidence = nullptr);
     const std::string &resolvedPath() const { return resolvedPath_; }
 
 private:

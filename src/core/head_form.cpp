@@ -1,5 +1,7 @@
 #include "head_form.h"
 
+#include "unit_encoding.h"
+
 #include "block_format.h"
 #include "quill_error.h"
 #include "text_file.h"
@@ -71,7 +73,8 @@ UnitHead headOf(std::string_view bytes)
 UnitHead readUnitHead(const std::string &path)
 {
     const FileSnapshot file(path);
-    return headOf(file.bytes());
+    std::string utf16Text;
+    return headOf(unitTextOf(file.bytes(), utf16Text));
 }
 
 std::optional<ForeignHeadLine> foreignHeadLineOf(const UnitHead &head)

@@ -25,6 +25,8 @@ enum class RefusalKind {
     unitBusy,            // another save held the unit's lock for longer than a save takes
     interruptedSaveChangedSince,  // a save stopped halfway, and the unit was changed since
     foreignHead,         // line 3 or 5 is not the tool's own: the head is in another form
+    unencodableCharacter,  // a character given has no form in the unit's encoding
+    encodingChanged,     // another program changed the unit's encoding since it was opened
 };
 
 // A refusal: nothing was written; `line` is the line that the message names (0 for none).

@@ -5,6 +5,7 @@
 #include "head_form.h"
 #include "quill_error.h"
 #include "text_file.h"
+#include "unit_encoding.h"
 #include "unit_lock.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ struct UnitRead {
     BlockFingerprint block;
     std::string target;
     std::optional<ForeignHeadLine> foreignHead;
+    UnitEncoding encoding;
 };
 
 // The block a unit without one of the tool's own gets, with the project and year it starts
@@ -111,19 +113,40 @@ std::optional<UnitRead> readUnitFrom(std::string_view bytes, bool whole)
 // then it is read whole.
 constexpr std::size_t keptUnitStart = 8 * 1024 * 1024;
 
-UnitRead readUnitFile(const std::string &path)
+// A UTF-16 unit is read whole and into UTF-8: the reader, the fields and the code guard see
+// its text, and a save writes it back in its own form.
+UnitRead readUtf16UnitFile(const std::string &path, EncodingForm form)
+{
+    const FileSnapshot file(path);
+    const std::string text = utf8TextOfUtf16Unit(file.bytes(), form);
+    UnitRead read = std::move(*readUnitFrom(text, true));
+    read.target = file.resolvedPath();
+    read.encoding.form = form;
+    return read;
+}
+
+UnitRead readUnitFile(const std::string &path, std::string_view codePageSetting)
 {
     {
         FileStart start(path, keptUnitStart);
+        const std::optional<EncodingForm> mark = byteOrderMarkOf(start.bytes());
+        if (mark == EncodingForm::utf16le || mark == EncodingForm::utf16be)
+            return readUtf16UnitFile(path, *mark);
         std::optional<UnitRead> read = readUnitFrom(start.bytes(), start.whole());
-        if (read && !start.restHoldsNulOrCtrlZ()) {
+        EncodingEvidence evidence;
+        evidence.add(start.bytes());
+        if (read && !start.restHoldsNulOrCtrlZ(&evidence)) {
             read->target = start.resolvedPath();
+            read->encoding = decideUnitEncoding(start.bytes(), evidence, codePageSetting);
             return std::move(*read);
         }
     }
     const FileSnapshot file(path);
     UnitRead read = std::move(*readUnitFrom(file.bytes(), true));
     read.target = file.resolvedPath();
+    EncodingEvidence evidence;
+    evidence.add(file.bytes());
+    read.encoding = decideUnitEncoding(file.bytes(), evidence, codePageSetting);
     return read;
 }
 
@@ -134,7 +157,7 @@ void openUnit(EditingState &state, const std::string &path)
     // Never a unit that another save is writing in place; one that a stopped save left
     // halfway gets its old content back first.
     const UnitLock lock(path, Links::follow, UnitLock::Purpose::open);
-    UnitRead read = readUnitFile(path);
+    UnitRead read = readUnitFile(path, state.codePageSetting);
 
     state.unitPath = path;
     state.head = std::move(read.head);
@@ -143,6 +166,7 @@ void openUnit(EditingState &state, const std::string &path)
     state.blockOnDisk = read.block;
     state.unitTarget = std::move(read.target);
     state.foreignHead = std::move(read.foreignHead);
+    state.encoding = std::move(read.encoding);
     if (read.project)
         state.project = std::move(*read.project);
     if (read.year)

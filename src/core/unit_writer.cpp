@@ -1,6 +1,8 @@
 #include "unit_writer.h"
 
 #include "block_format.h"
+#include "head_form.h"
+#include "quill_error.h"
 #include "company_setting.h"
 #include "editing_state.h"
 #include "file_errors.h"
@@ -9,7 +11,9 @@
 #include "save_plan.h"
 #include "saved_unit_view.h"
 #include "text_file.h"
+#include "unit_encoding.h"
 #include "unit_lock.h"
+#include "utf8_text.h"
 
 #include <memory>
 #include <optional>
@@ -26,6 +30,33 @@ void takeFieldsAsOneLine(EditingState &state)
 }
 
 enum class Commit { always, whenChanged, never };
+
+// The encoding of the unit as the save found it on disk. The fields were given in the encoding
+// the open decided: when another program has changed that since, they would be written in an
+// encoding the unit is no longer in, so the save is refused.
+UnitEncoding encodingOn(const EditingState &state, const FileSnapshot &before)
+{
+    const UnitEncoding found = encodingOfUnitBytes(before.bytes(), state.codePageSetting);
+    if (state.encoding && (found.form != state.encoding->form
+                           || found.codePage != state.encoding->codePage)) {
+        throw Refusal(RefusalKind::encodingChanged,
+                      "Another program changed the encoding of " + state.unitPath + " from "
+                          + state.encoding->name() + " to " + found.name()
+                          + " since it was opened: nothing was written. Open it again.");
+    }
+    // Text given for a UTF-8 or UTF-16 unit must be UTF-8 itself.
+    if (found.fieldsAreUtf8()) {
+        for (const auto &[field, line] : {std::pair{&state.project, projectLineNumber},
+                                          std::pair{&state.year, copyrightLineNumber},
+                                          std::pair{&state.company, copyrightLineNumber}}) {
+            if (!isValidUtf8(*field))
+                throw Refusal(RefusalKind::unencodableCharacter,
+                              "Line " + std::to_string(line) + " would hold bytes that are "
+                              "no " + found.name() + " text: nothing was written.", line);
+        }
+    }
+    return found;
+}
 
 // Plans, checks and (as `commit` says) writes the save; the state then shows the saved unit.
 // True when the saved bytes differ from the file's. With Commit::never, `preview` receives
@@ -56,17 +87,28 @@ bool save(EditingState &state, Commit commit, SavePreview *preview = nullptr,
         throwChangedMeanwhile(unitPath);
     const std::string target = settled ? state.unitTarget : before->resolvedPath();
 
-    SavePlan plan = planSave(state, state.changeLog, before->bytes());
+    // A UTF-16 unit is planned and checked as UTF-8 text and written back in its own form.
+    std::string utf16Text;
+    const std::string_view unitText = unitTextOf(before->bytes(), utf16Text);
+    UnitEncoding encoding;
+
+    SavePlan plan = planSave(state, state.changeLog, unitText);
     bool changed = false;
     try {
-        checkSave(state, plan, before->bytes());
+        checkSave(state, plan, unitText);
+        encoding = encodingOn(state, *before);
         changed = plan.changesFile;
         if (commit == Commit::never) {
-            preview->before = before->bytes();
+            preview->before = unitText;
             preview->after = plan.fileHead();
             preview->after.append(plan.body);
         } else if (changed || commit == Commit::always) {
-            const std::initializer_list<std::string_view> parts{plan.fileHead(), plan.body};
+            std::string utf16Bytes;
+            std::initializer_list<std::string_view> parts{plan.fileHead(), plan.body};
+            if (encoding.isUtf16()) {
+                utf16Bytes = utf16UnitOf(parts, encoding.form);
+                parts = {utf16Bytes};
+            }
             if (batch) {
                 std::optional<PendingReplacement> pending =
                     writeReplacement(target, parts, before.get(), Flush::later,
@@ -85,7 +127,9 @@ bool save(EditingState &state, Commit commit, SavePreview *preview = nullptr,
         giveChangeLogBack(plan, state.changeLog);
         throw;
     }
-    showSavedUnit(state, plan, before->takeBytes());
+    showSavedUnit(state, plan,
+                  encoding.isUtf16() ? std::move(utf16Text) : before->takeBytes());
+    state.encoding = encoding;
     return changed;
 }
 

@@ -1,30 +1,21 @@
 #pragma once
 
 #include "changelog_entry.h"
+#include "unit_codec.h"
 
-#include <string>
-#include <string_view>
-#include <vector>
-
-// What the command line needs of a unit's text and of the user's locale, without Qt types: on
-// Linux over the window's own codec and Qt's locale (unit_text_qt.cpp), on Windows over the
-// system's locale, so that quillmark-cli.exe needs no Qt (unit_text_windows.cpp).
+// What the command line needs of the user's locale, without Qt types: on Linux over Qt's
+// locale (unit_text_qt.cpp), on Windows over the system's (unit_text_windows.cpp), so that
+// quillmark-cli.exe needs no Qt.
 namespace unit_text {
 
-// Valid UTF-8 reads as UTF-8, anything else as Windows-1252 (see UnitTextCodec).
-enum class Encoding { utf8, windows1252 };
+// The user's short date format, its text in UTF-8.
+quill::ShortDateFormat systemShortDateFormat();
+// The user's day and month names, in UTF-8.
+void fillSystemDayAndMonthNames(quill::ShortDateFormat &format);
 
-// UTF-8 when every piece is valid UTF-8, Windows-1252 otherwise.
-Encoding encodingOf(const std::vector<std::string_view> &pieces);
-// "UTF-8" or "Windows-1252".
-std::string encodingName(Encoding encoding);
-// The bytes as UTF-8 text.
-std::string asUtf8(std::string_view bytes, Encoding encoding);
-
-// The user's short date format in the encoding; throws quill::QuillError when a character of
-// it has no form there.
-quill::ShortDateFormat systemShortDateFormat(Encoding encoding);
-// The user's day and month names in the encoding; throws quill::QuillError as above.
-void fillSystemDayAndMonthNames(quill::ShortDateFormat &format, Encoding encoding);
+// A format whose text is UTF-8, with its text in the unit's encoding; throws quill::Refusal
+// naming the first character the encoding has no form for and `line`, the entry's.
+quill::ShortDateFormat formatIn(const quill::ShortDateFormat &utf8Format, const UnitCodec &codec,
+                                long line = 0);
 
 }  // namespace unit_text

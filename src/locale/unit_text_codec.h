@@ -1,36 +1,34 @@
 #pragma once
 
+#include "unit_codec.h"
+
 #include <QString>
 
 #include <string>
 #include <string_view>
-#include <vector>
 
-// Turns a unit's bytes into the text the window shows and back. The core keeps bytes; the
-// window decides once per opened unit how they read: valid UTF-8 as UTF-8, anything else as
-// Windows-1252, whose five unassigned bytes stand for the C1 controls of the same value, so
-// every byte sequence comes back unchanged.
+// The window's side of a unit's text: the unit's bytes as the QString an editor shows, and
+// back, in the encoding the core decided when it read the unit (unit_text::UnitCodec).
 class UnitTextCodec {
 public:
-    enum class Encoding { Utf8, Windows1252 };
+    // UTF-8 unless told otherwise: what the window has before a unit is open.
+    UnitTextCodec() : UnitTextCodec(quill::UnitEncoding{}) {}
+    explicit UnitTextCodec(const quill::UnitEncoding &encoding) : codec_(encoding) {}
 
-    explicit UnitTextCodec(Encoding encoding = Encoding::Utf8) : encoding_(encoding) {}
-
-    // UTF-8 when every piece round-trips through UTF-8, Windows-1252 otherwise.
-    static UnitTextCodec forBytes(const std::vector<std::string_view> &pieces);
-
-    Encoding encoding() const { return encoding_; }
-    QString name() const;
+    const quill::UnitEncoding &encoding() const { return codec_.encoding(); }
+    // The codec's name: "utf-8", "utf-8-bom", "utf-16le", "windows-1252", ...
+    QString name() const { return QString::fromStdString(encoding().name()); }
 
     QString decode(std::string_view bytes) const;
 
-    // Throws quill::QuillError naming the first character the encoding cannot hold.
-    std::string encode(const QString &text) const;
+    // Throws quill::Refusal (unencodableCharacter) naming the first character the encoding
+    // cannot hold, and `line` when it is not 0.
+    std::string encode(const QString &text, long line = 0) const;
 
-    bool operator==(const UnitTextCodec &) const = default;
+    bool operator==(const UnitTextCodec &other) const { return encoding() == other.encoding(); }
 
 private:
-    Encoding encoding_;
+    unit_text::UnitCodec codec_;
 };
 
 // The change-log editor's text as the window shows it: lines separated by "\n" instead of the

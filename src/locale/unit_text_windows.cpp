@@ -1,8 +1,5 @@
 #include "unit_text.h"
 
-#include "quill_error.h"
-#include "utf8_text.h"
-#include "windows1252.h"
 
 #include <windows.h>
 
@@ -10,76 +7,19 @@
 #include <array>
 #include <cwctype>
 
-// The same readings as the Qt build's: a unit is UTF-8 when its bytes are valid UTF-8, and
-// Windows-1252 otherwise, the five unassigned bytes standing for the C1 controls of the same
-// value; the short date pattern is turned from the system's letters (d, M, y, quoted text) into
-// the change-log entry's as locale_date_format.cpp turns Qt's.
+// The same readings as the Qt build's: the short date pattern is turned from the system's
+// letters (d, M, y, quoted text) into the change-log entry's as locale_date_format.cpp turns
+// Qt's, its text in UTF-8.
 
 namespace unit_text {
 
 namespace {
 
-void appendUtf8(std::string &text, char32_t code)
+// wchar_t is UTF-16 on Windows.
+std::string encode(std::wstring_view text)
 {
-    if (code < 0x80) {
-        text.push_back(char(code));
-    } else if (code < 0x800) {
-        text.push_back(char(0xC0 | (code >> 6)));
-        text.push_back(char(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        text.push_back(char(0xE0 | (code >> 12)));
-        text.push_back(char(0x80 | ((code >> 6) & 0x3F)));
-        text.push_back(char(0x80 | (code & 0x3F)));
-    } else {
-        text.push_back(char(0xF0 | (code >> 18)));
-        text.push_back(char(0x80 | ((code >> 12) & 0x3F)));
-        text.push_back(char(0x80 | ((code >> 6) & 0x3F)));
-        text.push_back(char(0x80 | (code & 0x3F)));
-    }
-}
-
-std::string utf8Of(std::wstring_view text)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t code = text[i];
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
-            && text[i + 1] <= 0xDFFF)
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
-        appendUtf8(bytes, code);
-    }
-    return bytes;
-}
-
-int windows1252Byte(wchar_t unit)
-{
-    if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF))
-        return int(unit);
-    const auto found = std::find(windows1252High.begin(), windows1252High.end(), unit);
-    return found == windows1252High.end() ? -1 : int(0x80 + (found - windows1252High.begin()));
-}
-
-[[noreturn]] void throwUnencodable(std::wstring_view character, Encoding encoding)
-{
-    throw quill::QuillError("The character \"" + utf8Of(character)
-                            + "\" cannot be saved in this unit's encoding ("
-                            + encodingName(encoding) + ")");
-}
-
-std::string encode(std::wstring_view text, Encoding encoding)
-{
-    if (encoding == Encoding::utf8)
-        return utf8Of(text);
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const int byte = windows1252Byte(text[i]);
-        if (byte < 0) {
-            const bool pair = text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size();
-            throwUnencodable(text.substr(i, pair ? 2 : 1), encoding);
-        }
-        bytes.push_back(char(byte));
-    }
-    return bytes;
+    return utf8Of(std::u16string_view(reinterpret_cast<const char16_t *>(text.data()),
+                                      text.size()));
 }
 
 // Marks that only steer the direction of right-to-left text: bytes in every entry otherwise.
@@ -181,55 +121,31 @@ Pattern patternFrom(const std::wstring &format)
 
 }  // namespace
 
-Encoding encodingOf(const std::vector<std::string_view> &pieces)
-{
-    const bool allUtf8 = std::all_of(pieces.begin(), pieces.end(), quill::isValidUtf8);
-    return allUtf8 ? Encoding::utf8 : Encoding::windows1252;
-}
-
-std::string encodingName(Encoding encoding)
-{
-    return encoding == Encoding::utf8 ? "UTF-8" : "Windows-1252";
-}
-
-std::string asUtf8(std::string_view bytes, Encoding encoding)
-{
-    if (encoding == Encoding::utf8)
-        return std::string(bytes);
-    std::string text;
-    for (const char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        appendUtf8(text, value >= 0x80 && value < 0xA0 ? windows1252High[value - 0x80] : value);
-    }
-    return text;
-}
-
-quill::ShortDateFormat systemShortDateFormat(Encoding encoding)
+quill::ShortDateFormat systemShortDateFormat()
 {
     const Pattern pattern = patternFrom(localeText(LOCALE_SSHORTDATE));
     quill::ShortDateFormat format;
-    format.pattern = encode(pattern.pattern, encoding);
-    format.separator = encode(pattern.separator, encoding);
+    format.pattern = encode(pattern.pattern);
+    format.separator = encode(pattern.separator);
     if (pattern.usesNames)
-        fillSystemDayAndMonthNames(format, encoding);
+        fillSystemDayAndMonthNames(format);
     return format;
 }
 
-void fillSystemDayAndMonthNames(quill::ShortDateFormat &format, Encoding encoding)
+void fillSystemDayAndMonthNames(quill::ShortDateFormat &format)
 {
     // The system counts days from Monday, the entry from Sunday.
     for (int day = 0; day < 7; ++day) {
         const int systemDay = day == 0 ? 6 : day - 1;
         format.shortDayNames[day] =
-            encode(localeText(LCTYPE(LOCALE_SABBREVDAYNAME1 + systemDay)), encoding);
-        format.longDayNames[day] = encode(localeText(LCTYPE(LOCALE_SDAYNAME1 + systemDay)),
-                                          encoding);
+            encode(localeText(LCTYPE(LOCALE_SABBREVDAYNAME1 + systemDay)));
+        format.longDayNames[day] = encode(localeText(LCTYPE(LOCALE_SDAYNAME1 + systemDay)));
     }
     for (int month = 0; month < 12; ++month) {
         format.shortMonthNames[month] =
-            encode(localeText(LCTYPE(LOCALE_SABBREVMONTHNAME1 + month)), encoding);
+            encode(localeText(LCTYPE(LOCALE_SABBREVMONTHNAME1 + month)));
         format.longMonthNames[month] =
-            encode(localeText(LCTYPE(LOCALE_SMONTHNAME1 + month)), encoding);
+            encode(localeText(LCTYPE(LOCALE_SMONTHNAME1 + month)));
     }
 }
 

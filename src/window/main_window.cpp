@@ -173,8 +173,9 @@ void MainWindow::startUp()
     runGuarded(dialogs, this, [this] { quill::loadCompany(state, quill::companySettingsPath()); });
 
     // The stored company was written in the encoding of the unit last saved; no unit is open
-    // yet to say which, so its own bytes decide.
-    showText(fieldOf(&quill::EditingState::company), UnitTextCodec::forBytes({state.company}));
+    // yet to say which, so its own bytes decide: UTF-8 when they are, windows-1252 otherwise.
+    showText(fieldOf(&quill::EditingState::company),
+             UnitTextCodec(quill::encodingOfUnitBytes(state.company, {})));
     showState();
     updateTitle();
 }
@@ -515,18 +516,8 @@ void MainWindow::adoptEncodingOfReadUnit(const quill::EditingState &before)
     const auto readLeftAlone = [&](const FieldView &field) {
         return state.*field.text == before.*field.text;
     };
-    std::vector<std::string_view> readBytes{state.changeLog.text()};
-    for (const std::string &line : state.head.lines())
-        readBytes.emplace_back(line);
-    // A head in another form stands in the state as the default block: its own line tells.
-    if (state.foreignHead)
-        readBytes.emplace_back(state.foreignHead->text);
-    for (const FieldView &field : fields) {
-        if (!readLeftAlone(field))
-            readBytes.emplace_back(state.*field.text);
-    }
-
-    const UnitTextCodec unitCodec = UnitTextCodec::forBytes(readBytes);
+    // The core decided the unit's encoding from all its bytes when it read it.
+    const UnitTextCodec unitCodec(state.encoding.value_or(quill::UnitEncoding{}));
     if (unitCodec == codec)
         return;
     codec = unitCodec;

@@ -86,6 +86,8 @@ QString refusalReport(const quill::Refusal &refusal)
     case quill::RefusalKind::unitBusy:
     case quill::RefusalKind::interruptedSaveChangedSince:
     case quill::RefusalKind::foreignHead:
+    case quill::RefusalKind::unencodableCharacter:
+    case quill::RefusalKind::encodingChanged:
         break;
     }
     const bool knownShape = form && subject

@@ -191,8 +191,10 @@ class Show(CliTest):
         code, out, err = self.run_cli("show", "a.pas", "b.pas")
         self.assertEqual(code, 0)
         self.assertEqual(out, "a.pas\n  project: Proj\n  year:    2019\n  company: Acme Ltd\n"
+                              "  encoding: utf-8\n"
                               "  change log:\n    //\n    // 1/1/2020 first\n"
                               "b.pas\n  project: Project Name\n  year:    %d\n  company: \n"
+                              "  encoding: utf-8\n"
                               "  change log: none\n" % THIS_YEAR)
         self.assertEqual(err, "2 units: 2 read\n")
 
@@ -206,11 +208,11 @@ class Show(CliTest):
         units = json.loads(out)
         self.assertEqual([unit["path"] for unit in units], ["./a.pas", "./w.pas", "./z.pas"])
         self.assertEqual(units[0], {"path": "./a.pas", "project": "Proj", "year": "2019",
-                                    "company": "Acme Ltd", "encoding": "UTF-8",
+                                    "company": "Acme Ltd", "encoding": "utf-8",
                                     "changelog": ["//", "// 1/1/2020 first"],
                                     "foreign_head": None, "error": None})
         self.assertEqual(units[1]["company"], "Caf\u00e9 GmbH")
-        self.assertEqual(units[1]["encoding"], "Windows-1252")
+        self.assertEqual(units[1]["encoding"], "windows-1252")
         self.assertEqual(units[2]["error"],
                          "This file holds NUL bytes: it is not a Pascal text unit")
 
@@ -323,8 +325,8 @@ class Entry(CliTest):
                                     "--date", "2026-03-07", ".", env=env)
         self.assertEqual(code, 1)
         # Sunday's name, the first the format carries, starts with a letter Windows-1252 lacks.
-        self.assertIn('./w.pas: The character "\u0432" cannot be saved in this unit\'s '
-                      'encoding (Windows-1252)\n', err)
+        self.assertIn('./w.pas:7: The character "\u0432" cannot be saved in this unit\'s '
+                      'encoding (windows-1252) on line 7: nothing was written\n', err)
         self.assertEqual(self.read("w.pas"), FULL.replace(b"Acme Ltd", b"Caf\xe9"))
         march = "\u043c\u0430\u0440\u0442\u0430"
         self.assertIn(("// 7 %s 2026 x\r\n" % march).encode(), self.read("x.pas"))
@@ -624,7 +626,7 @@ class ForeignHeads(CliTest):
         code, out, _ = self.run_cli("show", "--json", "u.pas")
         self.assertEqual(json.loads(out), [{
             "path": "u.pas", "project": None, "year": None, "company": None,
-            "encoding": "UTF-8", "changelog": None, "error": None,
+            "encoding": "utf-8", "changelog": None, "error": None,
             "foreign_head": {
                 "line": 3, "message": "line 3 is not this tool's project line ($Workfile$)",
                 "adopt": "quillmark-cli adopt puts a Copyright/ID block in front of it"}}])
@@ -1033,6 +1035,7 @@ class SettingsFile(CliTest):
             "  company: Acme Ltd ({top})\n"
             "  project: Billing ({top})\n"
             "  date_format: yyyy-mm-dd ({top})\n"
+            "  encoding: not set (8-bit units are read as windows-1252)\n"
             "  extensions: pas, pp (default)\n"
             "  exclude: vendor ({top})\n"
             "  exclude: *.bak (command line)\n"
@@ -1042,6 +1045,7 @@ class SettingsFile(CliTest):
             "  company: Lib GmbH ({lib})\n"
             "  project: not set (--project)\n"
             "  date_format: not set (the locale's short date)\n"
+            "  encoding: not set (8-bit units are read as windows-1252)\n"
             "  extensions: pas, inc ({lib})\n"
             "  exclude: *.bak (command line)\n"
             "  git-ignored units: skipped\n").format(top=top, lib=lib))

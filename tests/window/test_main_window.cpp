@@ -615,8 +615,8 @@ void TestMainWindow::accentsShowAsWritten_data()
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("encoding");
 
-    QTest::newRow("UTF-8") << "utf8_accents.pas" << "UTF-8";
-    QTest::newRow("Windows-1252") << "cp1252_accents.pas" << "Windows-1252";
+    QTest::newRow("UTF-8") << "utf8_accents.pas" << "utf-8";
+    QTest::newRow("Windows-1252") << "cp1252_accents.pas" << "windows-1252";
 }
 
 void TestMainWindow::accentsShowAsWritten()
@@ -648,7 +648,7 @@ void TestMainWindow::characterOutsideUnitEncodingIsReported()
     clickButton(form, "btnSave");
 
     const QString error = u16(u"The character \"中\" cannot be saved in this "
-                                             u"unit's encoding (Windows-1252)");
+                                             u"unit's encoding (windows-1252): nothing was written.");
     QCOMPARE(windows.dialogs.errors(), QStringList({error, error}));
     QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(), memoBefore);
     QCOMPARE(comment->text(), u16(u"Übersetzt 中文"));

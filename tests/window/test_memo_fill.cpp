@@ -214,11 +214,12 @@ void TestMemoFill::filledTextIsTheTextShownAtOnce_data()
     QTest::addColumn<QString>("encoding");
 
     // A byte-order mark starting a line deep in the text, where a piece may start; a body
-    // line cut inside a UTF-8 sequence, which the editor shows as replacement characters.
+    // line in UTF-8 too, as the whole unit must be to read as UTF-8. An 8-bit unit whose body
+    // holds a cut UTF-8 sequence.
     QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF// 1/2/2024 Entr\xC3\xA9\xE2\x82\xAC")
-                           << QByteArray("{ cut \xE4\xB8 }\xE4\xB8") << "UTF-8";
+                           << QByteArray("{ whole \xE4\xB8\xAD }") << "utf-8";
     QTest::newRow("Windows-1252") << QByteArray("// 1/2/2024 Entr\xE9" "e \x80 \x81")
-                                  << QByteArray("{ \xE4\xB8 }") << "Windows-1252";
+                                  << QByteArray("{ \xE4\xB8 }") << "windows-1252";
 }
 
 void TestMemoFill::filledTextIsTheTextShownAtOnce()

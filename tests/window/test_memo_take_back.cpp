@@ -305,7 +305,7 @@ void TestMemoTakeBack::characterOutsideTheEncodingIsReportedAsForTheWholeText_da
     QTest::addColumn<QString>("error");
 
     const QString suffix = QStringLiteral("\" cannot be saved in this unit's encoding "
-                                          "(Windows-1252)");
+                                          "(windows-1252): nothing was written.");
     QTest::newRow("one character") << u16(u"Chinese \u4E2D") << u16(u"The character \"\u4E2D") + suffix;
     QTest::newRow("the first of two") << u16(u"\u03A9 and \u4E2D")
                                       << u16(u"The character \"\u03A9") + suffix;
@@ -320,7 +320,7 @@ void TestMemoTakeBack::characterOutsideTheEncodingIsReportedAsForTheWholeText()
     StartedWindows windows;
     const QByteArray unit = unitWith(numberedEntries(300, "\xE9"));
     const Opened opened = open(windows, "unencodable.pas", unit);
-    QCOMPARE(opened.form->unitCodec().name(), QString("Windows-1252"));
+    QCOMPARE(opened.form->unitCodec().name(), QString("windows-1252"));
     opened.memo->setFocus();
     moveToBlock(opened.memo, 150, true);
     opened.memo->insertPlainText(typed);
@@ -361,7 +361,7 @@ void TestMemoTakeBack::lenientTakeLeavesAnUnencodableTextForTheNextCommand()
     // The strict take of the save reports it; once the character is gone, the save goes on.
     clickButton(*opened.form, "btnSave");
     const QString error = u16(u"The character \"\u4E2D\" cannot be saved in this unit's "
-                              u"encoding (Windows-1252)");
+                              u"encoding (windows-1252): nothing was written.");
     QCOMPARE(windows.dialogs.errors(), QStringList({"File not found.", error}));
     pressKey(opened.memo, Qt::Key_Backspace);
     saveAndCompare(windows, opened);
@@ -417,9 +417,10 @@ void TestMemoTakeBack::savedUnitShowsInAFreshDocumentLikeTheFirst()
     MainWindow &form = *windows.Form1;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // The body's cut UTF-8 sequence makes the whole unit an 8-bit one.
     const QByteArray unit = unitWith(numberedEntries(300), "{ cut \xE4\xB8 }");
     const Opened opened = open(windows, "fresh.pas", unit);
-    QCOMPARE(form.unitCodec().name(), QString("UTF-8"));
+    QCOMPARE(form.unitCodec().name(), QString("windows-1252"));
     const QTextDocument *first = opened.memo->document();
     const QFont font = first->defaultFont();
     const QTextOption::WrapMode wrapMode = first->defaultTextOption().wrapMode();
@@ -439,10 +440,10 @@ void TestMemoTakeBack::savedUnitShowsInAFreshDocumentLikeTheFirst()
     QVERIFY(!saved->isModified());
     QCOMPARE(opened.memo->textCursor().position(), 0);
 
-    // The body's cut sequence shows as a replacement character, which the editor cannot give
-    // back as the unit's bytes: lines the user did not touch keep their bytes, so an edit of
-    // the change log still saves, and the body stays as the file holds it.
-    QVERIFY(opened.memo->toPlainText().contains(u16(u"{ cut \uFFFD")));
+    // The body's cut sequence shows as the windows-1252 characters of its bytes; lines the
+    // user did not touch keep their bytes, so an edit of the change log still saves, and the
+    // body stays as the file holds it.
+    QVERIFY(opened.memo->toPlainText().contains(u16(u"{ cut \u00E4\u00B8 }")));
     moveToBlock(opened.memo, 8, true);
     QTest::keyClicks(opened.memo, " second");
     pressKey(opened.memo, Qt::Key_Z, Qt::ControlModifier);

@@ -6,9 +6,15 @@
 
 #include <QTest>
 
-using Encoding = UnitTextCodec::Encoding;
-
 namespace {
+
+// The encodings by their codec names: "utf-8", or a code page's name.
+quill::UnitEncoding encodingNamed(const QString &name)
+{
+    if (name == u"utf-8")
+        return {};
+    return {quill::EncodingForm::codePage, name.toStdString()};
+}
 
 QString u16(const char16_t *text)
 {
@@ -30,8 +36,6 @@ class TestWindowText : public QObject {
     Q_OBJECT
 
 private slots:
-    void encodingIsDecidedByTheBytes_data();
-    void encodingIsDecidedByTheBytes();
     void everyByteSurvivesWindows1252();
     void windows1252ShowsItsCharacters_data();
     void windows1252ShowsItsCharacters();
@@ -49,38 +53,9 @@ private slots:
     void localeDatesRenderInTheUnitsEncoding();
 };
 
-void TestWindowText::encodingIsDecidedByTheBytes_data()
-{
-    QTest::addColumn<QByteArrayList>("pieces");
-    QTest::addColumn<Encoding>("expected");
-
-    QTest::newRow("nothing") << QByteArrayList{} << Encoding::Utf8;
-    QTest::newRow("ascii") << QByteArrayList{"// Copyright (c) 2024", ""} << Encoding::Utf8;
-    QTest::newRow("utf-8 accents") << QByteArrayList{"Caf\xc3\xa9", "\xe2\x82\xac"}
-                                   << Encoding::Utf8;
-    QTest::newRow("control characters") << QByteArrayList{QByteArray("a\0\x01\x7f", 4)}
-                                        << Encoding::Utf8;
-    QTest::newRow("cp1252 accent") << QByteArrayList{"fine", "Caf\xe9"} << Encoding::Windows1252;
-    QTest::newRow("cut sequence") << QByteArrayList{"\xc3"} << Encoding::Windows1252;
-    QTest::newRow("overlong slash") << QByteArrayList{"\xc0\xaf"} << Encoding::Windows1252;
-    QTest::newRow("surrogate half") << QByteArrayList{"\xed\xa0\x80"} << Encoding::Windows1252;
-    QTest::newRow("beyond U+10FFFF") << QByteArrayList{"\xf4\x90\x80\x80"}
-                                     << Encoding::Windows1252;
-}
-
-void TestWindowText::encodingIsDecidedByTheBytes()
-{
-    QFETCH(QByteArrayList, pieces);
-    QFETCH(Encoding, expected);
-    std::vector<std::string_view> views;
-    for (const QByteArray &piece : pieces)
-        views.emplace_back(piece.constData(), std::size_t(piece.size()));
-    QCOMPARE(UnitTextCodec::forBytes(views).encoding(), expected);
-}
-
 void TestWindowText::everyByteSurvivesWindows1252()
 {
-    const UnitTextCodec codec(Encoding::Windows1252);
+    const UnitTextCodec codec(encodingNamed("windows-1252"));
     const std::string bytes = allBytes();
     const QString text = codec.decode(bytes);
     QCOMPARE(text.size(), 256);
@@ -104,14 +79,14 @@ void TestWindowText::windows1252ShowsItsCharacters()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
-    const UnitTextCodec codec(Encoding::Windows1252);
+    const UnitTextCodec codec(encodingNamed("windows-1252"));
     QCOMPARE(codec.decode(bytes.toStdString()), text);
     QCOMPARE(QByteArray::fromStdString(codec.encode(text)), bytes);
 }
 
 void TestWindowText::utf8RoundTripsText()
 {
-    const UnitTextCodec codec(Encoding::Utf8);
+    const UnitTextCodec codec(encodingNamed("utf-8"));
     const std::string bytes = "Soci\xc3\xa9t\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x96\x8b\x01";
     QCOMPARE(codec.decode(bytes), u16(u"Soci\u00e9t\u00e9 \u4e2d \U0001f58b\u0001"));
     QCOMPARE(codec.encode(codec.decode(bytes)), bytes);
@@ -119,37 +94,46 @@ void TestWindowText::utf8RoundTripsText()
 
 void TestWindowText::unencodableCharacterIsNamed_data()
 {
-    QTest::addColumn<Encoding>("encoding");
+    QTest::addColumn<QString>("encoding");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("line");
     QTest::addColumn<QString>("error");
 
     QTest::newRow("chinese in cp1252")
-        << Encoding::Windows1252 << u16(u"ab\u4e2d\u6587")
+        << "windows-1252" << u16(u"ab\u4e2d\u6587") << 0
         << u16(u"The character \"\u4e2d\" cannot be saved in this unit's encoding "
-               u"(Windows-1252)");
+               u"(windows-1252): nothing was written.");
     QTest::newRow("emoji in cp1252")
-        << Encoding::Windows1252 << u16(u"\U0001f58b")
+        << "windows-1252" << u16(u"\U0001f58b") << 0
         << u16(u"The character \"\U0001f58b\" cannot be saved in this unit's encoding "
-               u"(Windows-1252)");
+               u"(windows-1252): nothing was written.");
     QTest::newRow("C1 control cp1252 has a letter for")
-        << Encoding::Windows1252 << u16(u"\u0080")
+        << "windows-1252" << u16(u"\u0080") << 0
         << u16(u"The character \"\u0080\" cannot be saved in this unit's encoding "
-               u"(Windows-1252)");
+               u"(windows-1252): nothing was written.");
     QTest::newRow("lone surrogate in utf-8")
-        << Encoding::Utf8 << QString(QChar(0xd800))
-        << QString("The character \"U+D800\" cannot be saved in this unit's encoding (UTF-8)");
+        << "utf-8" << QString(QChar(0xd800)) << 0
+        << QString("The character \"U+D800\" cannot be saved in this unit's encoding (utf-8): "
+                   "nothing was written.");
+    QTest::newRow("cyrillic in cp1252, on a line")
+        << "windows-1252" << u16(u"\u0432") << 5
+        << u16(u"The character \"\u0432\" cannot be saved in this unit's encoding "
+               u"(windows-1252) on line 5: nothing was written.");
 }
 
 void TestWindowText::unencodableCharacterIsNamed()
 {
-    QFETCH(Encoding, encoding);
+    QFETCH(QString, encoding);
     QFETCH(QString, text);
+    QFETCH(int, line);
     QFETCH(QString, error);
     try {
-        UnitTextCodec(encoding).encode(text);
+        UnitTextCodec(encodingNamed(encoding)).encode(text, line);
         QFAIL("no error for a character the encoding cannot hold");
-    } catch (const quill::QuillError &failure) {
+    } catch (const quill::Refusal &failure) {
         QCOMPARE(QString::fromUtf8(failure.what()), error);
+        QCOMPARE(failure.kind, quill::RefusalKind::unencodableCharacter);
+        QCOMPARE(failure.line, long(line));
     }
 }
 
@@ -249,26 +233,27 @@ void TestWindowText::qtDateFormatBecomesShortDatePattern()
 void TestWindowText::localeDatesRenderInTheUnitsEncoding_data()
 {
     QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<Encoding>("encoding");
+    QTest::addColumn<QString>("encoding");
     QTest::addColumn<QByteArray>("rendered");
 
-    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << Encoding::Utf8
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "utf-8"
                            << QByteArray("3/7/25");
-    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << Encoding::Utf8
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "utf-8"
                            << QByteArray("07.03.25");
-    QTest::newRow("C, month names") << QLocale::c() << Encoding::Windows1252
+    QTest::newRow("C, month names") << QLocale::c() << "windows-1252"
                                     << QByteArray("7 Mar 2025");
     // Cyrillic names have no Windows-1252 form, but digits do.
     QTest::newRow("ru_RU in Windows-1252") << QLocale(QLocale::Russian, QLocale::Russia)
-                                           << Encoding::Windows1252 << QByteArray("07.03.2025");
+                                           << "windows-1252" << QByteArray("07.03.2025");
 }
 
 void TestWindowText::localeDatesRenderInTheUnitsEncoding()
 {
     QFETCH(QLocale, locale);
-    QFETCH(Encoding, encoding);
+    QFETCH(QString, encoding);
     QFETCH(QByteArray, rendered);
-    const quill::ShortDateFormat format = shortDateFormatFor(locale, UnitTextCodec(encoding));
+    const quill::ShortDateFormat format =
+        shortDateFormatFor(locale, UnitTextCodec(encodingNamed(encoding)));
     const auto date = std::chrono::year_month_day{std::chrono::year{2025}, std::chrono::March,
                                                   std::chrono::day{7}};
     QCOMPARE(QByteArray::fromStdString(quill::formatShortDate(format, date)), rendered);

@@ -1,0 +1,255 @@
+#include "unit_codec.h"
+
+#include "quill_error.h"
+#include "unit_text.h"
+
+#include <cstdio>
+
+namespace unit_text {
+
+namespace {
+
+constexpr char32_t replacementCharacter = 0xFFFD;
+// A byte that is no part of valid UTF-8 reads as the lone low surrogate of its value.
+constexpr char16_t escapedByteBase = 0xDC00;
+
+bool isHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+void appendUtf8(std::string &text, char32_t code)
+{
+    if (code < 0x80) {
+        text.push_back(char(code));
+    } else if (code < 0x800) {
+        text.push_back(char(0xC0 | (code >> 6)));
+        text.push_back(char(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        text.push_back(char(0xE0 | (code >> 12)));
+        text.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+        text.push_back(char(0x80 | (code & 0x3F)));
+    } else {
+        text.push_back(char(0xF0 | (code >> 18)));
+        text.push_back(char(0x80 | ((code >> 12) & 0x3F)));
+        text.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+        text.push_back(char(0x80 | (code & 0x3F)));
+    }
+}
+
+void appendUtf16(std::u16string &text, char32_t code)
+{
+    if (code < 0x10000) {
+        text.push_back(char16_t(code));
+    } else {
+        code -= 0x10000;
+        text.push_back(char16_t(0xD800 + (code >> 10)));
+        text.push_back(char16_t(0xDC00 + (code & 0x3FF)));
+    }
+}
+
+// The length of the well-formed UTF-8 sequence at `pos`, 0 when there is none.
+std::size_t utf8SequenceAt(std::string_view text, std::size_t pos, char32_t &code)
+{
+    const auto lead = static_cast<unsigned char>(text[pos]);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (pos + length > text.size())
+        return 0;
+    for (std::size_t index = 1; index < length; ++index) {
+        const auto next = static_cast<unsigned char>(text[pos + index]);
+        if (next < (index == 1 ? low : 0x80) || next > (index == 1 ? high : 0xBF))
+            return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    return length;
+}
+
+// Calls `take` with each code point of `text`, a surrogate pair as one and a lone surrogate
+// half as itself.
+template <typename Take>
+void forEachCode(std::u16string_view text, Take take)
+{
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        char32_t code = text[index];
+        if (isHighSurrogate(code) && index + 1 < text.size() && isLowSurrogate(text[index + 1]))
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[++index] - 0xDC00);
+        take(code);
+    }
+}
+
+[[noreturn]] void refuseCharacter(char32_t code, const std::string &encodingName, long line)
+{
+    std::string character;
+    if (isHighSurrogate(code) || isLowSurrogate(code)) {
+        // A lone surrogate half has no form of its own in the message either: name its code.
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", unsigned(code));
+        character = name;
+    } else {
+        appendUtf8(character, code);
+    }
+    const std::string where = line > 0 ? " on line " + std::to_string(line) : "";
+    throw quill::Refusal(quill::RefusalKind::unencodableCharacter,
+                         "The character \"" + character + "\" cannot be saved in this unit's "
+                             "encoding (" + encodingName + ")" + where + ": nothing was written.",
+                         line);
+}
+
+}  // namespace
+
+UnitCodec::UnitCodec(const quill::UnitEncoding &encoding) : encoding_(encoding)
+{
+    if (encoding.form != quill::EncodingForm::codePage)
+        return;
+    codePage_ = CodePage::named(encoding.codePage);
+    if (!codePage_)
+        throw quill::QuillError(unknownCodePageText(encoding.codePage));
+}
+
+std::u16string UnitCodec::decode(std::string_view bytes) const
+{
+    std::u16string text;
+    text.reserve(bytes.size());
+    if (codePage_) {
+        for (const char byte : bytes)
+            appendUtf16(text, codePage_->decode(static_cast<unsigned char>(byte)));
+        return text;
+    }
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        char32_t code = 0;
+        const std::size_t length = utf8SequenceAt(bytes, pos, code);
+        if (length == 0) {
+            text.push_back(char16_t(escapedByteBase + static_cast<unsigned char>(bytes[pos])));
+            ++pos;
+            continue;
+        }
+        appendUtf16(text, code);
+        pos += length;
+    }
+    return text;
+}
+
+std::string UnitCodec::encode(std::u16string_view text, long line) const
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    forEachCode(text, [&](char32_t code) {
+        if (codePage_) {
+            const auto byte = codePage_->encode(code);
+            if (!byte)
+                refuseCharacter(code, encoding_.name(), line);
+            bytes.push_back(char(*byte));
+        } else if (code >= escapedByteBase + 0x80 && code <= escapedByteBase + 0xFF) {
+            bytes.push_back(char(code - escapedByteBase));
+        } else if (isHighSurrogate(code) || isLowSurrogate(code)) {
+            refuseCharacter(code, encoding_.name(), line);
+        } else {
+            appendUtf8(bytes, code);
+        }
+    });
+    return bytes;
+}
+
+std::string UnitCodec::toUtf8(std::string_view bytes) const
+{
+    return utf8Of(decode(bytes));
+}
+
+std::string UnitCodec::fromUtf8(std::string_view utf8, long line) const
+{
+    std::u16string text;
+    text.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        char32_t code = 0;
+        const std::size_t length = utf8SequenceAt(utf8, pos, code);
+        if (length == 0) {
+            // Not text: a byte of another encoding in an argument or a settings file.
+            refuseCharacter(escapedByteBase + static_cast<unsigned char>(utf8[pos]),
+                            encoding_.name(), line);
+        }
+        appendUtf16(text, code);
+        pos += length;
+    }
+    return encode(text, line);
+}
+
+std::string UnitFieldEncoder::encode(std::string_view utf8, const quill::UnitEncoding &encoding,
+                                     long line) const
+{
+    return UnitCodec(encoding).fromUtf8(utf8, line);
+}
+
+std::string unknownCodePageText(std::string_view name)
+{
+    return "The code page \"" + std::string(name) + "\" is not known here: Quillmark writes the "
+           "single-byte code pages over ASCII (" + std::string(codePageExamples) + ")";
+}
+
+bool isKnownCodePage(std::string_view name)
+{
+    return CodePage::named(name).has_value();
+}
+
+std::string utf8Of(std::u16string_view text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    forEachCode(text, [&](char32_t code) {
+        appendUtf8(bytes, isHighSurrogate(code) || isLowSurrogate(code) ? replacementCharacter
+                                                                        : code);
+    });
+    return bytes;
+}
+
+std::u16string utf16Of(std::string_view utf8)
+{
+    std::u16string text;
+    text.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        char32_t code = 0;
+        const std::size_t length = utf8SequenceAt(utf8, pos, code);
+        appendUtf16(text, length == 0 ? replacementCharacter : code);
+        pos += length == 0 ? 1 : length;
+    }
+    return text;
+}
+
+quill::ShortDateFormat formatIn(const quill::ShortDateFormat &utf8Format, const UnitCodec &codec,
+                                long line)
+{
+    quill::ShortDateFormat format;
+    const auto in = [&](const std::string &text) { return codec.fromUtf8(text, line); };
+    format.pattern = in(utf8Format.pattern);
+    format.separator = in(utf8Format.separator);
+    for (std::size_t day = 0; day < format.shortDayNames.size(); ++day) {
+        format.shortDayNames[day] = in(utf8Format.shortDayNames[day]);
+        format.longDayNames[day] = in(utf8Format.longDayNames[day]);
+    }
+    for (std::size_t month = 0; month < format.shortMonthNames.size(); ++month) {
+        format.shortMonthNames[month] = in(utf8Format.shortMonthNames[month]);
+        format.longMonthNames[month] = in(utf8Format.longMonthNames[month]);
+    }
+    return format;
+}
+
+}  // namespace unit_text
