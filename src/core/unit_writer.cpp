@@ -103,12 +103,12 @@ bool save(EditingState &state, Commit commit, SavePreview *preview = nullptr,
             preview->after = plan.fileHead();
             preview->after.append(plan.body);
         } else if (changed || commit == Commit::always) {
-            std::string utf16Bytes;
-            std::initializer_list<std::string_view> parts{plan.fileHead(), plan.body};
-            if (encoding.isUtf16()) {
-                utf16Bytes = utf16UnitOf(parts, encoding.form);
-                parts = {utf16Bytes};
-            }
+            const std::initializer_list<std::string_view> planned{plan.fileHead(), plan.body};
+            const std::string utf16Bytes =
+                encoding.isUtf16() ? utf16UnitOf(planned, encoding.form) : std::string();
+            const std::initializer_list<std::string_view> inUtf16{utf16Bytes};
+            const std::initializer_list<std::string_view> parts =
+                encoding.isUtf16() ? inUtf16 : planned;
             if (batch) {
                 std::optional<PendingReplacement> pending =
                     writeReplacement(target, parts, before.get(), Flush::later,
