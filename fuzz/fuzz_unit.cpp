@@ -13,6 +13,7 @@
 #include "editing_state.h"
 #include "quill_error.h"
 #include "text_file.h"
+#include "unit_encoding.h"
 #include "unit_reader.h"
 #include "unit_writer.h"
 
@@ -585,8 +586,70 @@ void checkSaves(quill::EditingState &state, const Lines &input, const std::strin
 
 }  // namespace
 
+const std::string notUtf16Text = "This file starts with a UTF-16 byte-order mark but holds no "
+                                 "UTF-16 text: it is not a Pascal text unit";
+
+std::string withPath(std::string text, const std::string &from, const std::string &to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+        text.replace(at, from.size(), to), at += to.size();
+    return text;
+}
+
+// A UTF-16 unit is read into UTF-8 and written back in its own form: an open, an entry and a
+// save do to it what they do to the same text in a UTF-8 file, with the same refusals, and the
+// file ends as that file does, in UTF-16 behind the same mark.
+void checkUtf16Unit(std::string_view bytes, quill::EncodingForm form)
+{
+    const std::string utf16Path = scratchFolder().file("fuzzed16.pas");
+    const std::string utf8Path = scratchFolder().file("fuzzed8.pas");
+    writeFile(utf16Path, reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size());
+    const bool bigEndian = form == quill::EncodingForm::utf16be;
+    const std::optional<std::string> text = quill::utf8FromUtf16(bytes.substr(2), bigEndian);
+
+    quill::EditingState state = stateBeforeOpen(utf16Path);
+    const Failure readFailure = failureOf([&] { quill::readUnit(state); });
+    if (!text) {
+        require(readFailure.text == notUtf16Text, "a unit that is no UTF-16 is refused");
+        requireEqual(readFile(utf16Path), std::string(bytes), "a refused unit stays as it was");
+        return;
+    }
+    writeFile(utf8Path, reinterpret_cast<const std::uint8_t *>(text->data()), text->size());
+    quill::EditingState plain = stateBeforeOpen(utf8Path);
+    const Failure plainReadFailure = failureOf([&] { quill::readUnit(plain); });
+    requireEqual(readFailure.text, withPath(plainReadFailure.text, utf8Path, utf16Path),
+                 "a UTF-16 unit opens as its text in UTF-8 does");
+    if (!readFailure.text.empty())
+        return;
+
+    quill::ShortDateFormat format;
+    format.pattern = "yyyy-mm-dd";
+    const std::chrono::year_month_day date{std::chrono::year{2026}, std::chrono::December,
+                                           std::chrono::day{17}};
+    for (quill::EditingState *unit : {&state, &plain}) {
+        unit->comment = "fuzzed \xC3\xBC";
+        unit->entryDate = date;
+    }
+    const Failure added = failureOf([&] { quill::addChangeLogEntry(state, format); });
+    const Failure plainAdded = failureOf([&] { quill::addChangeLogEntry(plain, format); });
+    requireEqual(added.text, plainAdded.text, "an entry goes into both alike");
+    const Failure saved = failureOf([&] { quill::saveUnitFile(state); });
+    const Failure plainSaved = failureOf([&] { quill::saveUnitFile(plain); });
+    requireEqual(saved.text, withPath(plainSaved.text, utf8Path, utf16Path),
+                 "a UTF-16 unit saves as its text in UTF-8 does");
+    const std::string expected =
+        std::string(bytes.substr(0, 2)) + quill::utf16FromUtf8(readFile(utf8Path), bigEndian);
+    requireEqual(readFile(utf16Path), expected,
+                 "a UTF-16 unit holds the UTF-8 file's text, in its own form");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    if (const auto mark = quill::byteOrderMarkOf({reinterpret_cast<const char *>(data), size});
+        mark == quill::EncodingForm::utf16le || mark == quill::EncodingForm::utf16be) {
+        checkUtf16Unit({reinterpret_cast<const char *>(data), size}, *mark);
+        return 0;
+    }
     const std::string unitPath = scratchFolder().file("fuzzed.pas");
     const std::string settingsPath = scratchFolder().file("fuzz.INI");
     writeFile(unitPath, data, size);

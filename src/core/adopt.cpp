@@ -73,7 +73,7 @@ std::optional<std::string> adoptedBytes(std::string_view fileBytes, const AdoptF
     if (mark == EncodingForm::utf16le || mark == EncodingForm::utf16be) {
         const std::string text = utf8TextOfUtf16Unit(fileBytes, *mark);
         const std::optional<std::string> adopted =
-            adoptedText(text, fieldsIn(fields, UnitEncoding{*mark}));
+            adoptedText(text, fieldsIn(fields, UnitEncoding{*mark, {}, false}));
         if (!adopted)
             return std::nullopt;
         return utf16UnitOf({*adopted}, *mark);
@@ -144,7 +144,12 @@ void adoptOpenUnit(EditingState &state)
     if (blockFingerprintOf(unitTextOf(file.bytes(), converted)) != state.blockOnDisk)
         refuseChangedBlock(state);
 
-    const AdoptFields fields{state.project, state.year, state.company};
+    // The state's fields are in the unit's encoding already: no encoder.
+    AdoptFields fields;
+    fields.project = state.project;
+    fields.year = state.year;
+    fields.company = state.company;
+    fields.codePageSetting = state.codePageSetting;
     if (const std::optional<std::string> adopted = adoptedBytes(file.bytes(), fields)) {
         replaceFileContents(file.resolvedPath(), *adopted, &file);
         state.blockOnDisk = blockFingerprintOf(unitTextOf(*adopted, converted));

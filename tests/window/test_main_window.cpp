@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -80,6 +81,8 @@ private slots:
     void accentsShowAsWritten();
     void characterOutsideUnitEncodingIsReported();
     void utf8UnitTakesAnyCharacter();
+    void fieldsAreSavedInTheUnitsEncoding_data();
+    void fieldsAreSavedInTheUnitsEncoding();
 
     void everyWayOfClosingRunsFormCloseOnce_data();
     void everyWayOfClosingRunsFormCloseOnce();
@@ -679,6 +682,65 @@ void TestMainWindow::utf8UnitTakesAnyCharacter()
     QVERIFY(windows.dialogs.messages.isEmpty());
     const QString entries = u16(u"//\r\n// 3/7/25 中文 ✓\r\n// 03/01/2025 Ajouté");
     QVERIFY(readFile(path).contains(entries.toUtf8()));
+}
+
+void TestMainWindow::fieldsAreSavedInTheUnitsEncoding_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QByteArray>("companyLine");
+    QTest::addColumn<QByteArray>("entryLine");
+
+    // The block is plain ASCII; the body's Windows-1252 bytes decide.
+    QTest::newRow("ASCII block over a Windows-1252 body")
+        << "encodings/ascii_block_cp1252_body.pas" << "windows-1252"
+        << QByteArray("// Copyright (c) 2024 M\xFCller GmbH\r\n")
+        << QByteArray("// 3/7/25 \xDC" "bernahme\r\n");
+    QTest::newRow("UTF-8") << "encodings/utf8.pas" << "utf-8"
+                           << QByteArray("// Copyright (c) 2024 M\xC3\xBCller GmbH\r\n")
+                           << QByteArray("// 3/7/25 \xC3\x9C" "bernahme\r\n");
+    QTest::newRow("UTF-16 LE") << "encodings/utf16le_bom.pas" << "utf-16le"
+                               << QString("// Copyright (c) 2024 Müller GmbH\r\n").toUtf8()
+                               << QString("// 3/7/25 Übernahme\r\n").toUtf8();
+}
+
+// What is typed goes into the unit in the encoding the whole unit is in, and nothing else of
+// the unit changes.
+void TestMainWindow::fieldsAreSavedInTheUnitsEncoding()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, encoding);
+    QFETCH(QByteArray, companyLine);
+    QFETCH(QByteArray, entryLine);
+    StartedWindows windows;
+    MainWindow &form = *windows.Form1;
+    form.setLocaleSource([] { return QLocale(QLocale::English, QLocale::UnitedStates); });
+    const QString path = openBytes(windows, QFileInfo(fixture).fileName(), fixtureBytes(fixture));
+    QCOMPARE(form.unitCodec().name(), encoding);
+
+    auto *company = control<QLineEdit>(form, "edtComp");
+    company->clear();
+    typeText(company, u16(u"Müller GmbH"));
+    typeText(control<QLineEdit>(form, "edtComm"), u16(u"Übernahme"));
+    control<QDateEdit>(form, "DateTimePicker1")->setDate(QDate(2025, 3, 7));
+    clickButton(form, "btnAddComm");
+    clickButton(form, "btnSave");
+    QVERIFY(windows.dialogs.messages.isEmpty());
+
+    const QByteArray before = fixtureBytes(fixture);
+    const QByteArray after = readFile(path);
+    QByteArray text = after;
+    if (encoding.startsWith(u"utf-16")) {
+        QCOMPARE(after.left(2), before.left(2));
+        text = QString::fromUtf16(reinterpret_cast<const char16_t *>(after.constData() + 2),
+                                  (after.size() - 2) / 2).toUtf8();
+    }
+    QVERIFY(text.contains(companyLine));
+    QVERIFY(text.contains("//\r\n" + entryLine));
+    // The body, from the unit line on, byte for byte.
+    const QByteArray unitLine = encoding.startsWith(u"utf-16") ? QByteArray("u\0n\0i\0t\0 \0", 10)
+                                                              : QByteArray("unit ");
+    QCOMPARE(after.mid(after.indexOf(unitLine)), before.mid(before.indexOf(unitLine)));
 }
 
 void TestMainWindow::everyWayOfClosingRunsFormCloseOnce_data()
