@@ -94,7 +94,9 @@ UnitOutcome checkUnit(const std::string &path, const Arguments &arguments)
     try {
         const std::vector<Finding> findings = findingsOf(path, arguments, outcome);
         outcome.kind = findings.empty() ? Outcome::Done : Outcome::Findings;
-        for (const Finding &finding : findings) {
+        for (Finding finding : findings) {
+            // A finding may quote the unit's own text: printed in UTF-8 all the same.
+            finding.message = printableMessage(finding.message, outcome.encoding);
             outcome.out += findingLine(arguments.format, path, finding);
             findingsJson.push_back(findingJson(finding));
         }

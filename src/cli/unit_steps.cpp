@@ -137,7 +137,9 @@ bool refuseForeignHead(const quill::EditingState &state, UnitOutcome &outcome)
     if (!state.foreignHead)
         return false;
     outcome.kind = Outcome::Refused;
-    outcome.err += findingLine(state.unitPath, foreignHeadFinding(*state.foreignHead));
+    Finding finding = foreignHeadFinding(*state.foreignHead);
+    finding.message = printableMessage(finding.message, state.encoding);
+    outcome.err += findingLine(state.unitPath, finding);
     return true;
 }
 

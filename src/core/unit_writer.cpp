@@ -44,8 +44,9 @@ UnitEncoding encodingOn(const EditingState &state, const FileSnapshot &before)
                           + state.encoding->name() + " to " + found.name()
                           + " since it was opened: nothing was written. Open it again.");
     }
-    // Text given for a UTF-8 or UTF-16 unit must be UTF-8 itself.
-    if (found.fieldsAreUtf8()) {
+    // Text given for a UTF-8 or UTF-16 unit must be UTF-8 itself. A unit that mixes encodings
+    // may hold other bytes in its own lines already, and keeps them.
+    if (found.fieldsAreUtf8() && !found.mixed) {
         for (const auto &[field, line] : {std::pair{&state.project, projectLineNumber},
                                           std::pair{&state.year, copyrightLineNumber},
                                           std::pair{&state.company, copyrightLineNumber}}) {

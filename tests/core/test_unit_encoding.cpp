@@ -201,5 +201,21 @@ TEST(UnitEncoding, BytesThatAreNoUtf8AreNotWrittenIntoAUtf8Unit)
     EXPECT_EQ(readBytes(path), before);
 }
 
+// A unit whose UTF-8 byte-order mark stands before bytes that are no UTF-8 (found by the
+// fuzzer: a Windows-1252 letter in its company) keeps those bytes through a save.
+TEST(UnitEncoding, UnitThatMixesEncodingsKeepsItsOwnBytes)
+{
+    TempDir dir;
+    const std::string path = dir.file("unit.pas");
+    const std::string before = readBytes(fixturePath("encodings/utf8_bom_cp1252_company.pas"));
+    writeBytes(path, before);
+    EditingState state;
+    openUnit(state, path);
+    EXPECT_EQ(state.encoding->name(), "utf-8-bom");
+    EXPECT_TRUE(state.encoding->mixed);
+    saveUnitFile(state);
+    EXPECT_EQ(readBytes(path), before);
+}
+
 }  // namespace
 }  // namespace quill

@@ -1,0 +1,7 @@
+﻿﻿//
+//
+// Twice
+//
+// Copyright (c) 2020 M?ark Co// Copyright (c) nt�y
+unit Twice;
+end.
