@@ -10,6 +10,7 @@
 #include "team_settings.h"
 #include "unit_codec.h"
 #include "unit_discovery.h"
+#include "utf8_text.h"
 #include "year_field.h"
 
 #include <algorithm>
@@ -94,8 +95,15 @@ UnitOutcome work(const std::string &path, const PerSettings &per, int thisYear,
     return {};
 }
 
+// Everything printed is UTF-8: the units' text is turned into it where it is printed, and any
+// byte left over that is no UTF-8 (a file name in another encoding) shows as U+FFFD.
 void write(std::FILE *stream, const std::string &text)
 {
+    if (!quill::isValidUtf8(text)) {
+        const std::string valid = unit_text::utf8Of(unit_text::utf16Of(text));
+        std::fwrite(valid.data(), 1, valid.size(), stream);
+        return;
+    }
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
