@@ -25,6 +25,9 @@ enum class RefusalKind {
     unitBusy,            // another save held the unit's lock for longer than a save takes
     interruptedSaveChangedSince,  // a save stopped halfway, and the unit was changed since
     foreignHead,         // line 3 or 5 is not the tool's own: the head is in another form
+    notPlainComments,    // a line above what the save writes is not a // comment or blank
+    ctrlZOnDisk,         // the block on disk holds a Ctrl-Z, which a save would drop
+    notPascalUnit,       // the file is no unit, program, library, package or include file
 };
 
 // A refusal: nothing was written; `line` is the line that the message names (0 for none).
