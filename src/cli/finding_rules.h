@@ -12,5 +12,7 @@ inline constexpr const char *yearUnreadable = "year-unreadable";
 inline constexpr const char *yearNotCovered = "year-not-covered";
 inline constexpr const char *otherCompany = "other-company";
 inline constexpr const char *unreadable = "unreadable";
+inline constexpr const char *notPlainComments = "not-plain-comments";
+inline constexpr const char *notAUnit = "not-a-unit";
 
 }  // namespace cli::rules

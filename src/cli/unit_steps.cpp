@@ -31,13 +31,24 @@ Finding foreignHeadFinding(const quill::ForeignHeadLine &foreign)
             rules::foreignHead, Severity::Error};
 }
 
-Finding refusal(long line, const std::string &text)
+Finding refusal(const quill::Refusal &error, const std::string &path)
 {
-    std::string reason = text;
+    std::string reason = error.what();
     while (!reason.empty() && reason.back() == '.')
         reason.pop_back();
-    return {line, "a save would be refused: " + reason
-                      + " (quillmark-cli adopt puts a block in front that a save can rebuild)",
+    if (error.kind == quill::RefusalKind::notPascalUnit) {
+        // The path stands in front of the finding already.
+        const std::string subject = path + " is ";
+        if (reason.starts_with(subject))
+            reason.erase(0, subject.size());
+        return {1, reason, rules::notAUnit, Severity::Error};
+    }
+    if (error.kind == quill::RefusalKind::notPlainComments)
+        return {error.line, "a save would be refused: " + reason, rules::notPlainComments,
+                Severity::Error};
+    return {error.line, "a save would be refused: " + reason
+                            + " (quillmark-cli adopt puts a block in front that a save can"
+                              " rebuild)",
             rules::saveRefused, Severity::Error};
 }
 

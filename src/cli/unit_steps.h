@@ -35,8 +35,10 @@ std::optional<Finding> headProblem(const quill::UnitHead &head);
 // A head whose line 3 or 5 is not the tool's own, as one finding: the line, and adopt.
 Finding foreignHeadFinding(const quill::ForeignHeadLine &foreign);
 
-// A core refusal to save as a finding: the line it names, its text and the way out.
-Finding refusal(long line, const std::string &text);
+// A core refusal as a finding for the unit at `path`: the line it names, its text and the way
+// out. A save that would write below lines other than // comments has a rule of its own, and
+// so has a file that is no Pascal source, for which there is no way out.
+Finding refusal(const quill::Refusal &error, const std::string &path);
 
 // "path:line: message\n"
 std::string findingLine(const std::string &path, const Finding &finding);

@@ -19,7 +19,7 @@ UnitOutcome guarded(const std::string &path, Work work)
             return outcome;
         }
         outcome.kind = Outcome::Refused;
-        outcome.err += findingLine(path, refusal(error.line, error.what()));
+        outcome.err += findingLine(path, refusal(error, path));
     } catch (const std::exception &error) {
         outcome.kind = Outcome::Failed;
         outcome.err += path + ": " + error.what() + "\n";

@@ -195,10 +195,8 @@ public:
             pos_ = end;
         if (reading_.followsModeSwitches && token.text.size() > 2
             && (token.text.starts_with("{$") || token.text.starts_with("(*$"))) {
-            if (const std::optional<bool> nests = nestingSwitchedBy(token.text)) {
+            if (const std::optional<bool> nests = nestingSwitchedBy(token.text))
                 nested_ = *nests;
-                sawModeSwitch_ = true;
-            }
         }
         return token;
     }
@@ -221,8 +219,6 @@ public:
                || text_.substr(0, pos_).find('\x1A') != std::string_view::npos;
     }
 
-    // Whether a directive read so far switched the nesting of comments.
-    bool sawModeSwitch() const { return sawModeSwitch_; }
 
 private:
     char at(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
@@ -495,7 +491,6 @@ private:
     std::size_t firstNestedOpen_ = std::string_view::npos;
     bool sawNestable_ = false;
     bool sawMultiLineString_ = false;
-    bool sawModeSwitch_ = false;
 };
 
 enum class TokenMatch { same, differs, differsInStringLineEnds };
@@ -602,7 +597,6 @@ struct Comparison {
     bool restWasSame = false;
     std::size_t sameRest = 0;
     bool sawFreePascalDifference = false;  // see Lexer::sawFreePascalDifference
-    bool sawModeSwitch = false;
 };
 
 // The first { or (* that one of the two texts' lexers read as a comment inside a comment, on
@@ -637,7 +631,6 @@ Comparison compareCode(std::string_view before, std::string_view after, const Re
     const auto seen = [&](Comparison comparison) {
         comparison.sawFreePascalDifference =
             beforeLexer.sawFreePascalDifference() || afterLexer.sawFreePascalDifference();
-        comparison.sawModeSwitch = beforeLexer.sawModeSwitch() || afterLexer.sawModeSwitch();
         return comparison;
     };
 
@@ -677,7 +670,7 @@ Comparison compareCode(std::string_view before, std::string_view after, const Re
 }
 
 // Free Pascal's readings, each up to a Ctrl-Z: from its default modes, and from a mode given on
-// its command line when a directive in the text switches nesting.
+// its command line (which differs only below a directive that switches nesting on).
 std::optional<CodeChange> compareFreePascalReadings(std::string_view before,
                                                     std::string_view after)
 {
@@ -685,7 +678,7 @@ std::optional<CodeChange> compareFreePascalReadings(std::string_view before,
     after = readText(after, freePascalReading);
     const std::size_t sameEnd = commonSuffix(before, after);
     Comparison nesting = compareCode(before, after, freePascalReading, sameEnd);
-    if (nesting.change || !nesting.sawModeSwitch)
+    if (nesting.change)
         return std::move(nesting.change);
     return compareCode(before, after, freePascalFlatReading, sameEnd).change;
 }
@@ -734,10 +727,8 @@ bool startsSettleIt(std::string_view before, std::string &afterHead, std::size_t
         const std::string_view was = readText(beforeStart, freePascalReading);
         const std::string_view is = readText(afterStart, freePascalReading);
         const std::size_t same = commonSuffix(was, is);
-        const Comparison nesting = compareCode(was, is, freePascalReading, same);
-        return inStep(nesting)
-               && (!nesting.sawModeSwitch
-                   || inStep(compareCode(was, is, freePascalFlatReading, same)));
+        return inStep(compareCode(was, is, freePascalReading, same))
+               && inStep(compareCode(was, is, freePascalFlatReading, same));
     };
     const Comparison delphi = compareCode(beforeStart, afterStart, delphiReading, sameEnd);
     const bool settled =

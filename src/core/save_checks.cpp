@@ -7,6 +7,7 @@
 #include "plain_comments.h"
 #include "quill_error.h"
 #include "save_plan.h"
+#include "unit_kind.h"
 
 #include <algorithm>
 #include <optional>
@@ -182,6 +183,9 @@ void checkSave(const EditingState &state, SavePlan &plan, std::string_view bytes
 {
     if (const std::optional<ForeignHeadLine> foreign = foreignHeadLineOf(plan.headOnDisk))
         refuseForeignHead(state.unitPath, *foreign);
+    // A block goes in front of a unit's first line only when the file is a Pascal source.
+    if (plan.headOnDisk.unitLine == 1)
+        refuseUnlessPascalSource(bytes, true, state.unitPath);
     if (plan.blockOnDisk != state.blockOnDisk)
         refuseChangedBlock(state);
     refuseCtrlZInBlock(plan.block);

@@ -10,6 +10,7 @@ struct SavePlan;
 // Refuses a planned save that would break a promise, each with a refusal kind of its own
 // (quill_error.h) and the way out in its text:
 // - only the tool's own lines are rewritten: not a head in another form (foreignHead);
+// - a block goes in front of a unit's first line only in a Pascal source (notPascalUnit);
 // - no edit made elsewhere is lost: the block on disk is the one the unit was opened or last
 //   saved with (blockChangedElsewhere);
 // - nothing the next read would end the unit at is put in the block (ctrlZInBlock), and no

@@ -213,6 +213,26 @@
         <source>The Copyright/ID block of %1 was changed by another program since it was opened. Open it again.</source>
         <translation>Der Copyright/ID-Block von %1 wurde seit dem Öffnen von einem anderen Programm geändert. Öffnen Sie die Unit erneut.</translation>
     </message>
+    <message>
+        <source>Line %1 of %2 is not a // comment line (%3): a save writes only below // comment lines, so nothing was written. Give the unit a Copyright/ID block in front of it first (quillmark-cli adopt puts one there).</source>
+        <translation>Zeile %1 von %2 ist keine //-Kommentarzeile (%3): Gespeichert wird nur unterhalb von //-Kommentarzeilen, daher wurde nichts geschrieben. Geben Sie der Unit zuerst einen Copyright/ID-Block davor (quillmark-cli adopt setzt einen dorthin).</translation>
+    </message>
+    <message>
+        <source>Line %1 of the Copyright/ID block would not be a // comment line (%2): a save writes only // comment lines, so nothing was written. Make every line of the block a // comment.</source>
+        <translation>Zeile %1 des Copyright/ID-Blocks wäre keine //-Kommentarzeile (%2): Gespeichert werden nur //-Kommentarzeilen, daher wurde nichts geschrieben. Machen Sie jede Zeile des Blocks zu einem //-Kommentar.</translation>
+    </message>
+    <message>
+        <source>Line %1 of the Copyright/ID block holds a Ctrl-Z byte, where Free Pascal ends the unit: a save would drop it and what a read skips behind it, so nothing was written. Remove it first.</source>
+        <translation>Zeile %1 des Copyright/ID-Blocks enthält ein Strg-Z-Byte, an dem Free Pascal die Unit beendet: Beim Speichern fielen es und das, was das Lesen dahinter überspringt, weg, daher wurde nichts geschrieben. Entfernen Sie es zuerst.</translation>
+    </message>
+    <message>
+        <source>%1 is not a Pascal unit: its code begins with &quot;%2&quot;, not with unit, program, library or package, so it gets no Copyright/ID block. An include file gets one when its name ends in .inc.</source>
+        <translation>%1 ist keine Pascal-Unit: Der Code darin beginnt mit „%2“, nicht mit unit, program, library oder package, daher bekommt sie keinen Copyright/ID-Block. Eine Include-Datei bekommt einen, wenn ihr Name auf .inc endet.</translation>
+    </message>
+    <message>
+        <source>%1 is not a Pascal unit: it holds no code, so it gets no Copyright/ID block. An include file gets one when its name ends in .inc.</source>
+        <translation>%1 ist keine Pascal-Unit: Die Datei enthält keinen Code, daher bekommt sie keinen Copyright/ID-Block. Eine Include-Datei bekommt einen, wenn ihr Name auf .inc endet.</translation>
+    </message>
 </context>
 <context>
     <name>UserDialogs</name>
