@@ -552,9 +552,12 @@ void checkSaves(quill::EditingState &state, const Lines &input, const std::strin
                 "a failed save keeps the change log");
     }
 
-    if (input.empty()) {
-        // Nothing was read (an empty file, or a lone Ctrl-Z), so the save writes the editor,
-        // which is empty too: bytes after an end-of-file mark are not part of the unit.
+    if (input.empty() && original.find('\x1A') != std::string::npos) {
+        // A lone Ctrl-Z: the save would drop it.
+        require(isCtrlZOnDiskRefusal(first), "a lone Ctrl-Z is not dropped");
+        return;
+    } else if (input.empty()) {
+        // Nothing was read (an empty file), so the save writes the editor, which is empty too.
         require(first.text.empty(), "a unit without lines saves");
         const bool marked = std::string_view(original).starts_with(byteOrderMark);
         requireEqual(firstSaved, marked ? std::string(byteOrderMark) : std::string(),
