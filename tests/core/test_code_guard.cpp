@@ -249,7 +249,8 @@ TEST(CodeGuard, ACtrlZEndsTheTextForFreePascal)
         {"dropped between two tokens", "a\x1A" "b", "a b", asFreePascal(1, true, "a b")},
         {"dropped from a line comment", "// c\x1A\n{$define E}", "// c\n{$define E}",
          asFreePascal(2, true, "{$define E}")},
-        {"text behind it changed", "end.\x1A junk", "end.\x1A other", inAfter(1, "end.\x1A other")},
+        {"text behind it changed", "end.\x1A junk", "end.\x1A other",
+         inAfter(1, "end.\x1A other")},
         {"at the very end", "end.\x1A", "end.", same},
         {"the same bytes behind it", "a\x1A" "b", "// c\na\x1A" "b", same},
     };

@@ -51,14 +51,18 @@ PAIRS = [
     # Units crafted so that an older guard found the same code in both texts, and a save said
     # "saved" while Free Pascal then compiled EVIL where it had compiled clean.
     # ^{ is a character to Free Pascal where no pointer's mark can stand, not a comment.
-    ("caret_brace", "caret_brace.old_save", "code differs on line 6 of after: program probe; const c = ^{; (*", ("fpc", "delphi")),
+    ("caret_brace", "caret_brace.old_save",
+     "code differs on line 6 of after: program probe; const c = ^{; (*", ("fpc", "delphi")),
     # A string in a branch {$IFDEF} skips ends at its line end.
-    ("skipped_apostrophe", "skipped_apostrophe.old_save", "code differs on line 7 of after: // 16/12/2026 x } {$ENDIF} {$define EVIL}"
+    ("skipped_apostrophe", "skipped_apostrophe.old_save",
+     "code differs on line 7 of after: // 16/12/2026 x } {$ENDIF} {$define EVIL}"
      " {$IFDEF NEVER} {", ("fpc", "delphi")),
     # A Ctrl-Z ends an included file for Free Pascal; the save dropped it.
-    ("ctrl_z_include.inc", "ctrl_z_include.old_save.inc", "code differs as Free Pascal reads it on line 8 of after: {$define EVIL}", ("fpc", "delphi")),
+    ("ctrl_z_include.inc", "ctrl_z_include.old_save.inc",
+     "code differs as Free Pascal reads it on line 8 of after: {$define EVIL}", ("fpc", "delphi")),
     # {$mode delphi} stops the nesting of comments where it stands.
-    ("mode_switch", "mode_switch.old_save", "code differs as Free Pascal reads it on line 7 of after: // 16/12/2026 x }"
+    ("mode_switch", "mode_switch.old_save",
+     "code differs as Free Pascal reads it on line 7 of after: // 16/12/2026 x }"
      " {$define EVIL} {\na comment opens inside another on line 2 of after", ("fpc",)),
 ]
 
@@ -101,15 +105,19 @@ SAVES = [
     ("paren_star_paren", None, "saved"),
     ("closed_as_deep", None, "saved"),
     # The same units saved with the entries that made them compile EVIL.
-    ("caret_brace", "x *) (*$define EVIL*) (*", "Saving would turn line 6 (program probe; const c = ^{; (*) of the Copyright/ID"
+    ("caret_brace", "x *) (*$define EVIL*) (*",
+     "Saving would turn line 6 (program probe; const c = ^{; (*) of the Copyright/ID"
      " block into code: nothing was written. Make every line of the block a // comment."),
-    ("skipped_apostrophe", "x } {$ENDIF} {$define EVIL} {$IFDEF NEVER} {", "Saving would turn line 7 (// 12/16/2026 x } {$ENDIF} {$define EVIL} {$IFDEF"
+    ("skipped_apostrophe", "x } {$ENDIF} {$define EVIL} {$IFDEF NEVER} {",
+     "Saving would turn line 7 (// 12/16/2026 x } {$ENDIF} {$define EVIL} {$IFDEF"
      " NEVER} {) of the Copyright/ID block into code: nothing was written. Make every line of"
      " the block a // comment."),
-    ("ctrl_z_include.inc", "x", "Line 6 of the Copyright/ID block holds a Ctrl-Z byte, where Free Pascal ends the"
+    ("ctrl_z_include.inc", "x",
+     "Line 6 of the Copyright/ID block holds a Ctrl-Z byte, where Free Pascal ends the"
      " unit: a save would drop it and what a read skips behind it, so nothing was written."
      " Remove it first."),
-    ("mode_switch", "x } {$define EVIL} {", "Saving would turn line 7 (// 12/16/2026 x } {$define EVIL} {) of the Copyright/ID"
+    ("mode_switch", "x } {$define EVIL} {",
+     "Saving would turn line 7 (// 12/16/2026 x } {$define EVIL} {) of the Copyright/ID"
      " block into code as Free Pascal reads it: nothing was written. Free Pascal nests { } and"
      " (* *) comments, and the { or (* on line 2 of the saved unit opens one inside another:"
      " take it out of its comment, or make every line of the block a // comment."),

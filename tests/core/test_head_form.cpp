@@ -451,7 +451,8 @@ TEST(Adopt, RefusesWhatWouldNotBeAPlainBlockOrNoUnit)
     const std::string include = dir.file("Settings.INC");
     writeBytes(include, "MaxItems = 10;\n");
     EXPECT_TRUE(adoptUnit(include, {"P", "2025", "Acme"}));
-    EXPECT_TRUE(readBytes(include).ends_with("\n// The unit's own header follows.\nMaxItems = 10;\n"));
+    EXPECT_TRUE(
+        readBytes(include).ends_with("\n// The unit's own header follows.\nMaxItems = 10;\n"));
 }
 
 }  // namespace

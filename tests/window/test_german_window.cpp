@@ -127,8 +127,8 @@ void TestGermanWindow::refusalsAreTranslatedKeepingTheirQuotes()
                                6);
     QCOMPARE(refusalReport(ctrlZ),
              u"Zeile 6 des Copyright/ID-Blocks enthält ein Strg-Z-Byte, an dem Free Pascal die "
-             u"Unit beendet: Beim Speichern fielen es und das, was das Lesen dahinter überspringt, "
-             u"weg, daher wurde nichts geschrieben. Entfernen Sie es zuerst."_qs);
+             u"Unit beendet: Beim Speichern fielen es und das, was das Lesen dahinter "
+             u"überspringt, weg, daher wurde nichts geschrieben. Entfernen Sie es zuerst."_qs);
     const quill::Refusal form(quill::RefusalKind::notPascalUnit,
                               "/u/Form1.pas is not a Pascal unit: its code begins with \"object"
                               " Form1: TForm1\", not with unit, program, library or package, so"
