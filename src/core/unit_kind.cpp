@@ -13,7 +13,9 @@ namespace quill {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> sourceWords = {"unit", "program", "library", "package"};
+// A program's heading may be left out, so its uses clause can come first.
+constexpr std::array<std::string_view, 5> sourceWords = {"unit", "program", "library", "package",
+                                                         "uses"};
 
 bool isIncludeFileName(const std::string &path)
 {
@@ -31,10 +33,31 @@ bool isWordByte(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-// Where the code starts: past blanks, // comments, { } and (* *) comments and directives (which
-// are read as not nesting; the first word is all that is asked). The text's size when there is
-// none; no value when a comment runs past the bytes at hand.
-std::optional<std::size_t> codeStart(std::string_view text)
+// Just past the end of a comment whose text starts at `from`, opened by `opener` and closed
+// by `closer`; one more level for each opener inside when comments nest. npos when it runs on.
+std::size_t commentEnd(std::string_view text, std::size_t from, std::string_view opener,
+                       std::string_view closer, bool nested)
+{
+    long depth = 1;
+    for (std::size_t pos = from; pos < text.size();) {
+        if (text.substr(pos).starts_with(closer)) {
+            pos += closer.size();
+            if (--depth == 0)
+                return pos;
+        } else if (nested && text.substr(pos).starts_with(opener)) {
+            pos += opener.size();
+            ++depth;
+        } else {
+            ++pos;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Where the code starts: past blanks, // comments, { } and (* *) comments and directives, read
+// as nesting (Free Pascal's default) or not (Delphi's). The text's size when there is none; no
+// value when a comment runs past the bytes at hand.
+std::optional<std::size_t> codeStart(std::string_view text, bool nested)
 {
     std::size_t pos = text.starts_with(utf8ByteOrderMark) ? utf8ByteOrderMark.size() : 0;
     while (pos < text.size()) {
@@ -45,11 +68,9 @@ std::optional<std::size_t> codeStart(std::string_view text)
         } else if (c == '/' && pos + 1 < text.size() && text[pos + 1] == '/') {
             end = text.find_first_of("\r\n", pos);
         } else if (c == '{') {
-            end = text.find('}', pos);
-            end = end == std::string_view::npos ? end : end + 1;
+            end = commentEnd(text, pos + 1, "{", "}", nested);
         } else if (c == '(' && pos + 1 < text.size() && text[pos + 1] == '*') {
-            end = text.find("*)", pos + 2);
-            end = end == std::string_view::npos ? end : end + 2;
+            end = commentEnd(text, pos + 2, "(*", "*)", nested);
         } else {
             return pos;
         }
@@ -60,26 +81,35 @@ std::optional<std::size_t> codeStart(std::string_view text)
     return text.size();
 }
 
+bool beginsWithSourceWord(std::string_view bytes, std::size_t start)
+{
+    std::size_t wordEnd = start;
+    while (wordEnd < bytes.size() && isWordByte(bytes[wordEnd]))
+        ++wordEnd;
+    std::string word(bytes.substr(start, wordEnd - start));
+    std::transform(word.begin(), word.end(), word.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return std::find(sourceWords.begin(), sourceWords.end(), word) != sourceWords.end();
+}
+
 }  // namespace
 
 bool refuseUnlessPascalSource(std::string_view bytes, bool whole, const std::string &path)
 {
     if (isIncludeFileName(path))
         return true;
-    std::optional<std::size_t> start = codeStart(bytes);
-    if (!start && whole)
-        start = bytes.size();
-    if (!start || (*start == bytes.size() && !whole))
-        return false;
-
-    std::size_t wordEnd = *start;
-    while (wordEnd < bytes.size() && isWordByte(bytes[wordEnd]))
-        ++wordEnd;
-    std::string word(bytes.substr(*start, wordEnd - *start));
-    std::transform(word.begin(), word.end(), word.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    if (std::find(sourceWords.begin(), sourceWords.end(), word) != sourceWords.end())
-        return true;
+    // Either reading of the comments in front will do: the compilers differ there.
+    std::optional<std::size_t> start;
+    for (const bool nested : {true, false}) {
+        std::optional<std::size_t> found = codeStart(bytes, nested);
+        if (!found && whole)
+            found = bytes.size();
+        if (!found || (*found == bytes.size() && !whole))
+            return false;
+        if (beginsWithSourceWord(bytes, *found))
+            return true;
+        start = start ? std::min(*start, *found) : *found;
+    }
 
     const std::size_t lineEnd = std::min(bytes.find_first_of("\r\n", *start), bytes.size());
     const std::string what =

@@ -193,7 +193,8 @@ TEST(OpenUnit, OnlyPascalSourcesAreGivenABlock)
 }
 
 // Program, library and package sources count as units, in any case, behind comments and
-// directives; a word that only starts like one does not.
+// directives, and so does a program whose heading is left out; a word that only starts like one
+// does not.
 TEST(OpenUnit, CodeMayBeginWithAnySourceWord)
 {
     const struct {
@@ -207,6 +208,11 @@ TEST(OpenUnit, CodeMayBeginWithAnySourceWord)
          "{$mode objfpc}(* a\r\n b *)\r\npackage Widgets;\r\nend.\r\n", true},
         {"unit behind a byte-order mark and a line comment",
          "\xEF\xBB\xBF// note\r\n\tunit U;\r\nend.\r\n", true},
+        {"a program without its heading", "{ demo }\r\nuses SysUtils;\r\nbegin\r\nend.\r\n", true},
+        {"unit behind a comment with one inside, as Free Pascal nests them",
+         "{ a { b } c }\r\nunit U;\r\nend.\r\n", true},
+        {"unit behind a comment with an opener inside, as Delphi reads it",
+         "{ a { b }\r\nunit U;\r\nend.\r\n", true},
         {"a word that starts like one", "{ a }\r\nprogrammer := 1;\r\nunit U;\r\n", false},
         {"code behind a lone CR ending a line comment", "// a\rb\nunit A;\n", false},
     };
