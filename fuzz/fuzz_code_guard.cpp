@@ -1,8 +1,9 @@
 // Checks the code guard against what must hold for any bytes:
 //  - a text holds the same code as itself, as itself with its line ends converted (to CR LF, LF
-//    or CR) when it holds no multi-line string, with a byte-order mark put in front, and with a
+//    or CR) when no line end stands in a token other than a directive (a multi-line string, a
+//    caret's character) and no caret is unsure, with a byte-order mark put in front, and with a
 //    line comment inserted at its start or after a line end that lies outside every token in
-//    both readings, Delphi's and Free Pascal's;
+//    every reading, Delphi's and Free Pascal's two, before any unsure caret;
 //  - on a pair of texts, in both orders, the guard gives exactly the answer of a plain
 //    reference: both texts cut into whole token lists first, in each reading, and compared from
 //    the start, with no shortcut. The pair is two heads over one shared body (the input split at "\xFF\xFE"), or
@@ -15,6 +16,7 @@
 #include "code_guard.h"
 #include "reference_code.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -99,16 +101,25 @@ std::string withLineEnds(std::string_view text, std::string_view lineEnd)
 void checkOneText(std::string_view x)
 {
     requireSame(x, x, "a text against itself");
-    const RefText inDelphi = refRead(x, false);
-    const RefText inFreePascal = refRead(x, true);
-    const auto holdsMultiLine = [](const RefText &text) {
-        for (const RefToken &token : text.tokens)
-            if (token.multiLine)
-                return true;
-        return false;
-    };
-    // The line ends inside a multi-line string are part of it.
-    if (!holdsMultiLine(inDelphi) && !holdsMultiLine(inFreePascal)) {
+    const RefText readings[] = {refRead(x, refDelphi), refRead(x, refFreePascal),
+                                refRead(x, refFreePascalFlat)};
+    // Where the first unsure caret starts, in any reading: the bytes from there on must stay.
+    std::size_t unsureFrom = x.size();
+    bool lineEndsOwned = false;
+    for (const RefText &text : readings) {
+        for (const RefToken &token : text.tokens) {
+            if (token.unsure)
+                unsureFrom = std::min(unsureFrom, token.start);
+            const std::string_view bytes = x.substr(token.start, token.end - token.start);
+            const bool directive = bytes[0] == '{' || bytes[0] == '(';
+            if ((token.multiLine || !directive) &&
+                bytes.find_first_of("\r\n") != std::string_view::npos)
+                lineEndsOwned = true;
+        }
+    }
+    // The line ends inside a multi-line string are part of it, and a caret's character may be
+    // one.
+    if (!lineEndsOwned && unsureFrom == x.size()) {
         for (const std::string_view lineEnd : {"\r\n", "\n", "\r"}) {
             const std::string converted = withLineEnds(x, lineEnd);
             requireSame(x, converted, "line ends converted in the saved text");
@@ -136,15 +147,16 @@ void checkOneText(std::string_view x)
             ++token;
         return token < text.tokens.size() && text.tokens[token].start <= i;
     };
-    std::size_t delphiToken = 0;
-    std::size_t freePascalToken = 0;
+    std::size_t nextToken[3] = {0, 0, 0};
     int tried = 0;
     for (std::size_t i = 0; i < x.size() && tried < 16; ++i) {
         if (x[i] != '\n' && x[i] != '\r')
             continue;
         const std::size_t after = x[i] == '\r' && refAt(x, i + 1) == '\n' ? i + 2 : i + 1;
-        const bool inDelphiToken = insideToken(inDelphi, delphiToken, i);
-        if (insideToken(inFreePascal, freePascalToken, i) || inDelphiToken)
+        bool inside = after > unsureFrom;
+        for (int reading = 0; reading < 3; ++reading)
+            inside = insideToken(readings[reading], nextToken[reading], i) || inside;
+        if (inside)
             continue;
         std::string inserted(x);
         inserted.insert(after, note);

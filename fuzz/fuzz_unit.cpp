@@ -440,6 +440,42 @@ bool holdsDroppedBytes(std::string_view bytes)
 const std::string foreignEnd = ", so nothing was written. Give the unit a Copyright/ID block in"
                                " front of its own header first.";
 
+// The refusal of a save below a line that is not a // comment, on disk or in the new block.
+bool isNotPlainRefusal(const Failure &failure, const std::string &path)
+{
+    const std::string line = std::to_string(failure.line);
+    return failure.codeChange
+           && ((failure.text.starts_with("Line " + line + " of " + path
+                                         + " is not a // comment line (")
+                && failure.text.ends_with("): a save writes only below // comment lines, so"
+                                          " nothing was written. Give the unit a Copyright/ID"
+                                          " block in front of it first (quillmark-cli adopt"
+                                          " puts one there)."))
+               || (failure.text.starts_with("Line " + line + " of the Copyright/ID block would"
+                                            " not be a // comment line (")
+                   && failure.text.ends_with("): a save writes only // comment lines, so"
+                                             " nothing was written. Make every line of the"
+                                             " block a // comment.")));
+}
+
+// The refusal of a save that would drop a Ctrl-Z in the block on disk.
+bool isCtrlZOnDiskRefusal(const Failure &failure)
+{
+    return failure.codeChange
+           && failure.text == "Line " + std::to_string(failure.line)
+                                  + " of the Copyright/ID block holds a Ctrl-Z byte, where Free"
+                                    " Pascal ends the unit: a save would drop it and what a read"
+                                    " skips behind it, so nothing was written. Remove it first.";
+}
+
+// The refusal of a file that is no Pascal source, at an open or a save.
+bool isNotAUnitRefusal(const Failure &failure, const std::string &path)
+{
+    return failure.codeChange && failure.text.starts_with(path + " is not a Pascal unit: ")
+           && failure.text.ends_with(", so it gets no Copyright/ID block. An include file gets"
+                                     " one when its name ends in .inc.");
+}
+
 // The refusal of a save over a head in another form, for the unit at `path`.
 bool isForeignHeadRefusal(const Failure &failure, const std::string &path)
 {
@@ -452,7 +488,8 @@ bool isForeignHeadRefusal(const Failure &failure, const std::string &path)
 // Every text a save of this fuzzer may fail with, for the unit at `path`.
 bool isKnownSaveFailure(const Failure &failure, const std::string &path)
 {
-    if (isForeignHeadRefusal(failure, path))
+    if (isForeignHeadRefusal(failure, path) || isNotPlainRefusal(failure, path)
+        || isCtrlZOnDiskRefusal(failure) || isNotAUnitRefusal(failure, path))
         return true;
     static const std::string known[] = {
         nulText, ctrlZText,
@@ -516,9 +553,12 @@ void checkSaves(quill::EditingState &state, const Lines &input, const std::strin
                 "a failed save keeps the change log");
     }
 
-    if (input.empty()) {
-        // Nothing was read (an empty file, or a lone Ctrl-Z), so the save writes the editor,
-        // which is empty too: bytes after an end-of-file mark are not part of the unit.
+    if (input.empty() && original.find('\x1A') != std::string::npos) {
+        // A lone Ctrl-Z: the save would drop it.
+        require(isCtrlZOnDiskRefusal(first), "a lone Ctrl-Z is not dropped");
+        return;
+    } else if (input.empty()) {
+        // Nothing was read (an empty file), so the save writes the editor, which is empty too.
         require(first.text.empty(), "a unit without lines saves");
         const bool marked = std::string_view(original).starts_with(byteOrderMark);
         requireEqual(firstSaved, marked ? std::string(byteOrderMark) : std::string(),
@@ -528,6 +568,13 @@ void checkSaves(quill::EditingState &state, const Lines &input, const std::strin
             std::fprintf(stderr, "failure: %s\n", escaped(first.text).c_str());
         require(isForeignHeadRefusal(first, unitPath),
                 "a head in another form is refused, naming its line");
+        return;
+    } else if (original.substr(0, bodyOffset(original, input)).find('\x1A')
+               != std::string::npos) {
+        // Free Pascal ends the unit at it, a read ends the line: never dropped by a save.
+        if (!isCtrlZOnDiskRefusal(first))
+            std::fprintf(stderr, "failure: %s\n", escaped(first.text).c_str());
+        require(isCtrlZOnDiskRefusal(first), "a Ctrl-Z in the block on disk is refused");
         return;
     } else {
         require(headSize >= 5, "a head of the tool's own has five lines at least");
@@ -561,6 +608,10 @@ void checkSaves(quill::EditingState &state, const Lines &input, const std::strin
             require(fits, "the refusal names the changed line for its cause");
             return;
         }
+        // Code that stays the same may still stand above what the save writes, where only
+        // // comment lines may.
+        if (isNotPlainRefusal(first, unitPath) || isNotAUnitRefusal(first, unitPath))
+            return;
         if (!first.text.empty())
             std::fprintf(stderr, "failure: %s\n", escaped(first.text).c_str());
         require(first.text.empty(), "a unit with a full head and unchanged code saves");
@@ -663,6 +714,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         // Only a binary file is refused, and the refusal changes nothing.
         const std::string_view bytes(reinterpret_cast<const char *>(data), size);
         const std::size_t start = bytes.starts_with(byteOrderMark) ? byteOrderMark.size() : 0;
+        if (isNotAUnitRefusal(readFailure, unitPath)) {
+            // Refused before it is given a block; a save writes no block in front of it either.
+            requireUnchanged(state, beforeOpen);
+            const Failure saveFailure = failureOf([&] { quill::saveUnit(state, settingsPath); });
+            require(isKnownSaveFailure(saveFailure, unitPath), "no block goes in front of it");
+            requireEqual(readFile(unitPath), original, "a file that is no unit stays as it was");
+            return 0;
+        }
         if (readFailure.text == ctrlZText) {
             require(size > start + 1 && bytes[start] == '\x1a',
                     "a file refused for its Ctrl-Z starts with one and goes on after it");

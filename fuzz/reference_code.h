@@ -1,13 +1,18 @@
 // A plain reader of the code a Pascal compiler sees, kept apart from the code guard so that
 // the fuzzers can hold the guard and the save against it: a whole text cut into tokens at once,
-// with no shortcut, in two readings. In Delphi's, comments { } and (* *) do not nest; in Free
-// Pascal's, a { inside a brace comment or directive and a (* inside a paren comment (unless a )
-// follows it) open one more level, while a (*$ directive ends at its first *). "//" runs to the
-// line end, a directive and a string are one token each, LF, CR LF and a lone CR end a line and
-// are alike except inside a multi-line string (an odd number of quotes, three or more, then
-// only blanks to the line end; closed by as many quotes, no more, after spaces and tabs at the
-// start of a later line), a Ctrl-Z is a blank and a byte-order mark at the very start is
-// nothing.
+// with no shortcut, in three readings. In Delphi's, comments { } and (* *) do not nest, a
+// Ctrl-Z is a blank, and a multi-line string (an odd number of quotes, three or more, then only
+// blanks to the line end; closed by as many quotes, no more, after spaces and tabs at the start
+// of a later line) holds its line ends. In Free Pascal's, the text ends at a Ctrl-Z, there are
+// no multi-line strings, and a { inside a brace comment or directive and a (* inside a paren
+// comment (unless a ) follows it) open one more level while nesting is on: from the start in
+// the one reading, from a {$mode objfpc} or {$modeswitch nestedcomments} on in the other, and
+// in both up to a switch that turns it off. A (*$ directive ends at its first *). "//" runs to
+// the line end, a directive and a string are one token each (a string ends at its line end),
+// LF, CR LF and a lone CR end a line and are alike in a directive. A caret takes the byte
+// behind it (and a string's parts behind that one byte); one whose byte would open a comment
+// or a string is unsure, and the texts must be the same bytes from there. A byte-order mark at
+// the very start is nothing.
 
 #pragma once
 
@@ -26,12 +31,24 @@ inline constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 // The reference: a whole text cut into tokens at once, each with its line, its line ends all
 // written as LF. Kept plain on purpose; speed does not matter here.
 struct RefToken {
-    std::string text;  // line ends written as LF, except inside a multi-line string
+    std::string text;  // line ends written as LF in a directive, the bytes elsewhere
     std::size_t start = 0;
     std::size_t end = 0;
     bool multiLine = false;  // holds a multi-line string
     std::string alike;       // the text with every line end written as LF
+    bool unsure = false;     // a caret whose byte opens a comment or a string
 };
+
+// How a text is read: see the top of this file.
+struct RefReading {
+    bool nests;
+    bool switches;
+    bool multiLine;
+    bool endsAtCtrlZ;
+};
+inline constexpr RefReading refDelphi{false, false, true, false};
+inline constexpr RefReading refFreePascal{true, true, false, true};
+inline constexpr RefReading refFreePascalFlat{false, true, false, true};
 
 struct RefText {
     std::string_view bytes;
@@ -92,6 +109,13 @@ inline std::size_t refNumberEnd(std::string_view s, std::size_t i)
     return i;
 }
 
+inline bool refOpensCommentOrString(std::string_view s, std::size_t i)
+{
+    const char c = refAt(s, i);
+    return c == '{' || c == '\'' || (c == '(' && refAt(s, i + 1) == '*') ||
+           (c == '/' && refAt(s, i + 1) == '/');
+}
+
 // Just past the multi-line string that starts at `i`, or 0 when none starts there.
 inline std::size_t refMultiLineEnd(std::string_view s, std::size_t i)
 {
@@ -122,10 +146,12 @@ inline std::size_t refMultiLineEnd(std::string_view s, std::size_t i)
     return s.size();
 }
 
-inline std::size_t refStringEnd(std::string_view s, std::size_t i, bool &multiLine)
+inline std::size_t refStringEnd(std::string_view s, std::size_t i, bool multiLines,
+                                bool &multiLine, bool &unsure)
 {
     for (;;) {
-        if (const std::size_t end = refAt(s, i) == '\'' ? refMultiLineEnd(s, i) : 0) {
+        if (const std::size_t end =
+                refAt(s, i) == '\'' && multiLines ? refMultiLineEnd(s, i) : 0) {
             multiLine = true;
             i = end;
         } else if (refAt(s, i) == '\'') {
@@ -133,6 +159,8 @@ inline std::size_t refStringEnd(std::string_view s, std::size_t i, bool &multiLi
             for (;;) {
                 if (i >= s.size())
                     return s.size();
+                if (s[i] == '\r' || s[i] == '\n')
+                    return i;
                 if (s[i] == '\'' && refAt(s, i + 1) == '\'') {
                     i += 2;
                 } else if (s[i] == '\'') {
@@ -144,6 +172,12 @@ inline std::size_t refStringEnd(std::string_view s, std::size_t i, bool &multiLi
             }
         } else if (refAt(s, i) == '#' && refNumberStart(s, i + 1)) {
             i = refNumberEnd(s, i + 1);
+        } else if (refAt(s, i) == '^' && i + 1 < s.size()) {
+            if (refOpensCommentOrString(s, i + 1)) {
+                unsure = true;
+                return i + 2;
+            }
+            i += 2;
         } else {
             return i;
         }
@@ -208,8 +242,8 @@ inline std::size_t refParenEnd(std::string_view s, std::size_t i, bool nested,
     return s.size();
 }
 
-inline std::size_t refTokenEnd(std::string_view s, std::size_t i, bool nested, bool &multiLine,
-                               std::vector<std::size_t> &opens)
+inline std::size_t refTokenEnd(std::string_view s, std::size_t i, bool nested, bool multiLines,
+                               bool &multiLine, bool &unsure, std::vector<std::size_t> &opens)
 {
     static const char *const pairs[] = {":=", "<=", ">=", "<>", "..", "**", "(.", ".)",
                                         "+=", "-=", "*=", "/=", "<<", ">>", "><", "@@"};
@@ -219,10 +253,28 @@ inline std::size_t refTokenEnd(std::string_view s, std::size_t i, bool nested, b
     if (s.substr(i, 3) == "(*$")
         return refFind(s, "*)", i + 3);
     if (c == '\'' || (c == '#' && refNumberStart(s, i + 1)))
-        return refStringEnd(s, i, multiLine);
+        return refStringEnd(s, i, multiLines, multiLine, unsure);
+    if (c == '^') {
+        if (i + 1 >= s.size())
+            return i + 1;
+        if (refOpensCommentOrString(s, i + 1)) {
+            unsure = true;
+            return i + 2;
+        }
+        if (refBlank(s[i + 1]))
+            return i + 2;
+        std::size_t end = i + 1;
+        if (refWord(s[i + 1])) {
+            while (end < s.size() && refWord(s[end]))
+                ++end;
+        } else {
+            end = refTokenEnd(s, i + 1, nested, multiLines, multiLine, unsure, opens);
+        }
+        return end == i + 2 ? refStringEnd(s, end, multiLines, multiLine, unsure) : end;
+    }
     if (refDigit(c))
         return refNumberEnd(s, i);
-    if ((c == '$' || c == '%' || c == '&' || c == '^') && refWord(refAt(s, i + 1))) {
+    if ((c == '$' || c == '%' || c == '&') && refWord(refAt(s, i + 1))) {
         std::size_t end = i + 1;
         while (end < s.size() && refWord(s[end]))
             ++end;
@@ -256,8 +308,73 @@ inline std::string refNormalised(std::string_view s)
     return out;
 }
 
-inline RefText refRead(std::string_view s, bool nested)
+// Whether the directive `d` turns Free Pascal's nesting of comments on or off; no value for
+// any other directive.
+inline std::optional<bool> refNestingSwitch(std::string_view d)
 {
+    std::string upper;
+    for (std::size_t i = d.substr(0, 2) == "{$" ? 2 : 3; i < d.size(); ++i) {
+        const char c = d[i];
+        upper.push_back(c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c);
+    }
+    const auto ascii = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    };
+    std::size_t i = 0;
+    const auto name = [&] {
+        const std::size_t from = i;
+        while (i < upper.size() && ascii(upper[i]))
+            ++i;
+        return upper.substr(from, i - from);
+    };
+    const auto at = [&](std::size_t k) { return k < upper.size() ? upper[k] : '\0'; };
+    std::string word = name();
+    while (word.size() == 1 && (at(i) == '+' || at(i) == '-')) {
+        if (at(++i) != ',')
+            return std::nullopt;
+        if (at(++i) == '$')
+            ++i;
+        word = name();
+    }
+    if (word != "MODE" && word != "MODESWITCH")
+        return std::nullopt;
+    while (at(i) == ' ' || at(i) == '\t' || at(i) == '\r' || at(i) == '\n')
+        ++i;
+    const std::string value = name();
+    if (word == "MODE") {
+        for (const char *on : {"FPC", "OBJFPC", "DEFAULT"})
+            if (value == on)
+                return true;
+        for (const char *off : {"DELPHI", "DELPHIUNICODE", "TP", "MACPAS", "ISO",
+                                "EXTENDEDPASCAL"})
+            if (value == off)
+                return false;
+        return std::nullopt;
+    }
+    if (value != "NESTEDCOMMENTS")
+        return std::nullopt;
+    if (at(i) == ' ') {
+        while (at(i) == ' ' || at(i) == '\t' || at(i) == '\r' || at(i) == '\n')
+            ++i;
+        if (at(i) == '*' || at(i) == '}')
+            return true;
+        const std::string state = name();
+        if (state == "ON" || state == "OFF")
+            return state == "ON";
+        return std::nullopt;
+    }
+    if (at(i) == '*' || at(i) == '}' || at(i) == '+')
+        return true;
+    if (at(i) == '-')
+        return false;
+    return std::nullopt;
+}
+
+inline RefText refRead(std::string_view s, const RefReading &reading)
+{
+    if (reading.endsAtCtrlZ)
+        s = s.substr(0, s.find('\x1A'));
+    bool nested = reading.nests;
     RefText text{s, {}, {}, {}};
     long line = 1;
     for (std::size_t i = 0; i <= s.size(); ++i) {
@@ -278,11 +395,17 @@ inline RefText refRead(std::string_view s, bool nested)
                 ++i;
         } else {
             bool multiLine = false;
-            const std::size_t end = refTokenEnd(s, i, nested, multiLine, text.nestedOpens);
+            bool unsure = false;
+            const std::size_t end = refTokenEnd(s, i, nested, reading.multiLine, multiLine,
+                                                unsure, text.nestedOpens);
             const std::string_view bytes = s.substr(i, end - i);
             const std::string alike = refNormalised(bytes);
-            text.tokens.push_back(
-                {multiLine ? std::string(bytes) : alike, i, end, multiLine, alike});
+            const bool directive = s[i] == '{' || s[i] == '(';
+            text.tokens.push_back({directive && !multiLine ? alike : std::string(bytes), i, end,
+                                   multiLine, alike, unsure});
+            if (reading.switches && directive && bytes.size() > 2)
+                if (const std::optional<bool> nests = refNestingSwitch(bytes))
+                    nested = *nests;
             i = end;
         }
     }
@@ -310,21 +433,27 @@ inline std::string refLineText(const RefText &text, std::size_t offset)
 
 // The first change in one reading, as the guard names it.
 inline std::optional<quill::CodeChange> refChangeIn(std::string_view before,
-                                                    std::string_view after, bool nested)
+                                                    std::string_view after,
+                                                    const RefReading &reading)
 {
-    const RefText was = refRead(before, nested);
-    const RefText is = refRead(after, nested);
+    const bool nested = reading.switches;  // a Free Pascal reading
+    const RefText was = refRead(before, reading);
+    const RefText is = refRead(after, reading);
     for (std::size_t n = 0; n < was.tokens.size() || n < is.tokens.size(); ++n) {
         const RefToken *a = n < was.tokens.size() ? &was.tokens[n] : nullptr;
         const RefToken *b = n < is.tokens.size() ? &is.tokens[n] : nullptr;
-        if (a && b && a->text == b->text)
+        const bool unsure = (a && a->unsure) || (b && b->unsure);
+        if (unsure && a && b && a->text == b->text &&
+            was.bytes.substr(a->start) == is.bytes.substr(b->start))
+            return std::nullopt;
+        if (!unsure && a && b && a->text == b->text)
             continue;
         const bool inSaved = !a || (b && is.lineAt[b->start] <= was.lineAt[a->start]);
         const RefText &named = inSaved ? is : was;
         const std::size_t start = inSaved ? b->start : a->start;
         quill::CodeChange change{named.lineAt[start], inSaved, refLineText(named, start)};
         if (!nested) {
-            if (a && b && a->alike == b->alike)
+            if (!unsure && a && b && (a->multiLine || b->multiLine) && a->alike == b->alike)
                 change.cause = quill::ChangeCause::stringLineEnds;
             return change;
         }
@@ -350,9 +479,11 @@ inline std::optional<quill::CodeChange> refChangeIn(std::string_view before,
 // caller compares the cut.
 inline std::optional<quill::CodeChange> refChange(std::string_view before, std::string_view after)
 {
-    if (auto change = refChangeIn(before, after, false))
+    if (auto change = refChangeIn(before, after, refDelphi))
         return change;
-    return refChangeIn(before, after, true);
+    if (auto change = refChangeIn(before, after, refFreePascal))
+        return change;
+    return refChangeIn(before, after, refFreePascalFlat);
 }
 
 // Whether `shown`, a line as a message names it, is `whole` or the guard's cut of it: at most 60

@@ -77,8 +77,7 @@ std::vector<Finding> findingsOf(const std::string &path, const Arguments &argume
     } catch (const quill::Refusal &error) {
         if (isAboutTheFile(error))
             throw;
-        findings.push_back(refusal(error.line, printableMessage(error.what(), state.encoding),
-                                   error.kind));
+        findings.push_back(refusal(error, path, state.encoding));
     }
     for (Finding &finding : fieldFindings(state, arguments))
         findings.push_back(std::move(finding));
@@ -102,6 +101,17 @@ UnitOutcome checkUnit(const std::string &path, const Arguments &arguments)
         }
         outcome.json = {{"path", path}, {"findings", findingsJson}, {"error", nullptr}};
     } catch (const std::exception &error) {
+        // Read, and found to be no unit: a finding, not a failure to read.
+        const auto *notAUnit = dynamic_cast<const quill::Refusal *>(&error);
+        if (notAUnit && notAUnit->kind == quill::RefusalKind::notPascalUnit) {
+            const Finding finding = refusal(*notAUnit, path, outcome.encoding);
+            outcome.kind = Outcome::Findings;
+            outcome.out = findingLine(arguments.format, path, finding);
+            outcome.json = {{"path", path},
+                            {"findings", nlohmann::json::array({findingJson(finding)})},
+                            {"error", nullptr}};
+            return outcome;
+        }
         outcome.kind = Outcome::Failed;
         const Finding unreadable{1, "cannot be read: "
                                         + printableMessage(error.what(), outcome.encoding),

@@ -14,5 +14,7 @@ inline constexpr const char *otherCompany = "other-company";
 inline constexpr const char *unreadable = "unreadable";
 inline constexpr const char *mixedEncoding = "mixed-encoding";
 inline constexpr const char *unencodableCharacter = "unencodable-character";
+inline constexpr const char *notPlainComments = "not-plain-comments";
+inline constexpr const char *notAUnit = "not-a-unit";
 
 }  // namespace cli::rules

@@ -35,16 +35,28 @@ Finding foreignHeadFinding(const quill::ForeignHeadLine &foreign)
             rules::foreignHead, Severity::Error};
 }
 
-Finding refusal(long line, const std::string &text, quill::RefusalKind kind)
+Finding refusal(const quill::Refusal &error, const std::string &path,
+                const std::optional<quill::UnitEncoding> &encoding)
 {
-    std::string reason = text;
+    std::string reason = printableMessage(error.what(), encoding);
     while (!reason.empty() && reason.back() == '.')
         reason.pop_back();
     // The text names the character and the encoding; adopting a block would not help.
-    if (kind == quill::RefusalKind::unencodableCharacter)
-        return {line, reason, rules::unencodableCharacter, Severity::Error};
-    return {line, "a save would be refused: " + reason
-                      + " (quillmark-cli adopt puts a block in front that a save can rebuild)",
+    if (error.kind == quill::RefusalKind::unencodableCharacter)
+        return {error.line, reason, rules::unencodableCharacter, Severity::Error};
+    if (error.kind == quill::RefusalKind::notPascalUnit) {
+        // The path stands in front of the finding already.
+        const std::string subject = path + " is ";
+        if (reason.starts_with(subject))
+            reason.erase(0, subject.size());
+        return {1, reason, rules::notAUnit, Severity::Error};
+    }
+    if (error.kind == quill::RefusalKind::notPlainComments)
+        return {error.line, "a save would be refused: " + reason, rules::notPlainComments,
+                Severity::Error};
+    return {error.line, "a save would be refused: " + reason
+                            + " (quillmark-cli adopt puts a block in front that a save can"
+                              " rebuild)",
             rules::saveRefused, Severity::Error};
 }
 

@@ -42,8 +42,12 @@ std::optional<Finding> headProblem(const quill::UnitHead &head);
 // A head whose line 3 or 5 is not the tool's own, as one finding: the line, and adopt.
 Finding foreignHeadFinding(const quill::ForeignHeadLine &foreign);
 
-// A core refusal to save as a finding: the line it names, its text and the way out.
-Finding refusal(long line, const std::string &text, quill::RefusalKind kind);
+// A core refusal as a finding for the unit at `path`: the line it names, its text and the way
+// out. A save that would write below lines other than // comments has a rule of its own, and
+// so has a file that is no Pascal source, for which there is no way out.
+// Text quoted from the unit is printed in UTF-8 through its `encoding`.
+Finding refusal(const quill::Refusal &error, const std::string &path,
+                const std::optional<quill::UnitEncoding> &encoding);
 
 // Reads the unit at state.unitPath as quill::readUnit does, an 8-bit unit in the code page the
 // arguments name; the encoding the core decided goes to the outcome as well.

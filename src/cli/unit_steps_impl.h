@@ -19,8 +19,7 @@ UnitOutcome guarded(const std::string &path, Work work)
             return outcome;
         }
         outcome.kind = Outcome::Refused;
-        outcome.err += findingLine(
-            path, refusal(error.line, printableMessage(error.what(), outcome.encoding), error.kind));
+        outcome.err += findingLine(path, refusal(error, path, outcome.encoding));
     } catch (const std::exception &error) {
         outcome.kind = Outcome::Failed;
         outcome.err += path + ": " + printableMessage(error.what(), outcome.encoding) + "\n";

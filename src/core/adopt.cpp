@@ -9,9 +9,13 @@
 #include "quill_error.h"
 #include "save_batch.h"
 #include "text_file.h"
+#include "line_reader.h"
+#include "plain_comments.h"
 #include "unit_encoding.h"
 #include "unit_lock.h"
 #include "save_checks.h"
+#include "unit_kind.h"
+#include "unit_lock.h"
 
 #include <memory>
 #include <optional>
@@ -20,9 +24,28 @@ namespace quill {
 
 namespace {
 
+// Whether a save can write the head and an entry below the change log's first line without a
+// line above them that is not a // comment (save_checks.h): the unit's lines up to that one, or
+// up to its unit line.
+bool savesCanWriteItsHead(std::string_view unit)
+{
+    constexpr long firstChangeLogLine = copyrightLineNumber + 1;
+    LineReader reader(unit);
+    std::string line;
+    std::size_t end = reader.offset();
+    for (long lineNumber = 1; lineNumber <= firstChangeLogLine; ++lineNumber) {
+        if (!reader.next(line) || isUnitLineAt(line, lineNumber))
+            break;
+        end = reader.offset();
+    }
+    const std::string_view lines = unit.substr(0, end);
+    return firstLineNotPlainComment(lines, compilerLineCount(lines)) == 0;
+}
+
 // The unit's text with the adopted block in front, or nothing for a unit already in the tool's
 // form. `fields` are in the text's encoding.
-std::optional<std::string> adoptedText(std::string_view unit, const AdoptFields &fields)
+std::optional<std::string> adoptedText(std::string_view unit, const AdoptFields &fields,
+                                       const std::string &path)
 {
     {
         // The whole unit is read once by the reader's rules, so that a binary file is refused
@@ -32,8 +55,9 @@ std::optional<std::string> adoptedText(std::string_view unit, const AdoptFields 
         refuseNonTextFile(reader);
     }
     const UnitHead head = headOf(unit);
-    if (isToolsOwnHead(head))
+    if (isToolsOwnHead(head) && savesCanWriteItsHead(unit))
         return std::nullopt;
+    refuseUnlessPascalSource(unit, true, path);
 
     const bool headerFollows = head.linesRead > 0 && head.unitLine != 1;
     const std::string_view lineEnd = endsLinesWithLfAlone(unit) ? "\n" : "\r\n";
@@ -42,6 +66,9 @@ std::optional<std::string> adoptedText(std::string_view unit, const AdoptFields 
         adopted += line;
         adopted += lineEnd;
     }
+    // Nothing stands above the block, so it qualifies for every later save as long as each of
+    // its lines is a // comment: a field holding a Ctrl-Z or a NUL would break that.
+    refuseNewLinesNotPlain(adopted, compilerLineCount(adopted));
     const bool marked = unit.starts_with(utf8ByteOrderMark);
     adopted.append(marked ? unit.substr(utf8ByteOrderMark.size()) : unit);
     // Line comments in front of the first line hide no code; checked all the same, as every
@@ -67,19 +94,20 @@ AdoptFields fieldsIn(const AdoptFields &fields, const UnitEncoding &encoding)
 }
 
 // The unit file's bytes with the adopted block in front, in the unit's own encoding.
-std::optional<std::string> adoptedBytes(std::string_view fileBytes, const AdoptFields &fields)
+std::optional<std::string> adoptedBytes(std::string_view fileBytes, const AdoptFields &fields,
+                                        const std::string &path)
 {
     const std::optional<EncodingForm> mark = byteOrderMarkOf(fileBytes);
     if (mark == EncodingForm::utf16le || mark == EncodingForm::utf16be) {
         const std::string text = utf8TextOfUtf16Unit(fileBytes, *mark);
         const std::optional<std::string> adopted =
-            adoptedText(text, fieldsIn(fields, UnitEncoding{*mark, {}, false}));
+            adoptedText(text, fieldsIn(fields, UnitEncoding{*mark, {}, false}), path);
         if (!adopted)
             return std::nullopt;
         return utf16UnitOf({*adopted}, *mark);
     }
     const UnitEncoding encoding = encodingOfUnitBytes(fileBytes, fields.codePageSetting);
-    return adoptedText(fileBytes, fieldsIn(fields, encoding));
+    return adoptedText(fileBytes, fieldsIn(fields, encoding), path);
 }
 
 }  // namespace
@@ -108,7 +136,7 @@ bool adoptUnit(const std::string &path, const AdoptFields &fields, SavePreview *
     auto file = std::make_unique<FileSnapshot>(path);
     if (!lock->isOn(file->status()))
         throwChangedMeanwhile(path);
-    const std::optional<std::string> adopted = adoptedBytes(file->bytes(), fields);
+    const std::optional<std::string> adopted = adoptedBytes(file->bytes(), fields, path);
     if (!adopted)
         return false;
     if (preview) {
@@ -150,7 +178,7 @@ void adoptOpenUnit(EditingState &state)
     fields.year = state.year;
     fields.company = state.company;
     fields.codePageSetting = state.codePageSetting;
-    if (const std::optional<std::string> adopted = adoptedBytes(file.bytes(), fields)) {
+    if (const std::optional<std::string> adopted = adoptedBytes(file.bytes(), fields, path)) {
         replaceFileContents(file.resolvedPath(), *adopted, &file);
         state.blockOnDisk = blockFingerprintOf(unitTextOf(*adopted, converted));
     }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
+#include <optional>
 
 namespace quill {
 
@@ -14,7 +16,8 @@ namespace {
 constexpr std::size_t lineTextLimit = 60;
 
 // Every control byte counts as a blank, as for the compiler: tab, form feed, NUL, and Ctrl-Z
-// too, so text after a Ctrl-Z is still code and a save that drops it changes the code.
+// too in Delphi's reading, so text after a Ctrl-Z is still code there and a save that drops it
+// changes the code. Free Pascal's reading ends the text at a Ctrl-Z instead.
 bool isBlank(char c)
 {
     return static_cast<unsigned char>(c) <= 0x20;
@@ -66,22 +69,109 @@ std::size_t pastLineEnd(std::string_view text, std::size_t pos)
                                                                                : pos + 1;
 }
 
-// Comments do not nest in Delphi's reading; in Free Pascal's default modes they do.
-enum class Reading { delphi, freePascal };
+// How a compiler reads comments, strings and the end of the text.
+struct Reading {
+    bool nestsAtStart;          // { } and (* *) comments nest from the first line on
+    bool followsModeSwitches;   // {$mode} and {$modeswitch nestedcomments} switch that
+    bool multiLineStrings;      // Delphi 12's strings of three quotes or more
+    bool endsAtCtrlZ;           // a Ctrl-Z ends the text
+};
+
+// Delphi: comments never nest, and it knows no {$mode}.
+constexpr Reading delphiReading{false, false, true, false};
+// Free Pascal in its default modes, fpc and objfpc, and as it reads a unit's first lines before
+// any {$mode}: comments nest up to a switch that turns that off. Free Pascal 3.2 has no
+// multi-line strings, and a Ctrl-Z ends the file for it (an included file too).
+constexpr Reading freePascalReading{true, true, false, true};
+// Free Pascal told another mode on its command line (-Mdelphi, -Mtp): nesting only from a
+// {$mode objfpc} or {$modeswitch nestedcomments} on.
+constexpr Reading freePascalFlatReading{false, true, false, true};
+
+// The text as a reading sees it: up to a Ctrl-Z where that ends the text.
+std::string_view readText(std::string_view text, const Reading &reading)
+{
+    return reading.endsAtCtrlZ ? text.substr(0, text.find('\x1A')) : text;
+}
 
 struct Token {
     std::string_view text;  // empty once the text has no token left
     long line = 0;
     std::size_t lineStart = 0;
     bool holdsMultiLineString = false;  // then its line ends are part of it
+    // A caret whose next byte opens a comment or a string when the caret is a pointer's mark,
+    // and is a character when it is not (^{ ^' ^(* ^//): which one only the parser knows, so
+    // from here on the two texts must be the same bytes.
+    bool readingUnsure = false;
 };
+
+bool isAsciiWordByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Whether a directive switches Free Pascal's nesting of comments, and to what. {$mode fpc},
+// {$mode objfpc} and {$mode default} turn it on, the other modes off; {$modeswitch
+// nestedcomments} turns it on, with "-" or "off" behind it off. Names are read in any case,
+// and switches such as $H+ may stand before it, separated by commas.
+std::optional<bool> nestingSwitchedBy(std::string_view directive)
+{
+    std::size_t pos = directive.starts_with("{$") ? 2 : 3;
+    const auto at = [&](std::size_t i) { return i < directive.size() ? directive[i] : '\0'; };
+    const auto readName = [&] {
+        std::string name;
+        for (; isAsciiWordByte(at(pos)); ++pos)
+            name.push_back(char(std::toupper(static_cast<unsigned char>(directive[pos]))));
+        return name;
+    };
+    const auto skipBlanks = [&] {
+        while (at(pos) == ' ' || at(pos) == '\t' || at(pos) == '\r' || at(pos) == '\n')
+            ++pos;
+    };
+    std::string name = readName();
+    while (name.size() == 1 && (at(pos) == '+' || at(pos) == '-')) {
+        if (at(++pos) != ',')
+            return std::nullopt;
+        if (at(++pos) == '$')
+            ++pos;
+        name = readName();
+    }
+    if (name != "MODE" && name != "MODESWITCH")
+        return std::nullopt;
+    skipBlanks();
+    const std::string value = readName();
+    if (name == "MODE") {
+        if (value == "FPC" || value == "OBJFPC" || value == "DEFAULT")
+            return true;
+        if (value == "DELPHI" || value == "DELPHIUNICODE" || value == "TP" || value == "MACPAS"
+            || value == "ISO" || value == "EXTENDEDPASCAL")
+            return false;
+        return std::nullopt;
+    }
+    if (value != "NESTEDCOMMENTS")
+        return std::nullopt;
+    if (at(pos) == ' ') {
+        skipBlanks();
+        if (at(pos) == '*' || at(pos) == '}')
+            return true;
+        const std::string state = readName();
+        if (state == "ON" || state == "OFF")
+            return state == "ON";
+        return std::nullopt;
+    }
+    if (at(pos) == '*' || at(pos) == '}' || at(pos) == '+')
+        return true;
+    if (at(pos) == '-')
+        return false;
+    return std::nullopt;
+}
 
 // Reads one text token by token, on demand. Token boundaries are placed no more finely than a
 // compiler places them (numbers, names and strings are taken greedily), so two texts that give
 // the same tokens cannot differ in where the compiler's tokens end.
 class Lexer {
 public:
-    Lexer(std::string_view text, Reading reading) : text_(text), reading_(reading)
+    Lexer(std::string_view text, const Reading &reading)
+        : text_(text), reading_(reading), nested_(reading.nestsAtStart)
     {
         if (text_.starts_with(utf8ByteOrderMark))
             pos_ = lineStart_ = utf8ByteOrderMark.size();
@@ -93,14 +183,21 @@ public:
         if (pos_ == text_.size())
             return {};
         multiLineString_ = false;
-        const std::size_t end = tokenEnd();
-        const Token token{text_.substr(pos_, end - pos_), line_, lineStart_, multiLineString_};
+        readingUnsure_ = false;
+        const std::size_t end = tokenEnd(pos_);
+        const Token token{text_.substr(pos_, end - pos_), line_, lineStart_, multiLineString_,
+                          readingUnsure_};
         const char first = text_[pos_];
-        // Only directives and strings can run over a line end.
-        if (first == '{' || first == '(' || first == '\'' || first == '#')
+        // Only directives, strings and a caret's character can run over a line end.
+        if (first == '{' || first == '(' || first == '\'' || first == '#' || first == '^')
             passTo(end);
         else
             pos_ = end;
+        if (reading_.followsModeSwitches && token.text.size() > 2
+            && (token.text.starts_with("{$") || token.text.starts_with("(*$"))) {
+            if (const std::optional<bool> nests = nestingSwitchedBy(token.text))
+                nested_ = *nests;
+        }
         return token;
     }
 
@@ -110,9 +207,18 @@ public:
     // directive); npos for none. Only Free Pascal's reading has any.
     std::size_t firstNestedOpen() const { return firstNestedOpen_; }
 
-    // Whether a comment or directive read so far in Delphi's reading holds a { or (* that Free
-    // Pascal's could read as one more level: without one, both readings find the same tokens.
+    // Whether a comment or directive read so far without nesting holds a { or (* that Free
+    // Pascal's could read as one more level.
     bool sawNestable() const { return sawNestable_; }
+
+    // Whether anything read so far reads otherwise in Free Pascal than in Delphi: a { or (*
+    // inside a comment, a multi-line string, a Ctrl-Z. Without any, both find the same tokens.
+    bool sawFreePascalDifference() const
+    {
+        return sawNestable_ || sawMultiLineString_
+               || text_.substr(0, pos_).find('\x1A') != std::string_view::npos;
+    }
+
 
 private:
     char at(std::size_t pos) const { return pos < text_.size() ? text_[pos] : '\0'; }
@@ -172,7 +278,7 @@ private:
     // Just past the } that closes a brace comment or directive whose text starts at `from`.
     std::size_t braceEnd(std::size_t from)
     {
-        if (reading_ == Reading::delphi) {
+        if (!nested_) {
             const std::size_t end = endAfter("}", from);
             noteNestable(from, end, "{");
             return end;
@@ -196,7 +302,7 @@ private:
     // "*)" does in Delphi's reading.
     std::size_t parenEnd(std::size_t from)
     {
-        if (reading_ == Reading::delphi) {
+        if (!nested_) {
             const std::size_t end = endAfter("*)", from);
             noteNestable(from, end, "(*");
             return end;
@@ -219,24 +325,53 @@ private:
         return text_.size();
     }
 
-    std::size_t tokenEnd()
+    std::size_t tokenEnd(std::size_t pos)
     {
-        const char c = text_[pos_];
-        const char next = at(pos_ + 1);
+        const char c = text_[pos];
+        const char next = at(pos + 1);
         if (c == '{')
-            return braceEnd(pos_ + 2);
+            return braceEnd(pos + 2);
         // A (*$ directive ends at its first *) in Free Pascal too.
         if (c == '(' && next == '*')
-            return endAfter("*)", pos_ + 3);
-        if (c == '\'' || (c == '#' && startsNumber(pos_ + 1)))
-            return stringEnd(pos_);
-        if (isDigit(c) || ((c == '$' || c == '%' || c == '&' || c == '^') && isWordByte(next)))
-            return numberEnd(pos_);
+            return endAfter("*)", pos + 3);
+        if (c == '\'' || (c == '#' && startsNumber(pos + 1)))
+            return stringEnd(pos);
+        if (c == '^')
+            return caretEnd(pos);
+        if (isDigit(c) || ((c == '$' || c == '%' || c == '&') && isWordByte(next)))
+            return numberEnd(pos);
         if (isWordByte(c))
-            return wordEnd(pos_);
+            return wordEnd(pos);
         if (isTwoByteSymbol(c, next))
-            return pos_ + 2;
-        return pos_ + 1;
+            return pos + 2;
+        return pos + 1;
+    }
+
+    // Whether a comment or a string opens at `pos`.
+    bool opensCommentOrString(std::size_t pos) const
+    {
+        const char c = at(pos);
+        return c == '{' || c == '\'' || (c == '(' && at(pos + 1) == '*')
+               || (c == '/' && at(pos + 1) == '/');
+    }
+
+    // A caret is a pointer's mark after a name, a closing bracket or in a type, and elsewhere a
+    // character made of the byte behind it, whatever that is: ^M, ^[, ^ and a blank, even ^{.
+    // The token takes that byte in, and what a string of such characters and quoted parts
+    // goes on with (^M^J'text'), so that it ends where the compiler ends a token either way.
+    // One whose byte would open a comment or a string read as a mark is unsure.
+    std::size_t caretEnd(std::size_t pos)
+    {
+        if (pos + 1 >= text_.size())
+            return pos + 1;
+        if (opensCommentOrString(pos + 1)) {
+            readingUnsure_ = true;
+            return pos + 2;
+        }
+        if (isBlank(text_[pos + 1]))
+            return pos + 2;
+        const std::size_t end = isWordByte(text_[pos + 1]) ? wordEnd(pos + 1) : tokenEnd(pos + 1);
+        return end == pos + 2 ? stringEnd(end) : end;
     }
 
     bool startsNumber(std::size_t pos) const
@@ -275,22 +410,23 @@ private:
     }
 
     // A character string is one token: its quoted parts and the control characters written
-    // against them ('a'#13#10'b'). A quote left open runs to the end of the text: the compiler
-    // would stop at the line end with an error, but taking the rest as string keeps every later
-    // byte significant, so no change can hide behind it.
+    // against them ('a'#13#10'b', 'a'^M). A quote left open ends at the line end: the compiler
+    // stops there, with an error in code and silently in a branch that {$IFDEF} skips.
     std::size_t stringEnd(std::size_t pos)
     {
         while (pos < text_.size()) {
             if (text_[pos] == '\'') {
                 if (const std::size_t end = multiLineStringEnd(pos)) {
-                    multiLineString_ = true;
+                    multiLineString_ = sawMultiLineString_ = true;
                     pos = end;
                     continue;
                 }
                 for (++pos;;) {
-                    const std::size_t quote = text_.find('\'', pos);
+                    const std::size_t quote = text_.find_first_of("'\r\n", pos);
                     if (quote == std::string_view::npos)
                         return text_.size();
+                    if (text_[quote] != '\'')
+                        return quote;
                     pos = quote + 1;
                     if (at(pos) != '\'')
                         break;
@@ -298,6 +434,12 @@ private:
                 }
             } else if (text_[pos] == '#' && startsNumber(pos + 1)) {
                 pos = numberEnd(pos + 1);
+            } else if (text_[pos] == '^' && pos + 1 < text_.size()) {
+                if (opensCommentOrString(pos + 1)) {
+                    readingUnsure_ = true;
+                    return pos + 2;
+                }
+                pos += 2;
             } else {
                 break;
             }
@@ -313,6 +455,8 @@ private:
     // never taken to end before the compiler ends it.
     std::size_t multiLineStringEnd(std::size_t pos) const
     {
+        if (!reading_.multiLineStrings)
+            return 0;
         std::size_t quotes = 0;
         while (at(pos + quotes) == '\'')
             ++quotes;
@@ -338,23 +482,33 @@ private:
 
     std::string_view text_;
     Reading reading_;
+    bool nested_;
     std::size_t pos_ = 0;
     long line_ = 1;
     std::size_t lineStart_ = 0;
     bool multiLineString_ = false;
+    bool readingUnsure_ = false;
     std::size_t firstNestedOpen_ = std::string_view::npos;
     bool sawNestable_ = false;
+    bool sawMultiLineString_ = false;
 };
 
 enum class TokenMatch { same, differs, differsInStringLineEnds };
 
-// Byte for byte, except that a line end inside a directive or an open string matches any other
-// line end: a save writes the unit's line ends anew, and that must not count as a change of
-// code. Not so in a multi-line string, whose line ends are part of its value.
+// Byte for byte, except that a line end inside a directive matches any other line end: a save
+// writes the unit's line ends anew, and that must not count as a change of code. Not so in a
+// multi-line string, whose line ends are part of its value, nor in a caret's character (^ at a
+// line end is ^M before CR LF and ^J before LF).
 TokenMatch matchTokens(const Token &a, const Token &b)
 {
     if (a.text == b.text)
         return TokenMatch::same;
+    const auto isDirective = [](const Token &token) {
+        return token.text.starts_with('{') || token.text.starts_with('(');
+    };
+    if (!(isDirective(a) && isDirective(b)) && !a.holdsMultiLineString
+        && !b.holdsMultiLineString)
+        return TokenMatch::differs;
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < a.text.size() && j < b.text.size()) {
@@ -442,7 +596,7 @@ struct Comparison {
     std::optional<CodeChange> change;
     bool restWasSame = false;
     std::size_t sameRest = 0;
-    bool sawNestable = false;  // see Lexer::sawNestable
+    bool sawFreePascalDifference = false;  // see Lexer::sawFreePascalDifference
 };
 
 // The first { or (* that one of the two texts' lexers read as a comment inside a comment, on
@@ -460,7 +614,7 @@ void nameNestedOpen(CodeChange &change, std::string_view before, const Lexer &be
 }
 
 // `sameEnd`: how many bytes the two texts share at their ends.
-Comparison compareCode(std::string_view before, std::string_view after, Reading reading,
+Comparison compareCode(std::string_view before, std::string_view after, const Reading &reading,
                        std::size_t sameEnd)
 {
     Lexer beforeLexer(before, reading);
@@ -474,20 +628,37 @@ Comparison compareCode(std::string_view before, std::string_view after, Reading 
                beforeLexer.remaining() <= sameEnd;
     };
 
+    const auto seen = [&](Comparison comparison) {
+        comparison.sawFreePascalDifference =
+            beforeLexer.sawFreePascalDifference() || afterLexer.sawFreePascalDifference();
+        return comparison;
+    };
+
     while (!restIsSame()) {
         const Token was = beforeLexer.next();
         const Token is = afterLexer.next();
         if (was.text.empty() && is.text.empty())
-            return {std::nullopt, false, 0,
-                    beforeLexer.sawNestable() || afterLexer.sawNestable()};
-        const TokenMatch match = matchTokens(was, is);
+            return seen({});
+        TokenMatch match = matchTokens(was, is);
+        if (was.readingUnsure || is.readingUnsure) {
+            // Unless the rest of both texts is the same bytes from here, whatever the caret is.
+            if (match == TokenMatch::same) {
+                const std::size_t wasRest =
+                    before.size() - std::size_t(was.text.data() - before.data());
+                const std::size_t isRest =
+                    after.size() - std::size_t(is.text.data() - after.data());
+                if (wasRest == isRest && wasRest <= sameEnd)
+                    return seen({std::nullopt, true, wasRest});
+            }
+            match = TokenMatch::differs;
+        }
         if (match == TokenMatch::same)
             continue;
         const bool inSaved = was.text.empty() || (!is.text.empty() && is.line <= was.line);
         const Token &named = inSaved ? is : was;
         CodeChange change{named.line, inSaved,
                           shownLine(inSaved ? after : before, named.lineStart)};
-        if (reading == Reading::freePascal) {
+        if (reading.followsModeSwitches) {
             change.cause = ChangeCause::nestedComments;
             nameNestedOpen(change, before, beforeLexer, after, afterLexer);
         } else if (match == TokenMatch::differsInStringLineEnds) {
@@ -495,19 +666,33 @@ Comparison compareCode(std::string_view before, std::string_view after, Reading 
         }
         return {change};
     }
-    return {std::nullopt, true, beforeLexer.remaining(),
-            beforeLexer.sawNestable() || afterLexer.sawNestable()};
+    return seen({std::nullopt, true, beforeLexer.remaining()});
+}
+
+// Free Pascal's readings, each up to a Ctrl-Z: from its default modes, and from a mode given on
+// its command line (which differs only below a directive that switches nesting on).
+std::optional<CodeChange> compareFreePascalReadings(std::string_view before,
+                                                    std::string_view after)
+{
+    before = readText(before, freePascalReading);
+    after = readText(after, freePascalReading);
+    const std::size_t sameEnd = commonSuffix(before, after);
+    Comparison nesting = compareCode(before, after, freePascalReading, sameEnd);
+    if (nesting.change)
+        return std::move(nesting.change);
+    return compareCode(before, after, freePascalFlatReading, sameEnd).change;
 }
 
 // Delphi's reading first, so that a change both readings find is named as Delphi finds it.
-// Free Pascal's is read only where it could differ: most units hold no comment within a comment.
+// Free Pascal's is read only where it could differ: most units hold no comment within a
+// comment, no multi-line string and no Ctrl-Z.
 std::optional<CodeChange> compareBothReadings(std::string_view before, std::string_view after)
 {
     const std::size_t sameEnd = commonSuffix(before, after);
-    Comparison delphi = compareCode(before, after, Reading::delphi, sameEnd);
-    if (delphi.change || !delphi.sawNestable)
+    Comparison delphi = compareCode(before, after, delphiReading, sameEnd);
+    if (delphi.change || !delphi.sawFreePascalDifference)
         return std::move(delphi.change);
-    return compareCode(before, after, Reading::freePascal, sameEnd).change;
+    return compareFreePascalReadings(before, after);
 }
 
 // How many bytes of the body must still lie ahead when the two cut texts fall into step: no
@@ -538,11 +723,16 @@ bool startsSettleIt(std::string_view before, std::string &afterHead, std::size_t
     const auto inStep = [&](const Comparison &start) {
         return !start.change && start.restWasSame && start.sameRest >= stepMargin;
     };
-    const Comparison delphi = compareCode(beforeStart, afterStart, Reading::delphi, sameEnd);
+    const auto freePascalInStep = [&] {
+        const std::string_view was = readText(beforeStart, freePascalReading);
+        const std::string_view is = readText(afterStart, freePascalReading);
+        const std::size_t same = commonSuffix(was, is);
+        return inStep(compareCode(was, is, freePascalReading, same))
+               && inStep(compareCode(was, is, freePascalFlatReading, same));
+    };
+    const Comparison delphi = compareCode(beforeStart, afterStart, delphiReading, sameEnd);
     const bool settled =
-        inStep(delphi)
-        && (!delphi.sawNestable
-            || inStep(compareCode(beforeStart, afterStart, Reading::freePascal, sameEnd)));
+        inStep(delphi) && (!delphi.sawFreePascalDifference || freePascalInStep());
     afterHead.resize(headSize);
     return settled;
 }

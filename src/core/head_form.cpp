@@ -138,6 +138,11 @@ std::string foreignHeadStatusText(const ForeignHeadLine &foreign)
            + ". Save Unit offers to put a Copyright/ID block in front of it.";
 }
 
+std::string quotedLine(std::string_view line)
+{
+    return quoted(line);
+}
+
 void refuseForeignHead(const std::string &path, const ForeignHeadLine &foreign)
 {
     const std::string tools = toolsLineName(foreign.toolsLine);

@@ -50,6 +50,10 @@ bool isToolsOwnHead(const UnitHead &head);
 // What is wrong, without the path: "line 3 is not this tool's project line ($Workfile$)".
 std::string foreignHeadLineText(const ForeignHeadLine &foreign);
 
+// A line of a unit as a refusal quotes it: blanks trimmed, cut to 60 bytes with "..." added,
+// "an empty line" for one with nothing else.
+std::string quotedLine(std::string_view line);
+
 // The status text for a unit opened with such a head. It quotes no text of the unit, so that
 // it reads the same in every encoding.
 std::string foreignHeadStatusText(const ForeignHeadLine &foreign);

@@ -65,11 +65,20 @@ void LineReader::skipRestOfPhysicalLine()
     pos_ = lf ? std::size_t(lf - bytes_.data()) + 1 : bytes_.size();
 }
 
+void LineReader::endInput()
+{
+    // Bytes behind an end-of-file Ctrl-Z are no line, yet a NUL among them still shows a file
+    // that is no text (a PNG holds a Ctrl-Z in its first bytes and NULs after it).
+    if (!ended_)
+        noteNulBytes(bytes_.data() + pos_, bytes_.size() - pos_);
+    ended_ = true;
+}
+
 bool LineReader::next(std::string &line)
 {
     line.clear();
     if (ended_ || pos_ == bytes_.size() || bytes_[pos_] == ctrlZ) {
-        ended_ = true;
+        endInput();
         return false;
     }
     const char *start = bytes_.data() + pos_;
@@ -95,7 +104,7 @@ void LineReader::skipToEnd()
     // drops the rest of that line. So look from Ctrl-Z to Ctrl-Z instead of from line to line.
     while (!ended_) {
         if (pos_ == bytes_.size()) {
-            ended_ = true;
+            endInput();
             break;
         }
         const char *start = bytes_.data() + pos_;
@@ -107,7 +116,7 @@ void LineReader::skipToEnd()
         } else if (z == start || z[-1] == '\n') {
             // pos_ always stands at a line start here, so a mark right there starts one too.
             pos_ = std::size_t(z - bytes_.data());
-            ended_ = true;
+            endInput();
         } else {
             pos_ = std::size_t(z - bytes_.data());
             skipRestOfPhysicalLine();

@@ -41,8 +41,9 @@ public:
 
     bool startedWithByteOrderMark() const { return startedWithByteOrderMark_; }
 
-    // Whether a NUL byte stood anywhere in the input read so far, up to its end (an
-    // end-of-file Ctrl-Z included). No Pascal source holds one; a binary file nearly always does.
+    // Whether a NUL byte stood anywhere in the input read so far; once the input has ended, in
+    // the bytes behind an end-of-file Ctrl-Z too. No Pascal source holds one; a binary file
+    // nearly always does.
     bool sawNulByte() const { return sawNulByte_; }
 
     // Whether the input starts, after a byte-order mark, with a Ctrl-Z that has further bytes
@@ -59,6 +60,7 @@ public:
 private:
     explicit LineReader(std::unique_ptr<FileSnapshot> snapshot);
     void skipRestOfPhysicalLine();
+    void endInput();
     void noteNulBytes(const char *bytes, std::size_t length);
 
     std::unique_ptr<FileSnapshot> snapshot_;

@@ -27,6 +27,9 @@ enum class RefusalKind {
     foreignHead,         // line 3 or 5 is not the tool's own: the head is in another form
     unencodableCharacter,  // a character given has no form in the unit's encoding
     encodingChanged,     // another program changed the unit's encoding since it was opened
+    notPlainComments,    // a line above what the save writes is not a // comment or blank
+    ctrlZOnDisk,         // the block on disk holds a Ctrl-Z, which a save would drop
+    notPascalUnit,       // the file is no unit, program, library, package or include file
 };
 
 // A refusal: nothing was written; `line` is the line that the message names (0 for none).

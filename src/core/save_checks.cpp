@@ -2,9 +2,12 @@
 
 #include "code_guard.h"
 #include "editing_state.h"
+#include "block_format.h"
 #include "head_form.h"
+#include "plain_comments.h"
 #include "quill_error.h"
 #include "save_plan.h"
+#include "unit_kind.h"
 
 #include <algorithm>
 #include <optional>
@@ -111,7 +114,63 @@ void refuseCtrlZInBlock(std::string_view block)
                   line);
 }
 
+// Free Pascal ends a unit at a Ctrl-Z, and a read ends the line there (or the whole unit, at the
+// start of a line): a save would drop the byte and what the read skipped behind it.
+void refuseCtrlZOnDisk(std::string_view blockOnDisk)
+{
+    const auto ctrlZ = blockOnDisk.find('\x1A');
+    if (ctrlZ == std::string_view::npos)
+        return;
+    const long line = compilerLineCount(blockOnDisk.substr(0, ctrlZ + 1));
+    throw Refusal(RefusalKind::ctrlZOnDisk,
+                  "Line " + std::to_string(line)
+                      + " of the Copyright/ID block holds a Ctrl-Z byte, where Free Pascal ends"
+                        " the unit: a save would drop it and what a read skips behind it, so"
+                        " nothing was written. Remove it first.",
+                  line);
+}
+
+// The first wall, the one that needs no reading of the code at all: every line from the first
+// up to the last one the save writes is a // comment or blank, in the unit on disk and in what
+// is written. The lines below it are the same bytes on both sides (line ends aside, which the
+// code comparison looks after), and they start at the top level in both, so every compiler
+// reads them alike. The head's project and copyright lines are written by every save.
+void refuseWritingBelowOtherLines(const std::string &path, std::string_view blockOnDisk,
+                                  std::string_view newBlock)
+{
+    const long onDisk = compilerLineCount(blockOnDisk);
+    const long written = compilerLineCount(newBlock);
+    long kept = sameLastLines(blockOnDisk, newBlock);
+    kept = std::min({kept, std::max(0L, onDisk - copyrightLineNumber),
+                     std::max(0L, written - copyrightLineNumber)});
+
+    std::string_view text;
+    if (const long line = firstLineNotPlainComment(blockOnDisk, onDisk - kept, &text)) {
+        throw Refusal(RefusalKind::notPlainComments,
+                      "Line " + std::to_string(line) + " of " + path
+                          + " is not a // comment line (" + quotedLine(text)
+                          + "): a save writes only below // comment lines, so nothing was"
+                            " written. Give the unit a Copyright/ID block in front of it first"
+                            " (quillmark-cli adopt puts one there).",
+                      line);
+    }
+    refuseNewLinesNotPlain(newBlock, written - kept);
+}
+
 }  // namespace
+
+void refuseNewLinesNotPlain(std::string_view newBlock, long lineCount)
+{
+    std::string_view text;
+    if (const long line = firstLineNotPlainComment(newBlock, lineCount, &text)) {
+        throw Refusal(RefusalKind::notPlainComments,
+                      "Line " + std::to_string(line) + " of the Copyright/ID block would not be"
+                          " a // comment line (" + quotedLine(text)
+                          + "): a save writes only // comment lines, so nothing was written."
+                            " Make every line of the block a // comment.",
+                      line);
+    }
+}
 
 void refuseChangedBlock(const EditingState &state)
 {
@@ -124,13 +183,21 @@ void checkSave(const EditingState &state, SavePlan &plan, std::string_view bytes
 {
     if (const std::optional<ForeignHeadLine> foreign = foreignHeadLineOf(plan.headOnDisk))
         refuseForeignHead(state.unitPath, *foreign);
+    // A block goes in front of a unit's first line only when the file is a Pascal source.
+    if (plan.headOnDisk.unitLine == 1)
+        refuseUnlessPascalSource(bytes, true, state.unitPath);
     if (plan.blockOnDisk != state.blockOnDisk)
         refuseChangedBlock(state);
     refuseCtrlZInBlock(plan.block);
     const std::size_t bodyStart = plan.bodyStart.value_or(bytes.size());
-    refuseCodeChange(bytes.substr(0, bodyStart),
+    const std::string_view blockOnDisk = bytes.substr(0, bodyStart);
+    refuseCtrlZOnDisk(blockOnDisk);
+    // The code comparison comes first, so that a save that would change the code says where;
+    // the wall then refuses what the comparison cannot vouch for.
+    refuseCodeChange(blockOnDisk,
                      plan.bodyStart ? findCodeChangeInPlace(bytes, plan.fileHead(), bodyStart)
                                     : findCodeChange(bytes, plan.fileHead()));
+    refuseWritingBelowOtherLines(state.unitPath, blockOnDisk, plan.fileHead());
 }
 
 }  // namespace quill

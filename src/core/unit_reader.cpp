@@ -6,6 +6,7 @@
 #include "quill_error.h"
 #include "text_file.h"
 #include "unit_encoding.h"
+#include "unit_kind.h"
 #include "unit_lock.h"
 
 #include <algorithm>
@@ -51,7 +52,7 @@ void takeDefaultBlock(UnitRead &read, std::size_t headLines)
 // `whole`), the read must find the unit line on a line that ends inside them, and stands only
 // if the rest of the file holds no NUL and no Ctrl-Z; without the unit line there is no
 // telling, and the answer is no value.
-std::optional<UnitRead> readUnitFrom(std::string_view bytes, bool whole)
+std::optional<UnitRead> readUnitFrom(std::string_view bytes, bool whole, const std::string &path)
 {
     UnitRead read;
     LineReader reader(bytes);
@@ -92,11 +93,15 @@ std::optional<UnitRead> readUnitFrom(std::string_view bytes, bool whole)
     }
     // A binary file is refused before anything of it reaches the editing state.
     refuseNonTextFile(reader);
+    // So is a file that is no Pascal source, before it is given a block.
+    read.foreignHead = foreignHeadLineOf(head);
+    if ((unitLine == 1 || read.foreignHead) && !refuseUnlessPascalSource(bytes, whole, path))
+        return std::nullopt;
 
     if (unitLine == 1) {
         // The whole default block stands in the head; the change log stays empty.
         takeDefaultBlock(read, std::numeric_limits<std::size_t>::max());
-    } else if ((read.foreignHead = foreignHeadLineOf(head))) {
+    } else if (read.foreignHead) {
         // Nothing is taken from someone else's head: the state holds the block adopt would put
         // in front of it, so that what the user types goes into that block.
         takeDefaultBlock(read, copyrightLineNumber);
@@ -119,7 +124,7 @@ UnitRead readUtf16UnitFile(const std::string &path, EncodingForm form)
 {
     const FileSnapshot file(path);
     const std::string text = utf8TextOfUtf16Unit(file.bytes(), form);
-    UnitRead read = std::move(*readUnitFrom(text, true));
+    UnitRead read = std::move(*readUnitFrom(text, true, path));
     read.target = file.resolvedPath();
     read.encoding.form = form;
     return read;
@@ -132,7 +137,7 @@ UnitRead readUnitFile(const std::string &path, std::string_view codePageSetting)
         const std::optional<EncodingForm> mark = byteOrderMarkOf(start.bytes());
         if (mark == EncodingForm::utf16le || mark == EncodingForm::utf16be)
             return readUtf16UnitFile(path, *mark);
-        std::optional<UnitRead> read = readUnitFrom(start.bytes(), start.whole());
+        std::optional<UnitRead> read = readUnitFrom(start.bytes(), start.whole(), path);
         EncodingEvidence evidence;
         evidence.add(start.bytes());
         if (read && !start.restHoldsNulOrCtrlZ(&evidence)) {
@@ -142,7 +147,7 @@ UnitRead readUnitFile(const std::string &path, std::string_view codePageSetting)
         }
     }
     const FileSnapshot file(path);
-    UnitRead read = std::move(*readUnitFrom(file.bytes(), true));
+    UnitRead read = std::move(*readUnitFrom(file.bytes(), true, path));
     read.target = file.resolvedPath();
     EncodingEvidence evidence;
     evidence.add(file.bytes());

@@ -234,11 +234,33 @@ class Check(CliTest):
             "(quillmark-cli adopt puts one in front)",
             "src/sub/B.PAS:1: no Copyright/ID block: the unit line is line 1 "
             "(quillmark-cli adopt puts one in front)",
-            "src/three.pas:3: the unit ends at line 3, before this tool's copyright line "
-            "(line 5)" + FOREIGN_HEAD,
+            "src/three.pas:1: not a Pascal unit: it holds no code, so it gets no Copyright/ID "
+            "block. An include file gets one when its name ends in .inc",
         ]
         self.assertEqual(out.splitlines(), expected)
         self.assertEqual(err, "7 units: 1 in order, 5 with findings, 1 failed\n")
+
+    def test_files_that_are_no_units_and_lines_above_the_entries(self):
+        # A Delphi form (a line of it mentions units), a PNG (its first line ends in a Ctrl-Z,
+        # its NULs stand behind it) and a unit whose line 2 is no // comment, each with its rule.
+        self.write("Form1.pas", fixture("form_file.pas"))
+        self.write("logo.pas", fixture("logo_png.pas"))
+        self.write("m.pas", b"//****\n{ History }\n// P\n//\n// Copyright (c) 2024 A\n//\n"
+                            b"unit M;\nend.\n")
+        code, out, err = self.run_cli("check", "--output-format", "gcc", ".")
+        self.assertEqual(code, 1)
+        self.assertEqual(out.splitlines(), [
+            "./Form1.pas:1:1: error: not a Pascal unit: its code begins with \"object Form1: "
+            "TForm1\", not with unit, program, library or package, so it gets no Copyright/ID "
+            "block. An include file gets one when its name ends in .inc [not-a-unit]",
+            "./logo.pas:1:1: error: cannot be read: This file holds NUL bytes: it is not a "
+            "Pascal text unit [unreadable]",
+            "./m.pas:2:1: error: a save would be refused: Line 2 of ./m.pas is not a // comment "
+            "line ({ History }): a save writes only below // comment lines, so nothing was "
+            "written. Give the unit a Copyright/ID block in front of it first (quillmark-cli "
+            "adopt puts one there) [not-plain-comments]",
+        ])
+        self.assertEqual(err, "3 units: 2 with findings, 1 failed\n")
 
     def test_a_unit_in_order_exits_zero(self):
         self.write("a.pas", FULL)
@@ -456,7 +478,8 @@ class Adopt(CliTest):
             ("LF", b"{ header }\nunit A;\nend.\n", b"\n", True),
             ("CR LF", b"unit A;\r\nend.", b"\r\n", False),
             ("mixed", b"unit A;\r\nend.\n", b"\r\n", False),
-            ("lone CR kept", b"// a\rb\nunit A;\n", b"\n", True),
+            # A lone CR ends the line comment for a compiler: what follows it must be one too.
+            ("lone CR kept", b"// a\r// b\nunit A;\n", b"\n", True),
         ]
         for name, unit, end, header_follows in cases:
             with self.subTest(name):
@@ -465,6 +488,36 @@ class Adopt(CliTest):
                 self.assertEqual((code, out, err), (0, "", "1 unit: 1 adopted\n"))
                 self.assertEqual(self.read("u.pas"),
                                  default_block(end, header_follows=header_follows) + unit)
+
+    def test_a_file_that_is_no_unit_gets_no_block(self):
+        form = b"object Form1: TForm1\r\n  Caption = 'Form1'\r\nend\r\n"
+        self.write("Form1.pas", form)
+        code, out, err = self.run_cli("adopt", "Form1.pas")
+        self.assertEqual((code, out), (1, ""))
+        self.assertEqual(err, "Form1.pas:1: not a Pascal unit: its code begins with \"object "
+                              "Form1: TForm1\", not with unit, program, library or package, so "
+                              "it gets no Copyright/ID block. An include file gets one when its "
+                              "name ends in .inc\n1 unit: 1 refused\n")
+        self.assertEqual(self.read("Form1.pas"), form)
+
+    def test_a_head_of_its_own_with_other_lines_above_the_entries(self):
+        # The save of an entry is refused; adopt, the way out it names, puts a block in front,
+        # and the entry goes into that one.
+        unit = b"//****\n{ History }\n// P\n//\n// Copyright (c) 2024 A\n//\nunit M;\nend.\n"
+        self.write("m.pas", unit)
+        code, _, err = self.run_cli("entry", "--comment", "x", "m.pas")
+        self.assertEqual(code, 1)
+        self.assertEqual(err, "m.pas:2: a save would be refused: Line 2 of m.pas is not a // "
+                              "comment line ({ History }): a save writes only below // comment "
+                              "lines, so nothing was written. Give the unit a Copyright/ID block "
+                              "in front of it first (quillmark-cli adopt puts one there)\n"
+                              "1 unit: 1 refused\n")
+        self.assertEqual(self.read("m.pas"), unit)
+        self.assertEqual(self.run_cli("adopt", "m.pas")[0], 0)
+        self.assertEqual(self.run_cli("entry", "--comment", "x", "m.pas")[0], 0)
+        saved = self.read("m.pas")
+        self.assertTrue(saved.endswith(HEADER_FOLLOWS + b"\n" + unit), saved)
+        self.assertEqual(saved.count(b" x\n"), 1)
 
     def test_fields_and_byte_order_mark(self):
         self.write("u.pas", b"\xef\xbb\xbfunit A;\nend.\n")

@@ -87,7 +87,8 @@ TEST(CodeGuard, BlanksAndLineEndsAreNotCode)
         {"line ends inside a directive", "{$IF A or\nB}", "{$IF A or\r\nB}", same},
         {"line ends inside an unclosed string", "s := 'a\nb\n", "s := 'a\r\nb\r\n", same},
         {"tabs, form feeds and NUL", "a b", std::string("a\t\f\0b", 5), same},
-        {"Ctrl-Z is a blank", "a\x1A" "b", "a b", same},
+        {"Ctrl-Z is a blank to Delphi, the end to Free Pascal, where both hold it",
+         "a\x1A" "b", "a \x1A" "b", same},
         {"Ctrl-Z at the end", "end.\x1A", "end.", same},
         {"byte-order mark added", "unit A;", "\xEF\xBB\xBFunit A;", same},
         {"byte-order mark removed", "\xEF\xBB\xBFunit A;", "unit A;", same},
@@ -117,8 +118,10 @@ TEST(CodeGuard, ChangedCodeIsFound)
         {"control character moved off its string", "s := 'a'#13#10;", "s := 'a' #13#10;",
          inAfter(1, "s := 'a' #13#10;")},
         {"control character written in hex", "c := #13;", "c := #$0D;", inAfter(1, "c := #$0D;")},
-        {"comment inside an unclosed string", "s := 'abc\n// x\ny", "s := 'abc\n// y\ny",
-         inAfter(1, "s := 'abc")},
+        {"a quote left open ends at its line end", "s := 'abc\n// x\ny", "s := 'abc\n// y\ny",
+         same},
+        {"the rest of a line with a quote left open", "s := 'abc // x\ny", "s := 'abc // y\ny",
+         inAfter(1, "s := 'abc // y")},
         {"letter case", "Begin", "begin", inAfter(1, "begin")},
         {"assignment split by blanks", "a:=b", "a : = b", inAfter(1, "a : = b")},
         {"not-equal split by a blank", "a <> b", "a < > b", inAfter(1, "a < > b")},
@@ -179,14 +182,114 @@ TEST(CodeGuard, FreePascalsNestedCommentsAreReadToo)
          "(* a (*\n(* b *) x;", nested(2, false, "(* b *) x;", 1, true)},
         {"brace inside a directive", "{$DEFINE X {y} } z", "{$DEFINE X {y}} z",
          nested(1, true, "{$DEFINE X {y}} z", 1, true)},
-        {"a unit's own mode does not spare its first lines",
-         "{$mode delphi}\n{ a { b }\nx;", "{$mode delphi}\n// a // b\nx;",
-         nested(3, true, "x;", 2, false)},
+        {"a unit's own mode does not spare the lines above it",
+         "{ a { b }\n{$mode delphi}\nx;", "// a // b\n{$mode delphi}\nx;",
+         nested(2, true, "{$mode delphi}", 1, false)},
+        {"below its {$mode delphi} a unit's comments do not nest",
+         "{$mode delphi}\n{ a { b }\nx;", "{$mode delphi}\n// a // b\nx;", same},
+        {"nor below a (*$mode delphi*)", "(*$mode delphi*)\n{ a { b }\nx;",
+         "(*$mode delphi*)\n// a // b\nx;", same},
         {"a change both readings find is named as Delphi finds it", "{ a { b } y;", "x; y;",
          inAfter(1, "x; y;")},
     };
     for (const auto &c : cases)
         check(c);
+}
+
+// A caret is a pointer's mark after a name, a closing bracket or in a type, and elsewhere the
+// character made of the byte behind it, whatever that is (Free Pascal 3.2.2: `const c = ^{;`
+// compiles). Where that byte would open a comment or a string, only the parser knows which: the
+// texts must then be the same bytes from there on.
+TEST(CodeGuard, CaretCharactersAreReadBothWays)
+{
+    const Case cases[] = {
+        {"control character", "c := ^M;", "c := ^M ;", same},
+        {"the blank behind a caret is its character", "c := ^ ;", "c := ^;",
+         inAfter(1, "c := ^;")},
+        {"a caret at a line end takes the line end", "c := ^\r\n;", "c := ^\n;",
+         inAfter(1, "c := ^")},
+        {"a character and the string behind it are one", "s := ^M'a';", "s := ^M 'a';",
+         inAfter(1, "s := ^M 'a';")},
+        {"a brace behind a caret, the same bytes to the end", "// a\nc := ^{; (*\n*) x",
+         "// b\n// c\nc := ^{; (*\n*) x", same},
+        {"a brace behind a caret, an entry below it", "c := ^{; (*\n*) // }\nx",
+         "c := ^{; (*\n// y *) (*$define E*) (*\n*) // }\nx", inAfter(1, "c := ^{; (*")},
+        {"a quote behind a caret", "c := ^'; { ' }\nx", "c := ^'; { ' } y\nx",
+         inAfter(1, "c := ^'; { ' } y")},
+        {"a caret inside a string", "s := 'a'^{ x }", "s := 'a'^{ y }",
+         inAfter(1, "s := 'a'^{ y }")},
+    };
+    for (const auto &c : cases)
+        check(c);
+}
+
+// Free Pascal ends a string at its line end, in code with an error and in a branch that
+// {$IFDEF} skips without one; what stands on the next lines is read as ever.
+TEST(CodeGuard, AQuoteLeftOpenEndsAtTheLineEnd)
+{
+    const Case cases[] = {
+        {"an apostrophe in a skipped branch", "{$IFDEF N} it's\n{ ' (*\n//\n} *) {$ENDIF}\nx;",
+         "{$IFDEF N} it's\n{ ' (*\n// y } {$ENDIF} {$define E} {$IFDEF N} {\n} *) {$ENDIF}\nx;",
+         inAfter(3, "// y } {$ENDIF} {$define E} {$IFDEF N} {")},
+        {"a comment on the next line", "{$IFDEF N} it's\n{ a }\n{$ENDIF}",
+         "{$IFDEF N} it's\n{$ENDIF}", same},
+    };
+    for (const auto &c : cases)
+        check(c);
+}
+
+// Free Pascal ends a file at a Ctrl-Z (an included one too), Delphi reads it as a blank: what
+// stands behind it counts in the one reading and not in the other.
+TEST(CodeGuard, ACtrlZEndsTheTextForFreePascal)
+{
+    const auto asFreePascal = [](long line, bool inSaved, std::string text) {
+        return CodeChange{line, inSaved, std::move(text), ChangeCause::nestedComments};
+    };
+    const Case cases[] = {
+        {"dropped between two tokens", "a\x1A" "b", "a b", asFreePascal(1, true, "a b")},
+        {"dropped from a line comment", "// c\x1A\n{$define E}", "// c\n{$define E}",
+         asFreePascal(2, true, "{$define E}")},
+        {"text behind it changed", "end.\x1A junk", "end.\x1A other",
+         inAfter(1, "end.\x1A other")},
+        {"at the very end", "end.\x1A", "end.", same},
+        {"the same bytes behind it", "a\x1A" "b", "// c\na\x1A" "b", same},
+    };
+    for (const auto &c : cases)
+        check(c);
+}
+
+// {$mode} and {$modeswitch nestedcomments} switch Free Pascal's nesting of comments where they
+// stand: a unit's first lines nest (its default mode), the lines below a {$mode delphi} do not.
+TEST(CodeGuard, ModeSwitchesTakeEffectWhereTheyStand)
+{
+    const auto nested = [](long line, std::string text, long openLine) {
+        return CodeChange{line, true, std::move(text), ChangeCause::nestedComments, openLine,
+                          true};
+    };
+    const std::string head = "{ x { y } (* }\n";
+    const std::string entry = "// c } {$define E} {\n";
+    const struct {
+        const char *switchText;
+        bool nestsAfter;
+    } switches[] = {
+        {"{$mode delphi}", false},
+        {"{$MODE TP}", false},
+        {"{$mode macpas}", false},
+        {"{$modeswitch nestedcomments-}", false},
+        {"{$modeswitch nestedcomments off}", false},
+        {"{$H+,MODE ISO}", false},
+        {"{$mode objfpc}", true},
+        {"{$modeswitch nestedcomments}", true},
+        {"{$mode unknown}", true},
+    };
+    for (const auto &s : switches) {
+        const std::string before = head + s.switchText + " { {\n//\n} // *) }\nx;";
+        const std::string after = head + s.switchText + " { {\n" + entry + "} // *) }\nx;";
+        EXPECT_EQ(findCodeChange(before, after),
+                  s.nestsAfter ? std::nullopt
+                               : std::optional(nested(3, "// c } {$define E} {", 1)))
+            << s.switchText;
+    }
 }
 
 // A multi-line string opens with an odd number of quotes, three or more, at the end of a line,
@@ -313,8 +416,8 @@ TEST(CodeGuard, TheHeadCheckAnswersAsTheWholeCheck)
          inBefore(2, "unit A;")},
         {"comment opened in the head closes in the body", "// a\r\n", "{ a\r\n", body,
          "}\r\n", inBefore(2, "unit A;")},
-        {"string left open at the end takes the added line end", "// a\r\n", "// b\r\n",
-         openString, "\r\n", inAfter(5, "(* x *) y := 1 <= 2; z := 'open")},
+        {"string left open at the end ends before the added line end", "// a\r\n", "// b\r\n",
+         openString, "\r\n", same},
         {"code added to the head", "// a\r\n", "x\r\n", body, "", inAfter(1, "x")},
         {"comment nested in the head runs to the end", "// a\r\n", "{ a\r\n{ b }\r\n", body,
          "", CodeChange{2, false, "unit A;", ChangeCause::nestedComments, 2, true}},

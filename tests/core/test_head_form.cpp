@@ -363,3 +363,96 @@ TEST(OwnHead, LinesNotTheToolsOwnAreWrittenBackAsRead)
 }
 
 }  // namespace
+
+namespace {
+
+// A head of the tool's own with a line above the first entry that is not a // comment: a save
+// with an entry is refused (save_checks.h), and adopt, the way out it names, puts a block in
+// front, below which entries are saved; the old head stays in the body, byte for byte.
+TEST(OwnHead, AdoptPutsABlockInFrontOfOneWithOtherLinesAboveTheEntries)
+{
+    TempDir dir;
+    const std::string path = dir.file("Unit.pas");
+    const std::string original = rule + "\n{ History }\n// Demo\n//\n// Copyright (c) 2024 A\n"
+                                        "//\nunit Demo;\nend.\n";
+    writeBytes(path, original);
+    EditingState state = opened(path);
+    state.comment = "refused";
+    state.entryDate = std::chrono::year{2025} / 3 / 7;
+    addChangeLogEntry(state, ShortDateFormat{});
+    try {
+        saveUnitFile(state);
+        ADD_FAILURE() << "saved";
+    } catch (const Refusal &refusal) {
+        EXPECT_EQ(refusal.kind, RefusalKind::notPlainComments);
+        EXPECT_EQ(refusal.line, 2);
+    }
+    EXPECT_EQ(readBytes(path), original);
+
+    ASSERT_TRUE(adoptUnit(path, {"Demo", "2025", "Acme"}));
+    addEntryAndSave(path, "saved");
+    EXPECT_EQ(readBytes(path), rule + "\n//\n// Demo\n//\n// Copyright (c) 2025 Acme\n//\n"
+                                      "// 3/7/2025 saved\n//\n" + rule + "\n"
+                                      + std::string(ownHeaderFollowsLine) + "\n" + original);
+    // A unit whose first lines already take entries is left alone.
+    EXPECT_FALSE(adoptUnit(path, {"Demo", "2025", "Acme"}));
+}
+
+// Adopt never writes a block a later save could not write below, nor one in front of a file
+// that is no Pascal source.
+TEST(Adopt, RefusesWhatWouldNotBeAPlainBlockOrNoUnit)
+{
+    const struct {
+        const char *name;
+        std::string unit;
+        AdoptFields fields;
+        std::string failure;  // %s for the path
+        RefusalKind kind;
+    } cases[] = {
+        {"a Ctrl-Z in the company", "unit U;\r\nend.\r\n", {"P", "2025", "Acme\x1ALtd"},
+         "Line 5 of the Copyright/ID block would not be a // comment line (// Copyright (c) 2025"
+         " Acme\x1ALtd): a save writes only // comment lines, so nothing was written. Make every"
+         " line of the block a // comment.",
+         RefusalKind::notPlainComments},
+        {"a Delphi form", "object Form1: TForm1\r\n  Caption = 'Form1'\r\nend\r\n",
+         {"P", "2025", "Acme"},
+         "%s is not a Pascal unit: its code begins with \"object Form1: TForm1\", not with unit,"
+         " program, library or package, so it gets no Copyright/ID block. An include file gets"
+         " one when its name ends in .inc.",
+         RefusalKind::notPascalUnit},
+        {"a shell script", "#!/bin/sh\necho unit\n", {"P", "2025", "Acme"},
+         "%s is not a Pascal unit: its code begins with \"#!/bin/sh\", not with unit, program,"
+         " library or package, so it gets no Copyright/ID block. An include file gets one when"
+         " its name ends in .inc.",
+         RefusalKind::notPascalUnit},
+        {"an empty file", "", {"P", "2025", "Acme"},
+         "%s is not a Pascal unit: it holds no code, so it gets no Copyright/ID block. An"
+         " include file gets one when its name ends in .inc.",
+         RefusalKind::notPascalUnit},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        const std::string path = dir.file("Unit.pas");
+        writeBytes(path, c.unit);
+        std::string failure = c.failure;
+        if (const auto at = failure.find("%s"); at != std::string::npos)
+            failure.replace(at, 2, path);
+        try {
+            adoptUnit(path, c.fields);
+            ADD_FAILURE() << c.name << ": adopted";
+        } catch (const Refusal &refusal) {
+            EXPECT_EQ(refusal.what(), failure) << c.name;
+            EXPECT_EQ(refusal.kind, c.kind) << c.name;
+        }
+        EXPECT_EQ(readBytes(path), c.unit) << c.name;
+    }
+    // Named as an include file, code that is no unit gets its block.
+    TempDir dir;
+    const std::string include = dir.file("Settings.INC");
+    writeBytes(include, "MaxItems = 10;\n");
+    EXPECT_TRUE(adoptUnit(include, {"P", "2025", "Acme"}));
+    EXPECT_TRUE(
+        readBytes(include).ends_with("\n// The unit's own header follows.\nMaxItems = 10;\n"));
+}
+
+}  // namespace

@@ -250,13 +250,54 @@ const GuardCase guardCases[] = {
          + headInAnotherForm,
      RefusalKind::foreignHead},
 
-    {"a NUL byte behind an end-of-file Ctrl-Z in the line named",
-     free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\n\x1A\r\nunit" + std::string(1, '\0')
-         + " U;\r\nend.\r\n",
+    // Free Pascal ends the unit there; a read ends the line, so a save would drop what follows.
+    {"a Ctrl-Z inside a change-log line",
+     free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\n// a\x1A{$define X}\r\n"
+             "unit Demo;\r\nend.\r\n",
      nullptr,
-     "Saving would change the code on line 7 (unit): nothing was written. The unit holds a"
-     " Ctrl-Z byte or a lone carriage return, which a save drops; remove it first.",
-     RefusalKind::droppedBytes},
+     "Line 6 of the Copyright/ID block holds a Ctrl-Z byte, where Free Pascal ends the unit: a"
+     " save would drop it and what a read skips behind it, so nothing was written. Remove it"
+     " first.",
+     RefusalKind::ctrlZOnDisk},
+    {"a Ctrl-Z starting a line, the unit behind it",
+     free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\n//\r\n\x1A\r\nunit U;\r\nend.\r\n",
+     [](EditingState &state) { state.changeLog.insert(1, "// 1/1/2025 new"); },
+     "Line 7 of the Copyright/ID block holds a Ctrl-Z byte, where Free Pascal ends the unit: a"
+     " save would drop it and what a read skips behind it, so nothing was written. Remove it"
+     " first.",
+     RefusalKind::ctrlZOnDisk},
+
+    // Lines a save writes below, which no code comparison has to vouch for.
+    {"a brace comment above the new entry",
+     free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\n{ History }\r\n// 1/1/2024 old\r\n"
+             "unit Demo;\r\nend.\r\n",
+     [](EditingState &state) { state.changeLog.insert(1, "// 1/1/2025 new"); },
+     "Line 6 of %s is not a // comment line ({ History }): a save writes only below // comment"
+     " lines, so nothing was written. Give the unit a Copyright/ID block in front of it first"
+     " (quillmark-cli adopt puts one there).",
+     RefusalKind::notPlainComments},
+    {"a directive on a free line of the head",
+     rule + "\r\n{$I+}\r\n// Demo\r\n//\r\n// Copyright (c) 2024 A\r\nunit Demo;\r\nend.\r\n",
+     nullptr,
+     "Line 2 of %s is not a // comment line ({$I+}): a save writes only below // comment lines,"
+     " so nothing was written. Give the unit a Copyright/ID block in front of it first"
+     " (quillmark-cli adopt puts one there).",
+     RefusalKind::notPlainComments},
+    {"code on the first line of a program without a unit line",
+     "program P; const C = ^{; (*\r\n//\r\n// Demo\r\n//\r\n// Copyright (c) 2024 A\r\n*)\r\n"
+     "begin end.\r\n",
+     nullptr,
+     "Line 1 of %s is not a // comment line (program P; const C = ^{; (*): a save writes only"
+     " below // comment lines, so nothing was written. Give the unit a Copyright/ID block in"
+     " front of it first (quillmark-cli adopt puts one there).",
+     RefusalKind::notPlainComments},
+    {"a brace comment typed into the change log",
+     fullBlock,
+     [](EditingState &state) { state.changeLog.insert(1, "{ note }"); },
+     "Line 7 of the Copyright/ID block would not be a // comment line ({ note }): a save writes"
+     " only // comment lines, so nothing was written. Make every line of the block a //"
+     " comment.",
+     RefusalKind::notPlainComments},
     {"a change-log line holding a directive, retyped as a comment",
      free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\n//\r\n{$define Extra}\r\nunit Demo;\r\n",
      [](EditingState &state) { state.changeLog.setText("//\r\n// define Extra\r\n"); },

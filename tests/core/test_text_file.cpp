@@ -164,8 +164,9 @@ TEST(LineReader, NoteOnlyALeadingByteOrderMark)
     EXPECT_EQ(line, "x\xEF\xBB\xBF");
 }
 
-// Whether the reader saw a NUL byte, reading line by line or skipping to the end.
-TEST(LineReader, NoticesNulBytesUpToTheEndOfTheInput)
+// Whether the reader saw a NUL byte, reading line by line or skipping to the end: behind an
+// end-of-file Ctrl-Z too, where a binary file (a PNG) holds its NULs.
+TEST(LineReader, NoticesNulBytesAnywhereInTheInput)
 {
     const struct {
         const char *name;
@@ -175,7 +176,8 @@ TEST(LineReader, NoticesNulBytesUpToTheEndOfTheInput)
         {"none", "unit a;\r\nend.\r\n", false},
         {"in a line", std::string("unit a;\r\ne\0nd.\r\n", 16), true},
         {"in the rest of a line after a Ctrl-Z", std::string("a\x1a\0b\r\nc\r\n", 9), true},
-        {"after an end-of-file Ctrl-Z", std::string("unit a;\r\n\x1a\0\0\0", 13), false},
+        {"after an end-of-file Ctrl-Z", std::string("unit a;\r\n\x1a\0\0\0", 13), true},
+        {"only Ctrl-Z bytes after the end", "unit a;\r\n\x1a\x1a\x1a", false},
     };
     TempDir dir;
     for (const auto &c : cases) {

@@ -186,7 +186,8 @@ TEST(UnitFileKinds, DeviceNamedDirectlyIsRefusedAtOpenAndSave)
     EXPECT_EQ(failureOf([&] { saveUnitFile(state); }), notRegular);
 }
 
-// A lone Ctrl-Z ends an empty file: it opens as an empty unit, as any empty file does.
+// A lone Ctrl-Z ends an empty file: it opens as an empty unit, as any empty file does. A save
+// would drop the Ctrl-Z, a byte the tool did not write, and is refused.
 TEST(UnitFileKinds, ALoneCtrlZIsAnEmptyUnit)
 {
     TempDir dir;
@@ -198,6 +199,12 @@ TEST(UnitFileKinds, ALoneCtrlZIsAnEmptyUnit)
     EXPECT_EQ(state.head.count(), 0u);
     EXPECT_EQ(state.changeLog.count(), 0u);
     EXPECT_EQ(state.unitTarget, path);
+    state.changeLog.setText("// typed\r\n");
+    EXPECT_EQ(failureOf([&] { saveUnitFile(state); }),
+              "Line 1 of the Copyright/ID block holds a Ctrl-Z byte, where Free Pascal ends the"
+              " unit: a save would drop it and what a read skips behind it, so nothing was"
+              " written. Remove it first.");
+    EXPECT_EQ(readBytes(path), "\x1A");
 }
 
 // The save writes the file the open found, never one a symbolic link put in its place since,

@@ -91,8 +91,6 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"no_unit_line.pas",
                   {rule, "//", "// Script", "//", "// Copyright (c) 2020 Lone Co"},
                   {"//", "program Script;", "begin", "end."}, "Script", "2020", "Lone Co"},
-        ShapeCase{"two_lines_no_unit_line.pas", adoptedHead, adoptedChangeLog, "Project Name",
-                  currentYearText(), oldCompany, 2},
         ShapeCase{"empty.pas", {}, {}, oldProject, oldYear, oldCompany},
         ShapeCase{"brace_block.pas", adoptedHead, adoptedChangeLog, "Project Name",
                   currentYearText(), oldCompany, 3},
@@ -151,6 +149,85 @@ TEST(OpenUnit, ARefusedOpenChangesNothing)
         EXPECT_EQ(state.company, before.company) << c.fixture;
         EXPECT_EQ(state.comment, before.comment) << c.fixture;
         EXPECT_TRUE(state.blockOnDisk == before.blockOnDisk) << c.fixture;
+    }
+}
+
+// A block goes only in front of a Pascal source: the default block too, which a read gives a
+// unit without a block of its own. Anything else is refused at once, and the way an include
+// file is named lets it through.
+TEST(OpenUnit, OnlyPascalSourcesAreGivenABlock)
+{
+    const auto notAUnit = [](const std::string &fixture, const std::string &what) {
+        return fixturePath(fixture) + " is not a Pascal unit: " + what
+               + ", so it gets no Copyright/ID block. An include file gets one when its name"
+                 " ends in .inc.";
+    };
+    const struct {
+        const char *fixture;
+        std::string error;  // empty: opened with the default block
+    } cases[] = {
+        // Its first line ends in a Ctrl-Z, and NULs stand behind that.
+        {"logo_png.pas", "This file holds NUL bytes: it is not a Pascal text unit"},
+        // A line of it mentions units, which a read takes for the unit line.
+        {"form_file.pas",
+         notAUnit("form_file.pas", "its code begins with \"object Form1: TForm1\", not with"
+                                   " unit, program, library or package")},
+        {"two_lines_no_unit_line.pas", notAUnit("two_lines_no_unit_line.pas", "it holds no code")},
+        {"include_without_block.inc", ""},
+        {"unit_on_line_1.pas", ""},
+        {"brace_block.pas", ""},
+    };
+    for (const auto &c : cases) {
+        EditingState state;
+        try {
+            openUnit(state, fixturePath(c.fixture));
+            EXPECT_EQ(c.error, "") << c.fixture << " was opened";
+            EXPECT_EQ(state.project, "Project Name") << c.fixture;
+        } catch (const Refusal &refusal) {
+            EXPECT_EQ(refusal.what(), c.error) << c.fixture;
+            EXPECT_EQ(refusal.kind, RefusalKind::notPascalUnit) << c.fixture;
+        } catch (const QuillError &error) {
+            EXPECT_EQ(error.what(), c.error) << c.fixture;
+        }
+    }
+}
+
+// Program, library and package sources count as units, in any case, behind comments and
+// directives, and so does a program whose heading is left out; a word that only starts like one
+// does not.
+TEST(OpenUnit, CodeMayBeginWithAnySourceWord)
+{
+    const struct {
+        const char *name;
+        std::string text;
+        bool opens;
+    } cases[] = {
+        {"program", "program Tool;\r\nbegin\r\nend.\r\n", true},
+        {"library behind a brace comment", "{ licence }\r\nLIBRARY Plugin;\r\nend.\r\n", true},
+        {"package behind a directive and a paren comment",
+         "{$mode objfpc}(* a\r\n b *)\r\npackage Widgets;\r\nend.\r\n", true},
+        {"unit behind a byte-order mark and a line comment",
+         "\xEF\xBB\xBF// note\r\n\tunit U;\r\nend.\r\n", true},
+        {"a program without its heading", "{ demo }\r\nuses SysUtils;\r\nbegin\r\nend.\r\n", true},
+        {"unit behind a comment with one inside, as Free Pascal nests them",
+         "{ a { b } c }\r\nunit U;\r\nend.\r\n", true},
+        {"unit behind a comment with an opener inside, as Delphi reads it",
+         "{ a { b }\r\nunit U;\r\nend.\r\n", true},
+        {"a word that starts like one", "{ a }\r\nprogrammer := 1;\r\nunit U;\r\n", false},
+        {"code behind a lone CR ending a line comment", "// a\rb\nunit A;\n", false},
+    };
+    for (const auto &c : cases) {
+        test::TempDir dir;
+        const std::string path = dir.file("X.pas");
+        test::writeBytes(path, c.text);
+        EditingState state;
+        try {
+            openUnit(state, path);
+            EXPECT_TRUE(c.opens) << c.name << " was opened";
+        } catch (const Refusal &refusal) {
+            EXPECT_FALSE(c.opens) << c.name << ": " << refusal.what();
+            EXPECT_EQ(refusal.kind, RefusalKind::notPascalUnit) << c.name;
+        }
     }
 }
 
@@ -260,7 +337,8 @@ TEST(OpenUnit, ALargeUnitReadsAsAWholeReadWould)
          longChangeLog.size()},
         {"NUL far down the body", head + body + "end.\0\r\n"s, "This file holds NUL bytes: it is"
          " not a Pascal text unit", 0},
-        {"Ctrl-Z ending the unit far down, NUL behind it", head + body + "\x1A\0junk"s, "", 0},
+        {"Ctrl-Z ending the unit far down, NUL behind it", head + body + "\x1A\0junk"s,
+         "This file holds NUL bytes: it is not a Pascal text unit", 0},
         {"NUL in a line cut by a Ctrl-Z far down", head + body + "end.\x1Ajunk\0\r\n"s,
          "This file holds NUL bytes: it is not a Pascal text unit", 0},
     };

@@ -189,12 +189,16 @@ TEST(saveUnit, ByteOrderMarkBehindALoneCrIsRefused)
     EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath("bom_after_lone_cr.pas")));
 }
 
-// The first mark is the file's; a second one right behind it is a byte of line 1 and stays.
+// The first mark is the file's; a second one right behind it is a byte of line 1, which is then
+// no // comment line to a compiler: a save writes nothing below it, and the bytes stay.
 TEST(saveUnit, SecondByteOrderMarkIsKeptAsPartOfLineOne)
 {
     TempDir dir;
     OpenedUnit unit = openCopy(dir.path(), "bom_twice.pas");
-    saveUnit(unit.state, unit.settingsPath);
+    EXPECT_EQ(saveFailure(unit.state, unit.settingsPath),
+              "Line 1 of " + unit.path + " is not a // comment line (\xEF\xBB\xBF//): a save"
+              " writes only below // comment lines, so nothing was written. Give the unit a"
+              " Copyright/ID block in front of it first (quillmark-cli adopt puts one there).");
     EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath("bom_twice.pas")));
 }
 
@@ -489,8 +493,7 @@ TEST_P(SecondSave, WritesTheUnitOnceAgain)
 INSTANTIATE_TEST_SUITE_P(Units, SecondSave,
                          testing::Values("full_block.pas", "unit_on_line_1.pas",
                                          "own_head_brace_lines.pas", "no_unit_line.pas",
-                                         "bom_full_block.pas", "changelog_mentions_units.pas",
-                                         "bom_twice.pas"),
+                                         "bom_full_block.pas", "changelog_mentions_units.pas"),
                          [](const testing::TestParamInfo<const char *> &info) {
                              const std::string name = info.param;
                              return name.substr(0, name.find('.'));
@@ -533,16 +536,27 @@ TEST(SecondSave, KeepsWhatTheUserEditedInTheSavedBlock)
     std::string text = unit.state.changeLog.text();
     const std::string entry = "// 12/01/2024 Second entry";
     text.replace(text.find(entry), entry.size(), "// 12/01/2024 Second entry, reworded");
-    // Line 1 is free: whatever comment it holds is written again.
+    // Line 1 is free: whatever // comment it holds is written again. Any other text there would
+    // stand above what a save writes, and is refused.
     const std::string rule = "//" + std::string(78, '*');
-    text.replace(0, rule.size(), "{ rule }");
+    const std::string firstSaved = readBytes(unit.path);
+    std::string braced = text;
+    braced.replace(0, rule.size(), "{ rule }");
+    EditingState attempt = unit.state;
+    attempt.changeLog.setText(braced);
+    EXPECT_EQ(saveFailure(attempt, unit.settingsPath),
+              "Line 1 of the Copyright/ID block would not be a // comment line ({ rule }): a save"
+              " writes only // comment lines, so nothing was written. Make every line of the block"
+              " a // comment.");
+    EXPECT_EQ(readBytes(unit.path), firstSaved);
+    text.replace(0, rule.size(), "// rule");
     unit.state.changeLog.setText(text);
 
     saveUnit(unit.state, unit.settingsPath);
 
     std::string expected = readBytes(fixturePath("full_block_saved.pas"));
     expected.replace(expected.find(entry), entry.size(), "// 12/01/2024 Second entry, reworded");
-    expected.replace(0, rule.size(), "{ rule }");
+    expected.replace(0, rule.size(), "// rule");
     EXPECT_EQ(readBytes(unit.path), expected);
 }
 

@@ -456,6 +456,14 @@ void TestDesktopWindow::refusalsKeepTheCoresWordsInEnglish()
         {RefusalKind::blockChangedElsewhere, 0,
          "The Copyright/ID block of /u/Foo.pas was changed by another program since it was "
          "opened. Open it again."},
+        {RefusalKind::notPlainComments, 6,
+         "Line 6 of /u/Foo.pas is not a // comment line ({ History }): a save writes only "
+         "below // comment lines, so nothing was written. Give the unit a Copyright/ID block "
+         "in front of it first (quillmark-cli adopt puts one there)."},
+        {RefusalKind::notPascalUnit, 0,
+         "/u/Form1.pas is not a Pascal unit: its code begins with \"object Form1: TForm1\", "
+         "not with unit, program, library or package, so it gets no Copyright/ID block. An "
+         "include file gets one when its name ends in .inc."},
         // Words this window does not know are shown as the core wrote them.
         {RefusalKind::codeChange, 5,
          "Adopting would change the code on line 5 (x): nothing was written."},

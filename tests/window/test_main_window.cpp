@@ -65,6 +65,7 @@ private slots:
     void openOffersTheLastChosenFile();
     void cancelledOpenChangesNothing();
     void openedFileThatVanishedIsReported();
+    void filesThatAreNoUnitsAreNotOpened();
     void addCommentPutsEntryBelowFirstLine();
     void addCommentOnEmptyEditorOnlySetsStatus();
     void addCommentRefusesAnEntryHoldingUnit();
@@ -408,6 +409,32 @@ void TestMainWindow::openedFileThatVanishedIsReported()
     QCOMPARE(windows.dialogs.messages.constFirst().caption, QString("Quillmark"));
     // Nothing was opened, so a save still has no unit to write.
     QCOMPARE(QString::fromStdString(form.editingState().unitPath), QString());
+}
+
+// A Delphi form and a PNG named .pas are refused at the open, before a block could be offered
+// for them; the unit open before stays open.
+void TestMainWindow::filesThatAreNoUnitsAreNotOpened()
+{
+    StartedWindows windows;
+    const MainWindow &form = *windows.Form1;
+    const QString unit = openFixture(windows, "full_block.pas");
+    const QString formFile = folder.filePath("Form1.pas");
+    const QString png = folder.filePath("logo.pas");
+    writeFile(formFile, fixtureBytes("form_file.pas"));
+    writeFile(png, fixtureBytes("logo_png.pas"));
+    for (const QString &path : {formFile, png}) {
+        windows.dialogs.nextChoice = path;
+        clickButton(form, "btnOpen");
+    }
+    QCOMPARE(windows.dialogs.errors(),
+             QStringList({formFile + " is not a Pascal unit: its code begins with \"object Form1:"
+                                     " TForm1\", not with unit, program, library or package,"
+                                     " so it gets no Copyright/ID block. An include file gets"
+                                     " one when its name ends in .inc.",
+                          "This file holds NUL bytes: it is not a Pascal text unit."}));
+    QCOMPARE(QString::fromStdString(form.editingState().unitPath), unit);
+    QCOMPARE(control<QLineEdit>(form, "edtProj")->text(), QString("Quillmark Demo"));
+    QCOMPARE(fixtureBytes("form_file.pas"), readFile(formFile));
 }
 
 void TestMainWindow::addCommentPutsEntryBelowFirstLine()

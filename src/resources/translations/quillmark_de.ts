@@ -213,6 +213,38 @@
         <source>The Copyright/ID block of %1 was changed by another program since it was opened. Open it again.</source>
         <translation>Der Copyright/ID-Block von %1 wurde seit dem Öffnen von einem anderen Programm geändert. Öffnen Sie die Unit erneut.</translation>
     </message>
+    <message>
+        <source>Line %1 of %2 is not a // comment line (%3): a save writes only below // comment lines, so nothing was written. Give the unit a Copyright/ID block in front of it first (quillmark-cli adopt puts one there).</source>
+        <translation>Zeile %1 von %2 ist keine //-Kommentarzeile (%3): Gespeichert wird nur unterhalb von //-Kommentarzeilen, daher wurde nichts geschrieben. Geben Sie der Unit zuerst einen Copyright/ID-Block davor (quillmark-cli adopt setzt einen dorthin).</translation>
+    </message>
+    <message>
+        <source>Line %1 of the Copyright/ID block would not be a // comment line (%2): a save writes only // comment lines, so nothing was written. Make every line of the block a // comment.</source>
+        <translation>Zeile %1 des Copyright/ID-Blocks wäre keine //-Kommentarzeile (%2): Gespeichert werden nur //-Kommentarzeilen, daher wurde nichts geschrieben. Machen Sie jede Zeile des Blocks zu einem //-Kommentar.</translation>
+    </message>
+    <message>
+        <source>Line %1 of the Copyright/ID block holds a Ctrl-Z byte, where Free Pascal ends the unit: a save would drop it and what a read skips behind it, so nothing was written. Remove it first.</source>
+        <translation>Zeile %1 des Copyright/ID-Blocks enthält ein Strg-Z-Byte, an dem Free Pascal die Unit beendet: Beim Speichern fielen es und das, was das Lesen dahinter überspringt, weg, daher wurde nichts geschrieben. Entfernen Sie es zuerst.</translation>
+    </message>
+    <message>
+        <source>%1 is not a Pascal unit: its code begins with &quot;%2&quot;, not with unit, program, library or package, so it gets no Copyright/ID block. An include file gets one when its name ends in .inc.</source>
+        <translation>%1 ist keine Pascal-Unit: Der Code darin beginnt mit „%2“, nicht mit unit, program, library oder package, daher bekommt sie keinen Copyright/ID-Block. Eine Include-Datei bekommt einen, wenn ihr Name auf .inc endet.</translation>
+    </message>
+    <message>
+        <source>%1 is not a Pascal unit: it holds no code, so it gets no Copyright/ID block. An include file gets one when its name ends in .inc.</source>
+        <translation>%1 ist keine Pascal-Unit: Die Datei enthält keinen Code, daher bekommt sie keinen Copyright/ID-Block. Eine Include-Datei bekommt einen, wenn ihr Name auf .inc endet.</translation>
+    </message>
+    <message>
+        <source>The character &quot;%1&quot; cannot be saved in this unit&apos;s encoding (%2) on line %3: nothing was written.</source>
+        <translation>Das Zeichen „%1“ kann in der Codierung dieser Unit (%2) nicht gespeichert werden (Zeile %3): Es wurde nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>The character &quot;%1&quot; cannot be saved in this unit&apos;s encoding (%2): nothing was written.</source>
+        <translation>Das Zeichen „%1“ kann in der Codierung dieser Unit (%2) nicht gespeichert werden: Es wurde nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>Another program changed the encoding of %1 from %2 to %3 since it was opened: nothing was written. Open it again.</source>
+        <translation>Ein anderes Programm hat die Codierung von %1 seit dem Öffnen von %2 in %3 geändert: Es wurde nichts geschrieben. Öffnen Sie die Unit erneut.</translation>
+    </message>
 </context>
 <context>
     <name>UserDialogs</name>
