@@ -167,15 +167,6 @@ void checkAfterParsing(Parsed &parsed)
                              + "\" must be the year to extend to (YYYY)"};
         }
     }
-    if (arguments.subcommand == Subcommand::Entry) {
-        // Refused once here rather than once for every unit; the date text, which may differ
-        // from unit to unit, is looked at again with each.
-        try {
-            quill::refuseEntryEndingTheChangeLog({}, quill::asOneLine(arguments.comment));
-        } catch (const quill::Refusal &refusal) {
-            throw UsageError{"--comment: " + std::string(refusal.what())};
-        }
-    }
     if (arguments.date && !parseDate(*arguments.date))
         throw UsageError{"--date: \"" + *arguments.date + "\" is not a date (YYYY-MM-DD)"};
     if (arguments.changedSince && arguments.changedSince->starts_with('-'))

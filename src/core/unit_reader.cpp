@@ -8,7 +8,6 @@
 #include "unit_lock.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 namespace quill {
@@ -30,10 +29,12 @@ struct UnitRead {
 
 // The block a unit without one of the tool's own gets, with the project and year it starts
 // with. The head holds its first `headLines` lines, the change log the rest.
-void takeDefaultBlock(UnitRead &read, std::size_t headLines)
+void takeDefaultBlock(UnitRead &read, std::size_t headLines, const NewBlockFields &newBlock)
 {
-    read.project = std::string(defaultProjectName);
+    read.project = asOneLine(newBlock.project.value_or(std::string(defaultProjectName)));
     read.year = currentYearText();
+    if (newBlock.company)
+        read.company = asOneLine(*newBlock.company);
     read.head.clear();
     read.changeLog.clear();
     std::size_t index = 0;
@@ -49,7 +50,8 @@ void takeDefaultBlock(UnitRead &read, std::size_t headLines)
 // `whole`), the read must find the unit line on a line that ends inside them, and stands only
 // if the rest of the file holds no NUL and no Ctrl-Z; without the unit line there is no
 // telling, and the answer is no value.
-std::optional<UnitRead> readUnitFrom(std::string_view bytes, bool whole)
+std::optional<UnitRead> readUnitFrom(std::string_view bytes, bool whole,
+                                     const NewBlockFields &newBlock)
 {
     UnitRead read;
     LineReader reader(bytes);
@@ -92,12 +94,13 @@ std::optional<UnitRead> readUnitFrom(std::string_view bytes, bool whole)
     refuseNonTextFile(reader);
 
     if (unitLine == 1) {
-        // The whole default block stands in the head; the change log stays empty.
-        takeDefaultBlock(read, std::numeric_limits<std::size_t>::max());
+        // The default block's lines after its head are the change log, so that the first
+        // entry has a line to go below.
+        takeDefaultBlock(read, copyrightLineNumber, newBlock);
     } else if ((read.foreignHead = foreignHeadLineOf(head))) {
         // Nothing is taken from someone else's head: the state holds the block adopt would put
         // in front of it, so that what the user types goes into that block.
-        takeDefaultBlock(read, copyrightLineNumber);
+        takeDefaultBlock(read, copyrightLineNumber, newBlock);
     } else if (lineNumber > 0) {
         read.project = projectNameFrom(head.line3);
         auto [year, company] = yearAndCompanyFrom(head.line5);
@@ -111,18 +114,18 @@ std::optional<UnitRead> readUnitFrom(std::string_view bytes, bool whole)
 // then it is read whole.
 constexpr std::size_t keptUnitStart = 8 * 1024 * 1024;
 
-UnitRead readUnitFile(const std::string &path)
+UnitRead readUnitFile(const std::string &path, const NewBlockFields &newBlock)
 {
     {
         FileStart start(path, keptUnitStart);
-        std::optional<UnitRead> read = readUnitFrom(start.bytes(), start.whole());
+        std::optional<UnitRead> read = readUnitFrom(start.bytes(), start.whole(), newBlock);
         if (read && !start.restHoldsNulOrCtrlZ()) {
             read->target = start.resolvedPath();
             return std::move(*read);
         }
     }
     const FileSnapshot file(path);
-    UnitRead read = std::move(*readUnitFrom(file.bytes(), true));
+    UnitRead read = std::move(*readUnitFrom(file.bytes(), true, newBlock));
     read.target = file.resolvedPath();
     return read;
 }
@@ -131,10 +134,15 @@ UnitRead readUnitFile(const std::string &path)
 
 void openUnit(EditingState &state, const std::string &path)
 {
+    openUnit(state, path, NewBlockFields{});
+}
+
+void openUnit(EditingState &state, const std::string &path, const NewBlockFields &newBlock)
+{
     // Never a unit that another save is writing in place; one that a stopped save left
     // halfway gets its old content back first.
     const UnitLock lock(path, Links::follow, UnitLock::Purpose::open);
-    UnitRead read = readUnitFile(path);
+    UnitRead read = readUnitFile(path, newBlock);
 
     state.unitPath = path;
     state.head = std::move(read.head);

@@ -82,7 +82,13 @@ QString refusalReport(const quill::Refusal &refusal)
     // lengths a translation by shape cannot yet follow.
     case quill::RefusalKind::nestedComments:
     case quill::RefusalKind::stringLineEnds:
-    case quill::RefusalKind::unitWordInEntry:
+    case quill::RefusalKind::noChangeLogLine: {
+        const char *whole = QT_TRANSLATE_NOOP(
+            "Refusal", "The Copyright/ID block has no change-log line below its fifth line to "
+                       "put the entry under: nothing was added. Type a // line into the change "
+                       "log first.");
+        return text == QLatin1String(whole) ? translated(whole) : text;
+    }
     case quill::RefusalKind::unitBusy:
     case quill::RefusalKind::interruptedSaveChangedSince:
     case quill::RefusalKind::foreignHead:

@@ -329,23 +329,33 @@ class Entry(CliTest):
         march = "\u043c\u0430\u0440\u0442\u0430"
         self.assertIn(("// 7 %s 2026 x\r\n" % march).encode(), self.read("x.pas"))
 
-    def test_an_entry_holding_unit_is_refused_before_anything_is_written(self):
-        # The next read would end the change log at such an entry.
+    def test_entries_naming_a_unit_are_taken_and_read_back(self):
+        # An entry is a // comment, which never ends the change log: the next entry goes in
+        # below the change log's first line and the older ones stay in the change log.
         self.write("a.pas", FULL)
-        then = ('", which would end the change log at this entry when the unit is read '
-                'again: nothing was added. ')
-        code, out, err = self.run_cli("entry", "--comment", "Fixed the unit tests", "a.pas")
-        self.assertEqual((code, out), (2, ""))
-        self.assertTrue(err.startswith(
-            'quillmark-cli: --comment: The comment "Fixed the unit tests" holds the word '
-            '"unit' + then + 'Reword it (for example "module").\nusage: '), err)
-        # The date text is tested with each unit, on the whole entry line as the reader does.
-        code, out, err = self.run_cli("entry", "--comment", "release", "--date", "2026-03-07",
-                                      "--date-format", "'Community' d/m", "a.pas")
-        self.assertEqual((code, out), (1, ""))
-        self.assertEqual(err, 'a.pas: The date "Community 7/3" holds the word "Community'
-                              + then + 'Choose a date format without it.\n1 unit: 1 refused\n')
-        self.assertEqual(self.read("a.pas"), FULL)
+        cases = [  # comment, date format, entry line
+            ("Fixed the unit tests", None, b"// 3/7/2026 Fixed the unit tests"),
+            ("release", "'Community' d/m", b"// Community 7/3 release"),
+            ("Help the COMMUNITY", None, b"// 3/7/2026 Help the COMMUNITY"),
+        ]
+        entries = b""
+        for comment, pattern, line in cases:
+            with self.subTest(comment=comment):
+                arguments = ["entry", "--comment", comment, "--date", "2026-03-07", "a.pas"]
+                if pattern:
+                    arguments[1:1] = ["--date-format", pattern]
+                env = dict(self.env, LC_ALL="en_US.UTF-8", LANG="en_US.UTF-8")
+                code, out, err = self.run_cli(*arguments, env=env)
+                self.assertEqual((code, out, err), (0, "", "1 unit: 1 changed\n"))
+                entries = line + b"\r\n" + entries
+                self.assertEqual(self.read("a.pas"),
+                                 FULL.replace(b"//\r\n// 1/1/2020", b"//\r\n" + entries
+                                              + b"// 1/1/2020"))
+        code, out, _ = self.run_cli("show", "--json", "a.pas")
+        self.assertEqual(code, 0)
+        self.assertEqual(json.loads(out)[0]["changelog"],
+                         ["//", "// 3/7/2026 Help the COMMUNITY", "// Community 7/3 release",
+                          "// 3/7/2026 Fixed the unit tests", "// 1/1/2020 first"])
 
     def test_a_unit_without_a_block_gets_the_block_and_the_entry_in_one_save(self):
         self.write("b.pas", NO_BLOCK_LF)
