@@ -68,7 +68,7 @@ void TestAboutBox::aboutShowsTheProductModally()
         QCOMPARE(box.Panel1->frameShape(), QFrame::Box);
         QCOMPARE(box.Panel1->frameShadow(), QFrame::Sunken);
         QCOMPARE(box.ProductName->text(), QString("Quillmark"));
-        QCOMPARE(box.Version->text(), QString());
+        QCOMPARE(box.Version->text(), QString("Version " QUILLMARK_VERSION));
         QCOMPARE(box.Copyright->text(), QString("Copyright (c) 2026 Quillmark developers"));
         QCOMPARE(box.Comments->text(), QString("Copyright/ID block comment tool"));
         QVERIFY(box.Comments->wordWrap());
