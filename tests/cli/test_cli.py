@@ -193,7 +193,9 @@ class Show(CliTest):
         self.assertEqual(out, "a.pas\n  project: Proj\n  year:    2019\n  company: Acme Ltd\n"
                               "  change log:\n    //\n    // 1/1/2020 first\n"
                               "b.pas\n  project: Project Name\n  year:    %d\n  company: \n"
-                              "  change log: none\n" % THIS_YEAR)
+                              # the default block's change log, which its first entry goes into
+                              "  change log:\n    //\n    //\n    %s\n"
+                              % (THIS_YEAR, RULE.decode()))
         self.assertEqual(err, "2 units: 2 read\n")
 
     def test_json_parses_and_carries_errors(self):
@@ -334,18 +336,15 @@ class Entry(CliTest):
         # below the change log's first line and the older ones stay in the change log.
         self.write("a.pas", FULL)
         cases = [  # comment, date format, entry line
-            ("Fixed the unit tests", None, b"// 3/7/2026 Fixed the unit tests"),
+            ("Fixed the unit tests", "m/d/yyyy", b"// 3/7/2026 Fixed the unit tests"),
             ("release", "'Community' d/m", b"// Community 7/3 release"),
-            ("Help the COMMUNITY", None, b"// 3/7/2026 Help the COMMUNITY"),
+            ("Help the COMMUNITY", "m/d/yyyy", b"// 3/7/2026 Help the COMMUNITY"),
         ]
         entries = b""
         for comment, pattern, line in cases:
             with self.subTest(comment=comment):
-                arguments = ["entry", "--comment", comment, "--date", "2026-03-07", "a.pas"]
-                if pattern:
-                    arguments[1:1] = ["--date-format", pattern]
-                env = dict(self.env, LC_ALL="en_US.UTF-8", LANG="en_US.UTF-8")
-                code, out, err = self.run_cli(*arguments, env=env)
+                code, out, err = self.run_cli("entry", "--date-format", pattern, "--comment",
+                                              comment, "--date", "2026-03-07", "a.pas")
                 self.assertEqual((code, out, err), (0, "", "1 unit: 1 changed\n"))
                 entries = line + b"\r\n" + entries
                 self.assertEqual(self.read("a.pas"),
@@ -1028,6 +1027,29 @@ class SettingsFile(CliTest):
         self.run_cli("set", "--project", "P2", "src/b.pas")
         self.assertEqual(self.read("src/b.pas"),
                          FULL.replace(b"Acme Ltd", b"Old Co").replace(b"// Proj", b"// P2"))
+
+    def test_only_the_users_own_tree_counts(self):
+        # A file every user may write is skipped and named; the unit gets the defaults.
+        self.write("top/.quillmark.ini", b"[quillmark]\ncompany = Mallory Inc\n"
+                                         b"extensions = pas, sh\n")
+        self.write("top/repo/.quillmark.ini", b"[quillmark]\ncompany = Acme Ltd\n")
+        self.write("top/repo/src/a.pas", FULL)
+        planted = os.path.join(self.dir, "top", "repo", ".quillmark.ini")
+        os.chmod(planted, 0o666)
+        code, out, err = self.run_cli("check", "top/repo/src")
+        self.assertEqual(out, "")
+        # The planted file is skipped; the search goes on up, to the file naming "sh".
+        self.assertEqual(code, 2)
+        top = os.path.abspath(os.path.join(self.dir, "top", ".quillmark.ini"))
+        self.assertEqual(err, "quillmark-cli: %s: extensions: \"sh\" is not a Pascal source; "
+                              "the key may name only pas, pp, p, inc, dpr, dpk and lpr.\n" % top)
+        # The top of a work tree ends the search: the file above it is never read.
+        os.mkdir(os.path.join(self.dir, "top", "repo", ".git"))
+        code, out, err = self.run_cli("check", "--company", "Acme Ltd", "top/repo/src")
+        self.assertEqual((code, out), (0, ""))
+        self.assertEqual(err, "quillmark-cli: warning: Skipped the settings file %s: may be "
+                              "written by every user.\n1 unit: 1 in order\n"
+                              % os.path.abspath(planted))
 
     def test_config_names_each_value_and_its_file(self):
         self.tree_with_settings()

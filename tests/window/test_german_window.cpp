@@ -50,7 +50,7 @@ void TestGermanWindow::captionsSpeakGerman_data()
     QTest::newRow("Label2") << "Label2" << "&Projekt:";
     QTest::newRow("Label3") << "Label3" << "&Jahr:";
     QTest::newRow("Label4") << "Label4" << "&Firma:";
-    QTest::newRow("LabelDate") << "LabelDate" << "&Datum:";
+    QTest::newRow("LabelDate") << "LabelDate" << "Da&tum:";
     QTest::newRow("menuHelp") << "menuHelp" << "&Hilfe";
     QTest::newRow("actionManual") << "actionManual" << "&Handbuch";
     QTest::newRow("Label5") << "Label5" << u"&Kommentar für das Änderungsprotokoll:"_qs;

@@ -54,8 +54,8 @@
         <translation>Die gespeicherte Unit, zur Durchsicht: Ihr Rumpf wird so gespeichert, wie er in der Datei steht; bearbeiten Sie hier nur das Änderungsprotokoll.</translation>
     </message>
     <message>
-        <source>&amp;Date:</source>
-        <translation>&amp;Datum:</translation>
+        <source>Da&amp;te:</source>
+        <translation>Da&amp;tum:</translation>
     </message>
     <message>
         <source>User&apos;s &amp;Manual</source>
