@@ -143,9 +143,12 @@ bool isOwnLine(std::string_view line, std::size_t number)
 }
 
 // Whether line `number` (from 1) starts the unit's body: it names "unit" in any ASCII letter
-// case, and is no // comment (which the tool's own lines are).
+// case, and is no // comment (which the tool's own lines are), or it is the line adopt puts in
+// front of a unit's own header.
 bool opensBody(std::string_view line, std::size_t /*number*/)
 {
+    if (line == "// The unit's own header follows.")
+        return true;
     const std::size_t text = line.find_first_not_of(" \t");
     if (text != std::string_view::npos && line.substr(text, 2) == "//")
         return false;

@@ -20,11 +20,6 @@ struct AdoptFields {
     std::string company;
 };
 
-// The line adopt puts between the block it adds and the unit's own header, so that a reader
-// sees where the tool's lines end. Being a // comment it does not end the block: the old header
-// below it stands in the change log up to the unit line, and a save writes it back byte for
-// byte; entries go in above it, below the change log's first line.
-inline constexpr std::string_view ownHeaderFollowsLine = "// The unit's own header follows.";
 
 // The lines adopt puts in front of a unit: the default block with the fields given, and the
 // line above when the unit has a header of its own (its first line is not its unit line).

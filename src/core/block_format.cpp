@@ -28,6 +28,8 @@ bool isLineComment(std::string_view line)
 
 bool isUnitLine(std::string_view line)
 {
+    if (line == ownHeaderFollowsLine)
+        return true;
     if (isLineComment(line))
         return false;
     // The word can only start where a "u" or "U" stands; the library's byte search finds those

@@ -21,10 +21,15 @@ inline constexpr std::string_view defaultProjectName = "Project Name";
 bool isToolsProjectLine(std::string_view line);
 bool isToolsCopyrightLine(std::string_view line);
 
+// The line adopt puts between the block it adds and the unit's own header. It is the tool's
+// own line and starts the body, exactly as written: the old header below it is body text, which
+// every save copies byte for byte, and never part of the change log that saves rewrite.
+inline constexpr std::string_view ownHeaderFollowsLine = "// The unit's own header follows.";
+
 // The first line of a unit that mentions "unit" in any letter case starts its body, unless the
 // line is a // comment (its text begins, after blanks, with "//"): no compiler takes a comment
 // for the start of a unit, and change-log entries about a community or unit tests must not end
-// the change log.
+// the change log. adopt's ownHeaderFollowsLine is the one // line that starts the body.
 bool isUnitLine(std::string_view line);
 
 // Whether `line` begins, after blanks, with "//".

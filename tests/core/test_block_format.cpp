@@ -28,6 +28,8 @@ TEST(BlockFormat, UnitLineIsAnyLineButALineCommentMentioningUnitInAnyCase)
         {"{ units of measure }", true},
         {"(* unit *)", true},
         {"\tunit Foo; // the unit", true},
+        {"// The unit's own header follows.", true},
+        {"// The unit's own header follows. ", false},
         {"program Foo;", false},
         {"// un it", false},
         {"uni", false},

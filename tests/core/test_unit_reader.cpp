@@ -109,14 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {rule, "//", "// Log", "//", "// Copyright (c) 2023 Log Ltd"},
                   {"//", "// 01/02/2024 added unit tests", "// 01/01/2024 start", rule}, "Log",
                   "2023", "Log Ltd"},
-        // The line adopt put in front of the unit's own header ended the block once; now the
-        // block runs on to the unit line, the old header in its change log as it stands.
+        // The line adopt puts in front of the unit's own header starts the body: that header
+        // stays the unit's own text, never the change log's.
         ShapeCase{"foreign_vcs_keywords_adopted.pas",
                   {rule, "//", "// Indy Demo", "//", "// Copyright (c) 2025 Acme Ltd"},
-                  {"//", "// 3/7/2025 adopted", "//", rule, "// The unit's own header follows.",
-                   "{", "  $Project$", "  $Workfile$", "  $Revision$", "  $DateUTC$", "  $Id$",
-                   "", "  This file is part of the Indy (Internet Direct) project.", "}"},
-                  "Indy Demo", "2025", "Acme Ltd"},
+                  {"//", "// 3/7/2025 adopted", "//", rule}, "Indy Demo", "2025", "Acme Ltd"},
         ShapeCase{"ctrl_z_ends_input.pas",
                   {rule, "//", "// Zed", "//", "// Copyright (c) 2024 Zed Co"},
                   {"//", "// 01/01/2024 before"}, "Zed", "2024", "Zed Co"}),

@@ -616,8 +616,9 @@ TEST(SecondSave, RefusesWhatTheEditorChangedInTheBody)
 }
 
 // Units written when any line naming "unit" ended the block: their block now runs on to the
-// real unit line, and the lines between are kept byte for byte by a save, with an entry put in
-// below the change log's first line and nothing else changed.
+// real unit line (or to the line adopt put in front of a unit's own header), and the lines
+// between are kept byte for byte by a save, with an entry put in below the change log's first
+// line and nothing else changed.
 TEST(OldRuleUnits, SaveKeepsTheLinesUpToTheRealUnitLine)
 {
     const struct {
@@ -629,7 +630,7 @@ TEST(OldRuleUnits, SaveKeepsTheLinesUpToTheRealUnitLine)
         {"changelog_mentions_units.pas", "// Copyright (c) 2023 Log Ltd\r\n//\r\n",
          "// 01/02/2024 added unit tests", "//" + std::string(78, '*')},
         {"foreign_vcs_keywords_adopted.pas", "// Copyright (c) 2025 Acme Ltd\r\n//\r\n",
-         "// 3/7/2025 adopted", "}"},
+         "// 3/7/2025 adopted", "//" + std::string(78, '*')},
     };
     for (const auto &c : cases) {
         TempDir dir;
