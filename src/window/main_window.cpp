@@ -119,6 +119,10 @@ MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
                                  + 2 * buttonCaptionPadding;
         button->setFixedWidth(std::max(button->minimumWidth(), captionWidth));
     }
+    // Columns of a change log line up, as in the IDE the unit comes from.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(formFontPixels + 1);
+    ui->Memo1->setFont(fixed);
     // The change log shrinks with the window down to a few lines, whatever the font.
     ui->Memo1->setMinimumHeight(ui->Memo1->fontMetrics().lineSpacing() * memoMinimumLines
                                 + 2 * ui->Memo1->frameWidth());
@@ -130,10 +134,6 @@ MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
         ui->edtComp->minimumWidth(),
         ui->edtComp->fontMetrics().horizontalAdvance(QString(companyCharacters, u'n'))
             + margins.left() + margins.right() + lineEditPadding));
-    // Columns of a change log line up, as in the IDE the unit comes from.
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPixelSize(formFontPixels + 1);
-    ui->Memo1->setFont(fixed);
     ui->Memo1->setPlaceholderText(tr("Open a Pascal unit (Ctrl+O) or drop one here"));
 
     statusPanel = new QLabel(ui->StatusBar1);
@@ -500,15 +500,6 @@ bool MainWindow::save()
 {
     if (state.unitPath.empty())
         return false;
-    const QString unit = QFile::decodeName(QByteArray::fromStdString(state.unitPath));
-    if (!QFileInfo::exists(unit)) {
-        // Named with its path: "File not found" alone does not say which file went.
-        showStatus(tr("Nothing was written"));
-        dialogs.showError(this, tr("%1 is no longer there: it was deleted or moved since it was "
-                                   "opened. Nothing was written.")
-                                    .arg(QDir::toNativeSeparators(unit)));
-        return false;
-    }
     bool unitSaved = false;
     runCommand([this, &unitSaved] {
         try {
@@ -522,6 +513,15 @@ bool MainWindow::save()
                 return;
             quill::adoptOpenUnit(state);
             quill::saveUnitFile(state);
+        } catch (const quill::QuillError &) {
+            // Named with its path: "File not found" alone does not say which file went.
+            const QString unit = QFile::decodeName(QByteArray::fromStdString(state.unitPath));
+            if (QFileInfo::exists(unit))
+                throw;
+            throw quill::QuillError(tr("%1 is no longer there: it was deleted or moved since it "
+                                       "was opened. Nothing was written.")
+                                        .arg(QDir::toNativeSeparators(unit))
+                                        .toStdString());
         }
         unitSaved = true;
         quill::saveCompany(state, quill::companySettingsPath());

@@ -164,7 +164,7 @@ void TestGermanWindow::statusAndTitleSpeakGerman()
     QCOMPARE(control<QLabel>(form, "statusPanel")->text(),
              QString("Ihr Kommentar ist eingetragen!"));
     QVERIFY(control<QPlainTextEdit>(form, "Memo1")->toPlainText().contains(
-        QDate::currentDate().toString("dd.MM.yy")));
+        QDate::currentDate().toString("dd.MM.yyyy")));
 }
 
 QTEST_MAIN(TestGermanWindow)
