@@ -652,9 +652,9 @@ void MainWindow::setSavedBodyApart()
     if (state.showsSavedUnit) {
         // The test looks at ASCII letters and "//" alone, which UTF-8 keeps as they are. A
         // block longer than a change log is likely to be is not searched to its end.
-        int searched = 0;
-        for (QTextBlock block = ui->Memo1->document()->begin();
-             block.isValid() && searched < savedBlockSearchLimit; block = block.next(), ++searched) {
+        QTextBlock block = ui->Memo1->document()->begin();
+        for (int searched = 0; block.isValid() && searched < savedBlockSearchLimit;
+             block = block.next(), ++searched) {
             if (!quill::isUnitLine(block.text().toUtf8().toStdString()))
                 continue;
             QTextEdit::ExtraSelection body;

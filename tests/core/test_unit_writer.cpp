@@ -673,8 +673,7 @@ TEST(UnitWithoutBlock, FirstEntryGoesIntoTheNewBlock)
     OpenedUnit unit = openCopy(dir.path(), "unit_on_line_1.pas");
     unit.state.company = "Acme Ltd";
     unit.state.comment = "first entry";
-    unit.state.entryDate =
-        std::chrono::year_month_day{std::chrono::year{2026}, std::chrono::March, std::chrono::day{7}};
+    unit.state.entryDate = std::chrono::year{2026} / std::chrono::March / std::chrono::day{7};
     addChangeLogEntry(unit.state, ShortDateFormat{});
     saveUnit(unit.state, unit.settingsPath);
     const std::string rule = "//" + std::string(78, '*');

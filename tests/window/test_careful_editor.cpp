@@ -404,7 +404,8 @@ void TestCarefulEditor::companyFieldShowsFortyCharacters()
     const QString forty = "Northwind Traders International Holdings";
     QCOMPARE(forty.size(), 40);
     company->setText(forty);
-    const int frame = company->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, company);
+    const int frame =
+        company->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, company);
     const QMargins margins = company->textMargins();
     // QLineEdit keeps two pixels on each side of its text inside the frame.
     const int room = company->width() - 2 * frame - margins.left() - margins.right() - 4;

@@ -558,7 +558,8 @@ void TestMainWindow::saveWritesTheRebuiltUnit()
     QVERIFY(windows.dialogs.messages.isEmpty());
     const QByteArray saved = crlfLines({rule, "//", "// Quillmark Demo", "//",
                                         "// Copyright (c) 2019-2024 Quill Works", "//",
-                                        "// 3/7/2025 Fixed the parser", "// 12/01/2024 Second entry",
+                                        "// 3/7/2025 Fixed the parser",
+                                        "// 12/01/2024 Second entry",
                                         "// 11/15/2024 { braced entry }", rule, "unit Demo;", "",
                                         "interface", "{ body brace }", "implementation", "end."});
     QCOMPARE(readFile(path), saved);
