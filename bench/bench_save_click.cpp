@@ -63,6 +63,13 @@ public:
         messages.append(text);
         return false;
     }
+    // Nothing is left unsaved that these runs would drop: every question keeps the changes.
+    UnsavedChanges askAboutUnsavedChanges(QWidget *, const QString &unit) override
+    {
+        messages.append(unit);
+        return UnsavedChanges::cancel;
+    }
+    bool showManual(QWidget *, const QUrl &) override { return false; }
 
     QStringList messages;
 

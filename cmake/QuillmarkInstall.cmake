@@ -76,8 +76,10 @@ function(quillmark_install_cli)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL quillmark_install_cli)
 
+# README.md is the user's manual the window's Help opens (F1).
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright
               ${QUILLMARK_COMPRESSED_DIR}/changelog.Debian.gz
+              ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${QUILLMARK_DOC_DIR})
 
 set(CPACK_GENERATOR DEB)

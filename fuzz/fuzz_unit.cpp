@@ -144,10 +144,14 @@ bool isOwnLine(std::string_view line, std::size_t number)
 }
 
 // Whether line `number` (from 1) starts the unit's body: it names "unit" in any ASCII letter
-// case, and is not one of the tool's own lines.
-bool opensBody(std::string_view line, std::size_t number)
+// case, and is no // comment (which the tool's own lines are), or it is the line adopt puts in
+// front of a unit's own header.
+bool opensBody(std::string_view line, std::size_t /*number*/)
 {
-    if (isOwnLine(line, number))
+    if (line == "// The unit's own header follows.")
+        return true;
+    const std::size_t text = line.find_first_not_of(" \t");
+    if (text != std::string_view::npos && line.substr(text, 2) == "//")
         return false;
     for (std::size_t at = 0; at + 4 <= line.size(); ++at) {
         bool same = true;
@@ -193,18 +197,14 @@ struct Expected {
 };
 
 // What the reading rules make of the file's lines: a block before the unit line, as read,
-// split into a head of five lines and a change log; a unit line first gives the default block,
-// a head in another form the default block's head and its last lines as the change log.
+// split into a head of five lines and a change log; a unit line first, or a head in another
+// form, gives the default block's head and its last lines as the change log.
 Expected expectedRead(const Lines &lines, std::size_t unitLine)
 {
     Expected expected;
     const Lines block = quill::defaultBlock("Project Name", quill::currentYearText());
-    if (unitLine == 1) {
-        expected.head = block;
-        return expected;
-    }
-    if (hasForeignHead(lines, unitLine)) {
-        expected.foreignHead = true;
+    if (unitLine == 1 || hasForeignHead(lines, unitLine)) {
+        expected.foreignHead = unitLine != 1;
         expected.head.assign(block.begin(), block.begin() + 5);
         expected.changeLog.assign(block.begin() + 5, block.end());
         return expected;

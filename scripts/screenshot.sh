@@ -57,10 +57,10 @@ click_form() {
     xdotool mousemove --window "$main_window" "$1" $(($2 + menu_height)) click 1
 }
 
-# A comment typed into edtComm (96,216) and "Add Comment" (312,256).
-click_form 150 226
+# A comment typed into edtComm (96,248), and Enter, which adds it as "Add Comment" does.
+click_form 150 258
 xdotool type --delay 5 "Window screenshot for the README"
-click_form 340 268
+xdotool key Return
 sleep 0.5
 
 shoot() {

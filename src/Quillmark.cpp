@@ -17,10 +17,11 @@ int main(int argc, char *argv[])
     // the program halfway through writing it.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    // --help and --version are answered before Qt starts: they need no display.
+    // --help, --version and a usage error are answered before Qt starts: they need no
+    // display.
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (const auto answer = answerWithoutWindow(arguments, QUILLMARK_VERSION)) {
-        std::fputs(answer->text.c_str(), stdout);
+        std::fputs(answer->text.c_str(), answer->isError ? stderr : stdout);
         return answer->exitCode;
     }
 

@@ -51,7 +51,9 @@ def unit_line_number(lines):
     """The 1-based number of the unit line by the reading rules, 0 when there is none."""
     for index, line in enumerate(lines):
         number = index + 1
-        if is_own_line(number, line):
+        if line == b"// The unit's own header follows.":
+            return number
+        if line.lstrip(b" \t").startswith(b"//"):
             continue
         if b"UNIT" in line.upper():
             return number

@@ -173,15 +173,6 @@ void checkAfterParsing(Parsed &parsed)
                              + "\" must be the year to extend to (YYYY)"};
         }
     }
-    if (arguments.subcommand == Subcommand::Entry) {
-        // Refused once here rather than once for every unit; the date text, which may differ
-        // from unit to unit, is looked at again with each.
-        try {
-            quill::refuseEntryEndingTheChangeLog({}, quill::asOneLine(arguments.comment));
-        } catch (const quill::Refusal &refusal) {
-            throw UsageError{"--comment: " + std::string(refusal.what())};
-        }
-    }
     if (arguments.encoding && !unit_text::isKnownCodePage(*arguments.encoding))
         throw UsageError{"--encoding: " + unit_text::unknownCodePageText(*arguments.encoding)};
     if (arguments.date && !parseDate(*arguments.date))

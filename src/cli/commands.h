@@ -6,13 +6,13 @@
 
 namespace quill {
 class SaveBatch;
+class TeamSettings;
 }
 
 namespace cli {
 
 struct Arguments;
 class DateSettings;
-class TeamSettings;
 
 UnitOutcome showUnit(const std::string &path, const Arguments &arguments);
 UnitOutcome checkUnit(const std::string &path, const Arguments &arguments);
@@ -26,6 +26,6 @@ UnitOutcome adoptUnitFile(const std::string &path, const Arguments &arguments,
 
 // `config`: the settings that apply to the unit or folder at `path` and where each comes from.
 std::string describeSettings(const std::string &path, const Arguments &arguments,
-                             TeamSettings &settings);
+                             quill::TeamSettings &settings);
 
 }  // namespace cli

@@ -27,10 +27,10 @@ std::string line(const std::string &key, const std::string &value, const std::st
 }  // namespace
 
 std::string describeSettings(const std::string &path, const Arguments &arguments,
-                             TeamSettings &settings)
+                             quill::TeamSettings &settings)
 {
     std::error_code error;
-    const SettingsFile *file = fs::is_directory(path, error) ? settings.forFolder(path)
+    const quill::SettingsFile *file = fs::is_directory(path, error) ? settings.forFolder(path)
                                                              : settings.forUnit(path);
     const std::string fromFile = file ? file->path.string() : std::string();
     std::string text = path + "\n";

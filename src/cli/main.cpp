@@ -6,6 +6,7 @@
 #include "git_changes.h"
 #include "parallel_run.h"
 #include "platform.h"
+#include "quill_error.h"
 #include "summary.h"
 #include "team_settings.h"
 #include "unit_codec.h"
@@ -43,7 +44,7 @@ struct SettingsError {
 // The arguments for the units under one settings file: what the command line leaves open, the
 // file gives. Only the fields a subcommand takes as a default come from it: `set` changes what
 // it is told and nothing else.
-Arguments withSettings(const Arguments &arguments, const SettingsFile *settings)
+Arguments withSettings(const Arguments &arguments, const quill::SettingsFile *settings)
 {
     Arguments effective = arguments;
     effective.paths.clear();
@@ -152,7 +153,7 @@ void refuseMissingPaths(const std::vector<std::string> &paths)
     }
 }
 
-std::string noUnitsMessage(const Arguments &arguments, TeamSettings &settings)
+std::string noUnitsMessage(const Arguments &arguments, quill::TeamSettings &settings)
 {
     if (arguments.changedSince)
         return "no units changed since " + *arguments.changedSince;
@@ -166,7 +167,7 @@ std::string noUnitsMessage(const Arguments &arguments, TeamSettings &settings)
 
 int runConfig(const Arguments &arguments)
 {
-    TeamSettings settings;
+    quill::TeamSettings settings;
     for (const std::string &path : arguments.paths)
         write(stdout, describeSettings(path, arguments, settings));
     return 0;
@@ -178,13 +179,15 @@ int run(const Arguments &arguments)
     if (arguments.subcommand == Subcommand::Config)
         return runConfig(arguments);
 
-    TeamSettings settings;
+    quill::TeamSettings settings;
     DiscoveryOptions discovery;
     discovery.extraExtensions = arguments.extraExtensions;
     discovery.excludes = arguments.excludes;
     discovery.followLinks = arguments.followLinks;
     discovery.gitIgnore = !arguments.noIgnore;
     std::vector<FoundUnit> units = findUnits(arguments.paths, discovery, settings);
+    for (const std::string &warning : settings.warnings())
+        write(stderr, "quillmark-cli: warning: " + warning + "\n");
     if (arguments.changedSince)
         units = keepChangedSince(std::move(units), *arguments.changedSince);
     if (units.empty()) {
@@ -193,7 +196,7 @@ int run(const Arguments &arguments)
     }
 
     const auto date = arguments.date ? *parseDate(*arguments.date) : quill::localToday();
-    std::map<const SettingsFile *, PerSettings> perSettings;
+    std::map<const quill::SettingsFile *, PerSettings> perSettings;
     for (const FoundUnit &unit : units) {
         auto [at, added] = perSettings.try_emplace(unit.settings);
         if (!added)
@@ -310,6 +313,10 @@ int main(int argc, char **argv)
         return 2;
     } catch (const MissingPath &missing) {
         std::cerr << "quillmark-cli: " << missing.path << ": no such file or folder\n";
+        return 2;
+    } catch (const quill::QuillError &error) {
+        // A team's settings file that cannot stand, named with its key.
+        std::cerr << "quillmark-cli: " << error.what() << "\n";
         return 2;
     }
 }

@@ -74,7 +74,7 @@ fs::path absoluteOf(const fs::path &path)
 
 class Search {
 public:
-    Search(const DiscoveryOptions &options, TeamSettings &settings)
+    Search(const DiscoveryOptions &options, quill::TeamSettings &settings)
         : options_(options), settings_(settings)
     {
         const fs::path here = absoluteOf(".");
@@ -135,14 +135,14 @@ public:
 private:
     // What decides which files of a folder are units: worked out once for each settings file.
     struct Rules {
-        const SettingsFile *settings = nullptr;
+        const quill::SettingsFile *settings = nullptr;
         std::set<std::string> extensions;
         std::vector<ExcludeGlob> globs;
     };
 
     const Rules &rulesFor(const fs::path &folder)
     {
-        const SettingsFile *settings = settings_.forFolder(folder);
+        const quill::SettingsFile *settings = settings_.forFolder(folder);
         auto [at, added] = rules_.try_emplace(settings);
         if (added) {
             Rules &rules = at->second;
@@ -179,9 +179,9 @@ private:
     }
 
     const DiscoveryOptions &options_;
-    TeamSettings &settings_;
+    quill::TeamSettings &settings_;
     std::vector<ExcludeGlob> commandLineGlobs_;
-    std::map<const SettingsFile *, Rules> rules_;
+    std::map<const quill::SettingsFile *, Rules> rules_;
     std::set<FileId> foldersSearched_;
     std::vector<FoundUnit> units_;
 };
@@ -226,7 +226,7 @@ std::vector<FoundUnit> withoutGitIgnored(const std::vector<FoundUnit> &units)
 
 }  // namespace
 
-std::vector<std::string> extensionsFor(const SettingsFile *settings,
+std::vector<std::string> extensionsFor(const quill::SettingsFile *settings,
                                        const std::vector<std::string> &extraExtensions)
 {
     std::vector<std::string> named(std::begin(defaultExtensions), std::end(defaultExtensions));
@@ -247,7 +247,7 @@ std::vector<std::string> extensionsFor(const SettingsFile *settings,
 }
 
 std::vector<FoundUnit> findUnits(const std::vector<std::string> &paths,
-                                 const DiscoveryOptions &options, TeamSettings &settings)
+                                 const DiscoveryOptions &options, quill::TeamSettings &settings)
 {
     Search search(options, settings);
     for (const std::string &path : paths) {

@@ -3,17 +3,19 @@
 #include <string>
 #include <vector>
 
-namespace cli {
-
+namespace quill {
 struct SettingsFile;
 class TeamSettings;
+}  // namespace quill
+
+namespace cli {
 
 // A unit to process, or a folder that could not be searched (then `error` says why).
 struct FoundUnit {
     std::string path;
     std::string error;
     // The team's settings file that applies to the unit, or null.
-    const SettingsFile *settings = nullptr;
+    const quill::SettingsFile *settings = nullptr;
     // Found by searching a folder, rather than named on the command line.
     bool searched = false;
 
@@ -42,11 +44,11 @@ struct DiscoveryOptions {
 // file once, under the first of its names in that order, however many names lead to it (hard
 // links, symbolic links, one path named twice), so that no unit is worked on twice.
 std::vector<FoundUnit> findUnits(const std::vector<std::string> &paths,
-                                 const DiscoveryOptions &options, TeamSettings &settings);
+                                 const DiscoveryOptions &options, quill::TeamSettings &settings);
 
 // The extensions that apply in a folder whose settings are `settings` (null: none), with the
 // dot, lower case.
-std::vector<std::string> extensionsFor(const SettingsFile *settings,
+std::vector<std::string> extensionsFor(const quill::SettingsFile *settings,
                                        const std::vector<std::string> &extraExtensions);
 
 }  // namespace cli

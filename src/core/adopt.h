@@ -27,10 +27,6 @@ struct AdoptFields {
     std::string codePageSetting;
 };
 
-// The line adopt puts between the block it adds and the unit's own header. It names "unit", so
-// a read takes it as the start of the body: the old header below it is body text, which every
-// save copies byte for byte, and never part of the change log that entries and saves rewrite.
-inline constexpr std::string_view ownHeaderFollowsLine = "// The unit's own header follows.";
 
 // The lines adopt puts in front of a unit: the default block with the fields given, and the
 // line above when the unit has a header of its own (its first line is not its unit line).

@@ -20,8 +20,18 @@ constexpr std::uint32_t caseBits = 0x20202020;
 
 }  // namespace
 
+bool isLineComment(std::string_view line)
+{
+    const auto text = line.find_first_not_of(" \t");
+    return text != std::string_view::npos && line.substr(text).starts_with("//");
+}
+
 bool isUnitLine(std::string_view line)
 {
+    if (line == ownHeaderFollowsLine)
+        return true;
+    if (isLineComment(line))
+        return false;
     // The word can only start where a "u" or "U" stands; the library's byte search finds those
     // many bytes at a time, and every line of a long change log passes here on each read.
     for (const char first : {'u', 'U'}) {
@@ -46,12 +56,8 @@ bool isToolsCopyrightLine(std::string_view line)
     return line.starts_with(copyrightLinePrefix);
 }
 
-bool isUnitLineAt(std::string_view line, long lineNumber)
+bool isUnitLineAt(std::string_view line, long /*lineNumber*/)
 {
-    if (lineNumber == projectLineNumber && isToolsProjectLine(line))
-        return false;
-    if (lineNumber == copyrightLineNumber && isToolsCopyrightLine(line))
-        return false;
     return isUnitLine(line);
 }
 

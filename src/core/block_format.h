@@ -21,13 +21,23 @@ inline constexpr std::string_view defaultProjectName = "Project Name";
 bool isToolsProjectLine(std::string_view line);
 bool isToolsCopyrightLine(std::string_view line);
 
-// The first line of a unit that mentions "unit" in any letter case, anywhere, starts its body.
+// The line adopt puts between the block it adds and the unit's own header. It is the tool's
+// own line and starts the body, exactly as written: the old header below it is body text, which
+// every save copies byte for byte, and never part of the change log that saves rewrite.
+inline constexpr std::string_view ownHeaderFollowsLine = "// The unit's own header follows.";
+
+// The first line of a unit that mentions "unit" in any letter case starts its body, unless the
+// line is a // comment (its text begins, after blanks, with "//"): no compiler takes a comment
+// for the start of a unit, and change-log entries about a community or unit tests must not end
+// the change log. adopt's ownHeaderFollowsLine is the one // line that starts the body.
 bool isUnitLine(std::string_view line);
 
-// The same test for line `lineNumber` (from 1) of a file, except that the tool's own project and
-// copyright lines never count: they hold whatever the user typed into the fields, and a project
-// "Unity Port" or a company "United Ltd" must not end the block, or the unit could never be
-// saved again.
+// Whether `line` begins, after blanks, with "//".
+bool isLineComment(std::string_view line);
+
+// The same test for line `lineNumber` (from 1) of a file. The tool's own project and copyright
+// lines are // comments, so a project "Unity Port" or a company "United Ltd" never ends the
+// block.
 bool isUnitLineAt(std::string_view line, long lineNumber);
 
 // A field's text as one line: every CR and every LF becomes the blank a one-line field shows

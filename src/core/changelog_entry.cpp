@@ -7,6 +7,7 @@
 #include "unit_reader.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 namespace quill {
@@ -62,34 +63,6 @@ std::string renderField(const ShortDateFormat &format, std::chrono::year_month_d
 
 constexpr std::string_view entryPrefix = "// ";
 
-// Letters and digits, and every byte of a character beyond ASCII, make up a word.
-bool isWordByte(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0x80 || byte == '_' || (byte >= '0' && byte <= '9')
-           || (lowerCaseAscii(c) >= 'a' && lowerCaseAscii(c) <= 'z');
-}
-
-struct UnitWord {
-    std::size_t at;  // where the four letters start
-    std::string_view word;
-};
-
-// The word around the first four bytes of `line` that the reader takes for "unit".
-UnitWord unitWordIn(std::string_view line)
-{
-    std::size_t at = 0;
-    while (at + 4 <= line.size() && !isUnitLine(line.substr(at, 4)))
-        ++at;
-    std::size_t start = at;
-    while (start > 0 && isWordByte(line[start - 1]))
-        --start;
-    std::size_t end = std::min(at + 4, line.size());
-    while (end < line.size() && isWordByte(line[end]))
-        ++end;
-    return {at, line.substr(start, end - start)};
-}
-
 std::string entryLine(std::string_view dateText, std::string_view comment)
 {
     std::string line(entryPrefix);
@@ -98,28 +71,6 @@ std::string entryLine(std::string_view dateText, std::string_view comment)
 }
 
 }  // namespace
-
-void refuseEntryEndingTheChangeLog(std::string_view dateText, std::string_view comment)
-{
-    // The very test the reader applies to a change-log line, on the whole line as written.
-    const std::string line = entryLine(dateText, comment);
-    if (!isUnitLine(line))
-        return;
-    const UnitWord found = unitWordIn(line);
-    const std::string word(found.word);
-    const bool inDate = found.at < entryPrefix.size() + dateText.size();
-    const std::string consequence =
-        "\", which would end the change log at this entry when the unit is read again: "
-        "nothing was added. ";
-    if (inDate) {
-        throw Refusal(RefusalKind::unitWordInEntry,
-                      "The date \"" + std::string(dateText) + "\" holds the word \"" + word
-                          + consequence + "Choose a date format without it.");
-    }
-    throw Refusal(RefusalKind::unitWordInEntry,
-                  "The comment \"" + std::string(comment) + "\" holds the word \"" + word
-                      + consequence + "Reword it (for example \"module\").");
-}
 
 namespace {
 
@@ -169,6 +120,33 @@ std::string formatShortDate(const ShortDateFormat &format, std::chrono::year_mon
     return text;
 }
 
+std::string withFourDigitYear(std::string_view pattern)
+{
+    // Read as formatShortDate reads it: quoted text is copied, a run of one letter is a field.
+    std::string widened;
+    std::size_t pos = 0;
+    while (pos < pattern.size()) {
+        const char c = pattern[pos];
+        if (c == '\'' || c == '"') {
+            const auto close = pattern.find(c, pos + 1);
+            const auto end = close == std::string_view::npos ? pattern.size() : close + 1;
+            widened.append(pattern.substr(pos, end - pos));
+            pos = end;
+            continue;
+        }
+        std::size_t end = pos + 1;
+        while (end < pattern.size() && lowerCaseAscii(pattern[end]) == lowerCaseAscii(c))
+            ++end;
+        const std::string_view run = pattern.substr(pos, end - pos);
+        if (lowerCaseAscii(c) == 'y' && run.size() <= 2)
+            widened.append(4, c);
+        else
+            widened.append(run);
+        pos = end;
+    }
+    return widened;
+}
+
 bool showsDayOrMonthNames(std::string_view pattern)
 {
     bool names = false;
@@ -182,9 +160,18 @@ bool showsDayOrMonthNames(std::string_view pattern)
 void addChangeLogEntry(EditingState &state, const ShortDateFormat &format)
 {
     const std::string comment = asOneLine(state.comment);
-    const std::string dateText = formatShortDate(format, state.entryDate);
-    refuseEntryEndingTheChangeLog(dateText, comment);
-    takeBackChangeLog(state);
+    // A date pattern may quote any text: a line break in it would put a line of its own into
+    // the block.
+    const std::string dateText = asOneLine(formatShortDate(format, state.entryDate));
+    std::optional<ShownSavedUnit> shown = takeBackChangeLogKeepingView(state);
+    if (state.changeLog.count() == 0) {
+        if (shown)
+            showSavedUnitAgain(state, std::move(*shown));
+        throw Refusal(RefusalKind::noChangeLogLine,
+                      "The Copyright/ID block has no change-log line below its fifth line to put"
+                      " the entry under: nothing was added. Type a // line into the change log"
+                      " first.");
+    }
     state.comment = comment;
     state.changeLog.insert(1, entryLine(dateText, comment));
 }

@@ -26,19 +26,19 @@ struct ShortDateFormat {
 // or double quotes is copied without them; every other character is copied.
 std::string formatShortDate(const ShortDateFormat &format, std::chrono::year_month_day date);
 
+// `pattern` with a year of one or two digits widened to four (yy to yyyy), quoted text left
+// as it is: a change log is kept for decades, and "17.12.26" stops saying which century.
+std::string withFourDigitYear(std::string_view pattern);
+
 // Whether a date rendered with `pattern` shows a day or month name (ddd, mmm and longer), read
 // as formatShortDate reads it: only then does the format need the names.
 bool showsDayOrMonthNames(std::string_view pattern);
 
-// Throws a Refusal (RefusalKind::unitWordInEntry) when the entry "// <dateText> <comment>"
-// holds "unit" in any letter case, anywhere: the next read would take it for the unit line and
-// end the change log there, older entries and all turned into the body. The text names the
-// part (the comment or the date) and the word that holds it.
-void refuseEntryEndingTheChangeLog(std::string_view dateText, std::string_view comment);
-
-// "Add Comment": inserts "// <date> <comment>" as line 1 of changeLog (nothing happens on an
-// empty changeLog). An entry refused by refuseEntryEndingTheChangeLog changes nothing, not even
-// on an empty changeLog.
+// "Add Comment": inserts "// <date> <comment>" as line 1 of changeLog, below the change log's
+// first line. An entry may hold any words: it is a // comment, which never ends the change log.
+// A unit without a block was read with the default block's last lines as its change log, so
+// its first entry has its place too. A change log without a line refuses the entry
+// (RefusalKind::noChangeLogLine), changing nothing, rather than dropping it.
 void addChangeLogEntry(EditingState &state, const ShortDateFormat &format);
 
 }  // namespace quill

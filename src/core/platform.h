@@ -205,4 +205,10 @@ std::optional<std::string> linkTargetOf(const std::string &path);
 // there by this user or the system's administrators.
 bool isTrustedLink(const std::string &folder, const struct stat &linkStatus);
 
+// Who besides this user and the system's administrators may have written the file or folder at
+// `path` (through links): nobody, its owner (another user), or every user (on Linux, the
+// write bit for others; a sticky folder such as /tmp counts, since anybody may add a file).
+enum class OtherWriters { none, owner, everybody };
+OtherWriters otherWritersOf(const std::string &path);
+
 }  // namespace quill::platform

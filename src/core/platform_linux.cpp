@@ -643,4 +643,14 @@ bool isTrustedLink(const std::string &folder, const struct stat &linkStatus)
     return (folderStatus.st_mode & S_ISVTX) != 0 && isTrustedOwner(linkStatus.st_uid);
 }
 
+OtherWriters otherWritersOf(const std::string &path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return OtherWriters::none;
+    if (!isTrustedOwner(status.st_uid))
+        return OtherWriters::owner;
+    return (status.st_mode & S_IWOTH) != 0 ? OtherWriters::everybody : OtherWriters::none;
+}
+
 }  // namespace quill::platform

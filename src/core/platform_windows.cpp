@@ -1000,4 +1000,14 @@ bool isTrustedLink(const std::string &folder, const struct stat &)
     return isTrustedOwner(owner);
 }
 
+OtherWriters otherWritersOf(const std::string &path)
+{
+    // Windows grants writing by access lists, not by bits for everybody: the owner tells.
+    PSID owner = nullptr;
+    const SecurityDescriptor descriptor = ownerOf(systemPath(path), owner);
+    if (!owner)
+        return OtherWriters::none;
+    return isTrustedOwner(owner) ? OtherWriters::none : OtherWriters::owner;
+}
+
 }  // namespace quill::platform

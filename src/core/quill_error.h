@@ -21,7 +21,7 @@ enum class RefusalKind {
     stringLineEnds,      // the line ends inside a multi-line string would change
     ctrlZInBlock,        // a Ctrl-Z typed into the block would end the unit at the next read
     blockChangedElsewhere,  // another program changed the block since the unit was opened
-    unitWordInEntry,     // a new entry holds "unit", which would end the change log there
+    noChangeLogLine,     // the block has no change-log line for a new entry to go below
     unitBusy,            // another save held the unit's lock for longer than a save takes
     interruptedSaveChangedSince,  // a save stopped halfway, and the unit was changed since
     foreignHead,         // line 3 or 5 is not the tool's own: the head is in another form

@@ -75,22 +75,23 @@ std::size_t savedBodyHashOf(const LineBuffer &text)
     return hashOfBodyAt(text, bodyStartOf(text));
 }
 
-void takeBackChangeLog(EditingState &state)
+namespace {
+
+// The take-back from `view`, the saved unit's text, into the state's head and change log.
+void takeBackFrom(EditingState &state, const LineBuffer &view)
 {
-    if (!state.showsSavedUnit)
-        return;
 
     constexpr std::size_t headSize = copyrightLineNumber;
     // Only the block is split into lines: the body may be millions of them.
-    const std::size_t bodyStart = bodyStartOf(state.changeLog);
-    const bool hasUnitLine = bodyStart < state.changeLog.text().size();
+    const std::size_t bodyStart = bodyStartOf(view);
+    const bool hasUnitLine = bodyStart < view.text().size();
     LineBuffer block;
-    block.setText(state.changeLog.text().substr(0, bodyStart));
+    block.setText(view.text().substr(0, bodyStart));
     const std::vector<std::string> lines = block.splitLines();
     const std::size_t blockSize = lines.size();
     // The save writes the body as the file holds it: a change to the body in the editor, or a
     // line of the block that now names a unit and so starts the body early, would be lost.
-    if (hashOfBodyAt(state.changeLog, bodyStart) != state.savedBodyHash) {
+    if (hashOfBodyAt(view, bodyStart) != state.savedBodyHash) {
         throw QuillError("The unit's text was changed in the editor from line "
                          + std::to_string(blockSize + 1)
                          + " on, where its body starts; the body is saved as it stands in the"
@@ -102,17 +103,48 @@ void takeBackChangeLog(EditingState &state)
     state.changeLog.clear();
     // A saved text that starts with its unit line has no block, and gets the default one as a
     // read would give it, built from the fields as they stand.
-    if (blockSize == 0 && hasUnitLine) {
-        for (auto &headLine : defaultBlock(state.project, state.year))
-            state.head.append(std::move(headLine));
-    }
-    for (std::size_t index = 0; index < blockSize; ++index) {
+    std::vector<std::string> blockLines =
+        blockSize == 0 && hasUnitLine ? defaultBlock(state.project, state.year) : lines;
+    for (std::size_t index = 0; index < blockLines.size(); ++index) {
         if (index < headSize)
-            state.head.append(lines[index]);
+            state.head.append(std::move(blockLines[index]));
         else
-            state.changeLog.append(lines[index]);
+            state.changeLog.append(blockLines[index]);
     }
     state.showsSavedUnit = false;
+}
+
+}  // namespace
+
+void takeBackChangeLog(EditingState &state)
+{
+    takeBackChangeLogKeepingView(state);
+}
+
+std::optional<ShownSavedUnit> takeBackChangeLogKeepingView(EditingState &state)
+{
+    if (!state.showsSavedUnit)
+        return std::nullopt;
+    ShownSavedUnit shown{state.head, {}};
+    // Moved out, not copied: the view may be a whole unit of hundreds of megabytes.
+    LineBuffer view;
+    view.setText(state.changeLog.takeText());
+    try {
+        takeBackFrom(state, view);
+    } catch (...) {
+        state.changeLog.setText(view.takeText());
+        throw;
+    }
+    shown.text = view.takeText();
+    return shown;
+}
+
+void showSavedUnitAgain(EditingState &state, ShownSavedUnit shown)
+{
+    state.head = std::move(shown.head);
+    state.changeLog.setText(std::move(shown.text));
+    state.showsSavedUnit = true;
+    state.savedBodyHash = savedBodyHashOf(state.changeLog);
 }
 
 void showSavedUnit(EditingState &state, SavePlan &plan, std::string bytesOnDisk)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "string_list.h"
+
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace quill {
@@ -33,6 +36,20 @@ void showSavedUnit(EditingState &state, SavePlan &plan, std::string bytesOnDisk)
 // starts; the body is saved as it stands in the file, so nothing was written. Undo that
 // change, or open the unit again."
 void takeBackChangeLog(EditingState &state);
+
+// The saved unit's view as takeBackChangeLogKeepingView took it apart: the text and the head
+// the view had, for a command that stops afterwards to put back as it was, so that the editor
+// keeps showing (and undoing) what it showed.
+struct ShownSavedUnit {
+    StringList head;
+    std::string text;
+};
+
+// takeBackChangeLog, keeping the view's text aside rather than dropping it; nothing when no
+// saved unit is shown.
+std::optional<ShownSavedUnit> takeBackChangeLogKeepingView(EditingState &state);
+// Shows the view taken apart by takeBackChangeLogKeepingView again.
+void showSavedUnitAgain(EditingState &state, ShownSavedUnit shown);
 
 // The hash of the text from its unit line on, as takeBackChangeLog compares it.
 std::size_t savedBodyHashOf(const LineBuffer &text);

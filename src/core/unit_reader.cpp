@@ -10,7 +10,6 @@
 #include "unit_lock.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 namespace quill {
@@ -29,16 +28,21 @@ struct UnitRead {
     std::string target;
     std::optional<ForeignHeadLine> foreignHead;
     UnitEncoding encoding;
+    // The unit has no block of the tool's own and was given the default block.
+    bool defaultBlock = false;
 };
 
 // The block a unit without one of the tool's own gets, with the project and year it starts
 // with. The head holds its first `headLines` lines, the change log the rest.
-void takeDefaultBlock(UnitRead &read, std::size_t headLines)
+void takeDefaultBlock(UnitRead &read, std::size_t headLines, const NewBlockFields &newBlock)
 {
-    read.project = std::string(defaultProjectName);
+    read.project = asOneLine(newBlock.project.value_or(std::string(defaultProjectName)));
     read.year = currentYearText();
+    if (newBlock.company)
+        read.company = asOneLine(*newBlock.company);
     read.head.clear();
     read.changeLog.clear();
+    read.defaultBlock = true;
     std::size_t index = 0;
     for (auto &line : defaultBlock(*read.project, *read.year)) {
         if (index++ < headLines)
@@ -99,12 +103,13 @@ std::optional<UnitRead> readUnitFrom(std::string_view bytes, bool whole, const s
         return std::nullopt;
 
     if (unitLine == 1) {
-        // The whole default block stands in the head; the change log stays empty.
-        takeDefaultBlock(read, std::numeric_limits<std::size_t>::max());
+        // The default block's lines after its head are the change log, so that the first
+        // entry has a line to go below. Its fields are the team's, once the encoding is known.
+        takeDefaultBlock(read, copyrightLineNumber, {});
     } else if (read.foreignHead) {
         // Nothing is taken from someone else's head: the state holds the block adopt would put
         // in front of it, so that what the user types goes into that block.
-        takeDefaultBlock(read, copyrightLineNumber);
+        takeDefaultBlock(read, copyrightLineNumber, {});
     } else if (lineNumber > 0) {
         read.project = projectNameFrom(head.line3);
         auto [year, company] = yearAndCompanyFrom(head.line5);
@@ -159,10 +164,27 @@ UnitRead readUnitFile(const std::string &path, std::string_view codePageSetting)
 
 void openUnit(EditingState &state, const std::string &path)
 {
+    openUnit(state, path, NewBlockFields{});
+}
+
+void openUnit(EditingState &state, const std::string &path, const NewBlockFields &newBlock)
+{
     // Never a unit that another save is writing in place; one that a stopped save left
     // halfway gets its old content back first.
     const UnitLock lock(path, Links::follow, UnitLock::Purpose::open);
     UnitRead read = readUnitFile(path, state.codePageSetting);
+    if (read.defaultBlock && (newBlock.project || newBlock.company)) {
+        // The team's fields are text: they go into the block in the unit's own encoding.
+        NewBlockFields encoded;
+        const auto inUnit = [&](const std::optional<std::string> &field, long line) {
+            if (!field || !newBlock.encoder)
+                return field;
+            return std::optional(newBlock.encoder->encode(*field, read.encoding, line));
+        };
+        encoded.project = inUnit(newBlock.project, projectLineNumber);
+        encoded.company = inUnit(newBlock.company, copyrightLineNumber);
+        takeDefaultBlock(read, copyrightLineNumber, encoded);
+    }
 
     state.unitPath = path;
     state.head = std::move(read.head);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace quill {
@@ -16,6 +17,19 @@ struct EditingState;
 // read holds the unit's lock (unit_lock.h) for reading; a save of the unit that was stopped
 // halfway has its old content put back first, and the text that says so goes to notices.
 void openUnit(EditingState &state, const std::string &path);
+
+class FieldEncoder;
+
+// What a unit that gets the default block starts with besides this year: the team's project and
+// company (team_settings.h). Unset values keep the default project and the company as it was.
+// With an `encoder` they are UTF-8 text, put into the unit's encoding once the read has decided
+// it; without one, bytes in that encoding already.
+struct NewBlockFields {
+    std::optional<std::string> project;
+    std::optional<std::string> company;
+    const FieldEncoder *encoder = nullptr;
+};
+void openUnit(EditingState &state, const std::string &path, const NewBlockFields &newBlock);
 
 // openUnit for the unit named by unitPath.
 void readUnit(EditingState &state);

@@ -63,10 +63,25 @@ UnitEncoding encodingOn(const EditingState &state, const FileSnapshot &before)
 // True when the saved bytes differ from the file's. With Commit::never, `preview` receives
 // the bytes on disk and the bytes a save would write. With a `batch`, a unit replaced by a
 // renamed file is handed to it before the rename, and the state is left as it was.
+bool saveTakenBack(EditingState &state, Commit commit, SavePreview *preview, SaveBatch *batch);
+
+// A save that stops shows the saved unit's view as it was, if it showed one: the editor then
+// keeps its text, and the user's undo with it.
 bool save(EditingState &state, Commit commit, SavePreview *preview = nullptr,
           SaveBatch *batch = nullptr)
 {
-    takeBackChangeLog(state);
+    std::optional<ShownSavedUnit> shown = takeBackChangeLogKeepingView(state);
+    try {
+        return saveTakenBack(state, commit, preview, batch);
+    } catch (...) {
+        if (shown)
+            showSavedUnitAgain(state, std::move(*shown));
+        throw;
+    }
+}
+
+bool saveTakenBack(EditingState &state, Commit commit, SavePreview *preview, SaveBatch *batch)
+{
     takeFieldsAsOneLine(state);
 
     // The file the open settled on, never a link that took its place since; a save with no

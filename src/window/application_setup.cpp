@@ -1,6 +1,8 @@
 #include "application_setup.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -33,6 +35,7 @@ void setUpApplication()
 {
     // The name, not a display name: Qt would append a display name to every window title.
     QApplication::setApplicationName(QStringLiteral("Quillmark"));
+    QApplication::setApplicationVersion(QStringLiteral(QUILLMARK_VERSION));
     // Lets a desktop match the window with its menu entry, and so with the entry's icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.quillmark"));
     QApplication::setWindowIcon(applicationIcon());
@@ -52,4 +55,17 @@ void installTranslations(const QLocale &locale)
         QCoreApplication::installTranslator(ownTexts);
     else
         delete ownTexts;
+}
+
+QUrl userManualUrl()
+{
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    const QStringList candidates{
+        programFolder.absoluteFilePath(QStringLiteral("../share/doc/quillmark/README.md")),
+        QStringLiteral(QUILLMARK_SOURCE_DIR "/README.md")};
+    for (const QString &candidate : candidates) {
+        if (QFileInfo(candidate).isFile())
+            return QUrl::fromLocalFile(QFileInfo(candidate).canonicalFilePath());
+    }
+    return {};
 }

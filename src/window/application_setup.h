@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QUrl>
 
 // The quill-and-page icon of the program, for the application and its windows.
 QIcon applicationIcon();
@@ -12,6 +13,10 @@ QFont formFont(int pixelSize);
 
 // Titles the application "Quillmark" (the caption of its message boxes) and gives it its icon.
 void setUpApplication();
+
+// The user's manual, README.md: installed in share/doc/quillmark beside the program's prefix,
+// or, for a program run from its build, the source tree's. Empty when there is none.
+QUrl userManualUrl();
 
 class QLocale;
 

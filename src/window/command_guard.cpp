@@ -15,7 +15,8 @@ QString errorReportText(const QString &errorText)
     return errorText + u'.';
 }
 
-bool runGuarded(UserDialogs &dialogs, QWidget *parent, const std::function<void()> &command)
+bool runGuarded(UserDialogs &dialogs, QWidget *parent, const std::function<void()> &command,
+                const std::function<void()> &beforeReport)
 {
     QString failure;
     try {
@@ -30,6 +31,8 @@ bool runGuarded(UserDialogs &dialogs, QWidget *parent, const std::function<void(
     } catch (...) {
         failure = QCoreApplication::translate("CommandGuard", "Unknown error");
     }
+    if (beforeReport)
+        beforeReport();
     dialogs.showError(parent, errorReportText(failure));
     return false;
 }

@@ -13,5 +13,6 @@ QString errorReportText(const QString &errorText);
 
 // Runs one command of the window. A failure ends the command where it arises and becomes the
 // application's error report; nothing is thrown on into Qt's event loop. True when the command
-// ran to its end.
-bool runGuarded(UserDialogs &dialogs, QWidget *parent, const std::function<void()> &command);
+// ran to its end. `beforeReport` runs once the command has failed, before its report shows.
+bool runGuarded(UserDialogs &dialogs, QWidget *parent, const std::function<void()> &command,
+                const std::function<void()> &beforeReport = {});

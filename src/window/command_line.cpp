@@ -1,6 +1,10 @@
 #include "command_line.h"
 
 #include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <string_view>
 #include <QUrl>
 
 namespace {
@@ -17,6 +21,22 @@ constexpr const char *usage =
     "Qt's own options (-platform, -style, ...) are taken as well. The company is remembered\n"
     "in Quillmark.INI; see the manual page Quillmark(1).\n";
 
+// The options QGuiApplication and QApplication take out of the command line, with "-" or
+// "--"; those with a value take the next argument unless it is given after "=".
+constexpr std::string_view qtOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry",
+    "qwindowicon", "icon", "qwindowtitle", "title", "session", "style", "stylesheet",
+    "display", "name", "dialogs", "fn", "font", "bg", "background", "fg", "foreground", "btn",
+    "button", "visual", "ncols", "cmap", "im", "inputstyle", "qmljsdebugger"};
+constexpr std::string_view qtOptionsAlone[] = {"reverse", "widgetcount", "nograb", "dograb",
+                                               "sync", "testability"};
+
+template <std::size_t count>
+bool names(const std::string_view (&options)[count], std::string_view name)
+{
+    return std::find(std::begin(options), std::end(options), name) != std::end(options);
+}
+
 }  // namespace
 
 std::optional<CommandLineAnswer> answerWithoutWindow(const std::vector<std::string> &arguments,
@@ -30,7 +50,31 @@ std::optional<CommandLineAnswer> answerWithoutWindow(const std::vector<std::stri
         if (argument == "-v" || argument == "--version")
             return CommandLineAnswer{0, "Quillmark " + version + "\n"};
     }
-    return std::nullopt;
+    // The rest as the window takes it once Qt has taken its own options out.
+    QStringList left{QStringLiteral("Quillmark")};
+    bool optionsEnd = false;
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        const std::string &argument = arguments[index];
+        optionsEnd = optionsEnd || argument == "--";
+        if (!optionsEnd && argument.size() > 1 && argument.starts_with('-')) {
+            std::string_view name(argument);
+            name.remove_prefix(name.starts_with("--") ? 2 : 1);
+            const auto equals = name.find('=');
+            const std::string_view bare = name.substr(0, equals);
+            if (names(qtOptionsWithValue, bare)) {
+                if (equals == std::string_view::npos)
+                    ++index;
+                continue;
+            }
+            if (names(qtOptionsAlone, bare))
+                continue;
+        }
+        left.append(QString::fromLocal8Bit(argument));
+    }
+    const StartRequest request = startRequestFrom(left);
+    if (request.error.isEmpty())
+        return std::nullopt;
+    return CommandLineAnswer{2, request.error.toLocal8Bit().toStdString(), true};
 }
 
 StartRequest startRequestFrom(const QStringList &arguments)

@@ -12,9 +12,12 @@
 struct CommandLineAnswer {
     int exitCode = 0;
     std::string text;
+    bool isError = false;  // the text goes to stderr
 };
 
-// `arguments` without the program's name. Nothing when a window is to be shown.
+// `arguments` without the program's name. Nothing when a window is to be shown. A usage error
+// (an unknown option, two units) is answered here too, Qt's own options left aside, so that it
+// is reported even where no display is.
 std::optional<CommandLineAnswer> answerWithoutWindow(const std::vector<std::string> &arguments,
                                                      const std::string &version);
 

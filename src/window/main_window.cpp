@@ -1,5 +1,7 @@
 #include "main_window.h"
 
+#include "unit_codec.h"
+
 #include "about_dialog.h"
 #include "adopt.h"
 #include "application_setup.h"
@@ -10,6 +12,8 @@
 #include "locale_date_format.h"
 #include "quill_error.h"
 #include "recent_units.h"
+#include "block_format.h"
+#include "team_settings.h"
 #include "ui_main_window.h"
 #include "unit_reader.h"
 #include "unit_writer.h"
@@ -22,6 +26,8 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QSizePolicy>
 #include <QMimeData>
 #include <QUrl>
 #include <QGuiApplication>
@@ -33,6 +39,10 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <limits>
@@ -52,6 +62,12 @@ constexpr int statusBarHeight = 19;
 constexpr int formFontPixels = 11;
 constexpr int titleFontPixels = 24;
 constexpr QSize programIconSize{32, 32};
+// The company field shows this many characters of an ordinary name whole.
+constexpr int companyCharacters = 40;
+// A line edit's frame and the room its style keeps inside it, both sides together.
+constexpr int lineEditPadding = 12;
+// How many lines of a saved unit's view are searched for its unit line, to set its body apart.
+constexpr int savedBlockSearchLimit = 100'000;
 
 // The first local file among what is dragged, or nothing: a unit dropped from a file manager.
 std::optional<QString> droppedFile(const QMimeData *data)
@@ -97,18 +113,36 @@ MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
     // style's own minimum would widen every button a little.
     for (QPushButton *button : {ui->btnOpen, ui->btnSave, ui->btnAddComm}) {
         const QString caption = QString(button->text()).remove(u'&');
-        const int captionWidth =
-            button->fontMetrics().horizontalAdvance(caption) + 2 * buttonCaptionPadding;
+        // The style's margin and frame around the caption ("Unit speichern" needs them all).
+        const QStyle *style = button->style();
+        const int chrome = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
+                           + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        const int captionWidth = button->fontMetrics().horizontalAdvance(caption) + chrome
+                                 + 2 * buttonCaptionPadding;
         button->setFixedWidth(std::max(button->minimumWidth(), captionWidth));
     }
+    // Columns of a change log line up, as in the IDE the unit comes from.
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(formFontPixels + 1);
+    ui->Memo1->setFont(fixed);
     // The change log shrinks with the window down to a few lines, whatever the font.
     ui->Memo1->setMinimumHeight(ui->Memo1->fontMetrics().lineSpacing() * memoMinimumLines
                                 + 2 * ui->Memo1->frameWidth());
     for (QLineEdit *edit : {ui->edtProj, ui->edtYear, ui->edtComp, ui->edtComm})
         edit->setMaxLength(std::numeric_limits<int>::max());
+    // A company of 40 characters shows whole; a longer one scrolls in its field.
+    const QMargins margins = ui->edtComp->textMargins();
+    ui->edtComp->setFixedWidth(std::max(
+        ui->edtComp->minimumWidth(),
+        ui->edtComp->fontMetrics().horizontalAdvance(QString(companyCharacters, u'n'))
+            + margins.left() + margins.right() + lineEditPadding));
+    ui->Memo1->setPlaceholderText(tr("Open a Pascal unit (Ctrl+O) or drop one here"));
 
     statusPanel = new QLabel(ui->StatusBar1);
     statusPanel->setObjectName(QStringLiteral("statusPanel"));
+    // A long status is cut at the window's edge: the window never widens itself for it.
+    statusPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusPanel->setMinimumWidth(0);
     ui->StatusBar1->addWidget(statusPanel, 1);
     ui->StatusBar1->setFixedHeight(statusBarHeight);
 
@@ -142,6 +176,12 @@ void MainWindow::connectHandlers()
     connect(ui->actionSave, &QAction::triggered, this, &MainWindow::save);
     connect(ui->Exit1, &QAction::triggered, this, &QWidget::close);
     connect(ui->About1, &QAction::triggered, this, &MainWindow::about);
+    connect(ui->actionManual, &QAction::triggered, this, &MainWindow::showManual);
+    // Enter in the comment line adds the entry, as the button beside it does.
+    connect(ui->edtComm, &QLineEdit::returnPressed, this, [this] {
+        if (ui->btnAddComm->isEnabled())
+            addComment();
+    });
     connect(ui->menuRecent, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
 
     ui->actionOpen->setShortcut(QKeySequence::Open);
@@ -149,7 +189,7 @@ void MainWindow::connectHandlers()
     // Not every desktop's key bindings name one for quitting; Ctrl+Q is the common one.
     ui->Exit1->setShortcut(QKeySequence::keyBindings(QKeySequence::Quit)
                                .value(0, QKeySequence(Qt::CTRL | Qt::Key_Q)));
-    ui->About1->setShortcut(QKeySequence::HelpContents);
+    ui->actionManual->setShortcut(QKeySequence::HelpContents);
 
     // Edits of the fields that make the block, and of the change log, are the unit's unsaved
     // changes; the comment line and the date are not, until an entry is added.
@@ -178,6 +218,40 @@ void MainWindow::startUp()
              UnitTextCodec(quill::encodingOfUnitBytes(state.company, {})));
     showState();
     updateTitle();
+    updateCommands();
+}
+
+void MainWindow::updateCommands()
+{
+    const bool unitOpen = !state.unitPath.empty();
+    for (QPushButton *button : {ui->btnSave, ui->btnAddComm})
+        button->setEnabled(unitOpen);
+    ui->actionSave->setEnabled(unitOpen);
+}
+
+bool MainWindow::settleUnsavedChanges()
+{
+    // Fields typed before any unit was opened are no unit's changes; an open keeps them.
+    if (!isWindowModified() || state.unitPath.empty())
+        return true;
+    const QString unit = QFileInfo(QFile::decodeName(QByteArray::fromStdString(state.unitPath)))
+                             .fileName();
+    switch (dialogs.askAboutUnsavedChanges(this, unit)) {
+    case UserDialogs::UnsavedChanges::save:
+        return save();
+    case UserDialogs::UnsavedChanges::discard:
+        return true;
+    case UserDialogs::UnsavedChanges::cancel:
+        break;
+    }
+    showStatus(tr("The changes were kept; nothing else was done"));
+    return false;
+}
+
+void MainWindow::openUnitAsked(const QString &path)
+{
+    if (settleUnsavedChanges())
+        openUnit(path);
 }
 
 void MainWindow::finishClosing()
@@ -189,6 +263,10 @@ void MainWindow::finishClosing()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (!settleUnsavedChanges()) {
+        event->ignore();
+        return;
+    }
     finishClosing();
     QMainWindow::closeEvent(event);
 }
@@ -205,7 +283,9 @@ void MainWindow::applyLocale()
     const QLocale locale = localeSource();
     QDateEdit *picker = ui->DateTimePicker1;
     picker->setLocale(locale);
-    picker->setDisplayFormat(locale.dateFormat(QLocale::ShortFormat));
+    // A change log keeps for decades: the year shows with its century.
+    picker->setDisplayFormat(QString::fromStdString(
+        quill::withFourDigitYear(locale.dateFormat(QLocale::ShortFormat).toStdString())));
     // A long short format (month names) widens the picker into the free room on its right;
     // the form shows it at once, not only from the event loop.
     layOutNow();
@@ -245,6 +325,8 @@ void MainWindow::placeOnScreen()
 
 void MainWindow::open()
 {
+    if (!settleUnsavedChanges())
+        return;
     const std::optional<QString> chosen = dialogs.chooseUnitFile(this, lastChosenUnit);
     if (!chosen) {
         dialogs.showInformation(this, tr("Open file was cancelled"));
@@ -257,7 +339,10 @@ void MainWindow::open()
 void MainWindow::openUnit(const QString &path)
 {
     lastChosenUnit = path;
-    const bool opened = runGuarded(dialogs, this, [this, &path] {
+    showStatus(QString());
+    const std::optional<std::string> dateFormatBefore = teamDateFormat;
+    const quill::NewBlockFields newBlock = readTeamSettings(path);
+    const bool opened = runGuarded(dialogs, this, [this, &path, &newBlock] {
         // Fields the unit does not provide keep what the user typed into them.
         takeWidgets(Taking::Lenient);
         // Only the fields matter afterwards; the editor may hold a whole saved unit.
@@ -268,27 +353,40 @@ void MainWindow::openUnit(const QString &path)
             adoptEncodingOfReadUnit(before);
             showState();
         });
-        // A unit that cannot be read leaves the one open before open, fields and all.
-        quill::openUnit(state, QFile::encodeName(path).toStdString());
-    });
+        // A unit that cannot be read leaves the one open before open, fields and all; so does
+        // one in a tree whose settings name a code page this system does not know.
+        const std::string codePageBefore = state.codePageSetting;
+        auto keepCodePage = qScopeGuard([&] { state.codePageSetting = codePageBefore; });
+        state.codePageSetting = teamCodePage.value_or("");
+        if (!state.codePageSetting.empty() && !unit_text::isKnownCodePage(state.codePageSetting))
+            throw quill::QuillError(unit_text::unknownCodePageText(state.codePageSetting));
+        quill::openUnit(state, QFile::encodeName(path).toStdString(), newBlock);
+        keepCodePage.dismiss();
+    }, [this] { showStatus(tr("Nothing was opened")); });
     if (!opened) {
+        teamDateFormat = dateFormatBefore;
         showStatus(tr("Nothing was opened"));
         return;
     }
     setWindowModified(false);
     updateTitle();
+    updateCommands();
     // A head in another form is said at once: a save would be refused until it has a block.
     if (state.foreignHead)
         showStatus(withNotices(QString::fromStdString(
             quill::foreignHeadStatusText(*state.foreignHead))));
     else
         showStatus(withNotices(tr("Opened %1").arg(QDir::toNativeSeparators(path))));
+    if (!settingsWarnings.isEmpty())
+        showStatus(settingsWarnings.join(u' ') + u' ' + statusPanel->text());
     recentUnits->add(QFileInfo(path).absoluteFilePath());
     fillRecentMenu();
 }
 
 void MainWindow::openRecent(const QString &path)
 {
+    if (!settleUnsavedChanges())
+        return;
     if (!QFileInfo::exists(path)) {
         dialogs.showError(this, tr("%1 is no longer there; it was taken off the recent units.")
                                     .arg(QDir::toNativeSeparators(path)));
@@ -393,25 +491,25 @@ void MainWindow::dropEvent(QDropEvent *event)
         return;
     event->acceptProposedAction();
     // Opened once the drop has ended: the file manager is not kept waiting on an error box.
-    QMetaObject::invokeMethod(this, [this, path = *file] { openUnit(path); },
+    QMetaObject::invokeMethod(this, [this, path = *file] { openUnitAsked(path); },
                               Qt::QueuedConnection);
 }
 
 void MainWindow::addComment()
 {
-    const bool added = runCommand([this] {
-        quill::addChangeLogEntry(state, shortDateFormatFor(localeSource(), codec));
-    });
-    if (!added) {
-        showStatus(tr("No entry was added"));
+    const bool added =
+        runCommand([this] { quill::addChangeLogEntry(state, entryDateFormat()); },
+                   tr("No entry was added"));
+    if (!added)
         return;
-    }
     showStatus(tr("Creating your comment!"));
     setWindowModified(true);
 }
 
-void MainWindow::save()
+bool MainWindow::save()
 {
+    if (state.unitPath.empty())
+        return false;
     bool unitSaved = false;
     runCommand([this, &unitSaved] {
         try {
@@ -425,17 +523,27 @@ void MainWindow::save()
                 return;
             quill::adoptOpenUnit(state);
             quill::saveUnitFile(state);
+        } catch (const quill::QuillError &) {
+            // Named with its path: "File not found" alone does not say which file went.
+            const QString unit = QFile::decodeName(QByteArray::fromStdString(state.unitPath));
+            if (QFileInfo::exists(unit))
+                throw;
+            throw quill::QuillError(tr("%1 is no longer there: it was deleted or moved since it "
+                                       "was opened. Nothing was written.")
+                                        .arg(QDir::toNativeSeparators(unit))
+                                        .toStdString());
         }
         unitSaved = true;
         quill::saveCompany(state, quill::companySettingsPath());
-    });
+    }, tr("Nothing was written"));
     // The unit is saved even when the company cannot be stored afterwards.
     if (!unitSaved) {
         showStatus(tr("Nothing was written"));
-        return;
+        return false;
     }
     showStatus(withNotices(tr("Saving your Copyright/ID block comment")));
     setWindowModified(false);
+    return true;
 }
 
 void MainWindow::about()
@@ -446,18 +554,72 @@ void MainWindow::about()
     AboutBox->Email->setText(QStringLiteral("quillmark@example.org"));
     AboutBox->Comments->setText(tr("Copyright/ID block comment tool"));
     AboutBox->ProductName->setText(QStringLiteral("Quillmark"));
-    AboutBox->Version->setText(QString());
+    AboutBox->Version->setText(tr("Version %1").arg(QCoreApplication::applicationVersion()));
     AboutBox->ProgramIcon->setPixmap(QGuiApplication::windowIcon().pixmap(programIconSize));
     AboutBox->exec();
 }
 
-bool MainWindow::runCommand(const std::function<void()> &operation)
+void MainWindow::showManual()
 {
-    return runGuarded(dialogs, this, [this, &operation] {
-        takeWidgets(Taking::Strict);
-        auto showAfterwards = qScopeGuard([this] { showState(); });
-        operation();
+    const QUrl manual = userManualUrl();
+    if (manual.isEmpty() || !dialogs.showManual(this, manual))
+        dialogs.showError(this, tr("The user's manual (README.md) was not found beside the "
+                                   "program or in its documentation folder."));
+}
+
+bool MainWindow::runCommand(const std::function<void()> &operation, const QString &failureStatus)
+{
+    // The status shows this command's outcome, already while its error report is up: never
+    // what an earlier command did.
+    return runGuarded(
+        dialogs, this,
+        [this, &operation] {
+            takeWidgets(Taking::Strict);
+            auto showAfterwards = qScopeGuard([this] { showState(); });
+            operation();
+        },
+        [this, &failureStatus] { showStatus(failureStatus); });
+}
+
+quill::NewBlockFields MainWindow::readTeamSettings(const QString &path)
+{
+    quill::NewBlockFields newBlock;
+    settingsWarnings.clear();
+    teamDateFormat.reset();
+    teamCodePage.reset();
+    quill::TeamSettings settings;
+    const quill::SettingsFile *file = nullptr;
+    const bool read = runGuarded(dialogs, this, [&] {
+        file = settings.forUnit(QFile::encodeName(path).toStdString());
     });
+    for (const std::string &warning : settings.warnings())
+        settingsWarnings.append(QString::fromStdString(warning));
+    if (!read || !file)
+        return newBlock;
+    newBlock.project = file->project;
+    newBlock.company = file->company;
+    // The team's fields are text, put into the unit in its own encoding.
+    static const unit_text::UnitFieldEncoder encoder;
+    newBlock.encoder = &encoder;
+    teamDateFormat = file->dateFormat;
+    teamCodePage = file->encoding;
+    return newBlock;
+}
+
+quill::ShortDateFormat MainWindow::entryDateFormat() const
+{
+    if (!teamDateFormat) {
+        quill::ShortDateFormat format = shortDateFormatFor(localeSource(), codec);
+        format.pattern = quill::withFourDigitYear(format.pattern);
+        return format;
+    }
+    // The team's pattern as written: "/" is a slash there (the format's own separator), and
+    // names come from the locale.
+    quill::ShortDateFormat format;
+    format.pattern = *teamDateFormat;
+    if (quill::showsDayOrMonthNames(format.pattern))
+        fillDayAndMonthNames(format, localeSource(), codec);
+    return format;
 }
 
 void MainWindow::takeWidgets(Taking taking)
@@ -494,6 +656,37 @@ void MainWindow::showState()
     if (state.changeLog.text() != memoEditor->bytes())
         memoEditor->show(state.changeLog.text());
     ui->DateTimePicker1->setDate(toQDate(state.entryDate));
+    setSavedBodyApart();
+}
+
+void MainWindow::setSavedBodyApart()
+{
+    // After a save the editor shows the whole unit, but only the block is saved from it: the
+    // body, from the unit line on, is shown on the form's face colour, for review.
+    QList<QTextEdit::ExtraSelection> apart;
+    if (state.showsSavedUnit) {
+        // The test looks at ASCII letters and "//" alone, which UTF-8 keeps as they are. A
+        // block longer than a change log is likely to be is not searched to its end.
+        QTextBlock block = ui->Memo1->document()->begin();
+        for (int searched = 0; block.isValid() && searched < savedBlockSearchLimit;
+             block = block.next(), ++searched) {
+            if (!quill::isUnitLine(block.text().toUtf8().toStdString()))
+                continue;
+            QTextEdit::ExtraSelection body;
+            body.cursor = QTextCursor(block);
+            body.cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            body.format.setBackground(palette().color(QPalette::Window));
+            body.format.setForeground(palette().color(QPalette::PlaceholderText));
+            body.format.setProperty(QTextFormat::FullWidthSelection, true);
+            apart.append(body);
+            break;
+        }
+    }
+    ui->Memo1->setExtraSelections(apart);
+    ui->Memo1->setToolTip(state.showsSavedUnit
+                              ? tr("The saved unit, for review: its body is saved as it stands "
+                                   "in the file, so edit only the change log here.")
+                              : QString());
 }
 
 MainWindow::FieldView &MainWindow::fieldOf(std::string quill::EditingState::*text)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "changelog_entry.h"
 #include "editing_state.h"
+#include "unit_reader.h"
 #include "unit_text_codec.h"
 
 #include <QLocale>
 #include <QMainWindow>
 #include <QRect>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -63,8 +66,9 @@ protected:
 private slots:
     void open();
     void addComment();
-    void save();
+    bool save();
     void about();
+    void showManual();
     void openRecent(const QString &path);
     void fillRecentMenu();
     void markModified();
@@ -87,6 +91,17 @@ private:
 
     void startUp();
     void finishClosing();
+    // Before unsaved changes would be dropped (quit, close, another unit opened): asks whether
+    // to save them first. False when they stay, the unit open and the command not done.
+    bool settleUnsavedChanges();
+    // Opens `path` once the unsaved changes of the unit open are settled.
+    void openUnitAsked(const QString &path);
+    // Save Unit and Add Comment act on an open unit only; before one is open they are off.
+    void updateCommands();
+    // The team's settings file of the unit's tree: its date format and the project and company
+    // a new block gets. Its warnings go to the status bar with the open's outcome.
+    quill::NewBlockFields readTeamSettings(const QString &path);
+    quill::ShortDateFormat entryDateFormat() const;
 
     void connectHandlers();
     // Files dropped on a field or the editor open as units there too; dropped text stays text.
@@ -105,13 +120,15 @@ private:
     // Copies the widgets into the state, runs the core operation and shows the state again,
     // also when the operation stops half way; a failure goes to the error report. True when
     // the operation ran to its end.
-    bool runCommand(const std::function<void()> &operation);
+    bool runCommand(const std::function<void()> &operation, const QString &failureStatus);
 
     void takeWidgets(Taking taking);
     // Encodes the widget's text into shown.bytes unless the widget shows them unchanged;
     // true when the state is to take the new bytes.
     bool takeText(const QString &now, ShownText &shown, Taking taking);
     void showState();
+    // Sets the body of a saved unit's view apart from its block.
+    void setSavedBodyApart();
     void showText(FieldView &field, const UnitTextCodec &textCodec);
     void adoptEncodingOfReadUnit(const quill::EditingState &before);
 
@@ -129,5 +146,10 @@ private:
     FieldView &fieldOf(std::string quill::EditingState::*text);
     ChangeLogEditor *memoEditor = nullptr;
     QString lastChosenUnit;
+    // From the team's settings file of the open unit's tree, when it sets them.
+    std::optional<std::string> teamDateFormat;
+    // The code page the team names for 8-bit units, set before each open.
+    std::optional<std::string> teamCodePage;
+    QStringList settingsWarnings;
     std::unique_ptr<RecentUnits> recentUnits;
 };

@@ -104,11 +104,15 @@ std::vector<const char *> formsOf(quill::RefusalKind kind)
         return {QT_TRANSLATE_NOOP("Refusal",
                                   "Another program changed the encoding of %1 from %2 to %3 "
                                   "since it was opened: nothing was written. Open it again.")};
+    case RefusalKind::noChangeLogLine:
+        return {QT_TRANSLATE_NOOP(
+            "Refusal", "The Copyright/ID block has no change-log line below its fifth line to "
+                       "put the entry under: nothing was added. Type a // line into the change "
+                       "log first.")};
     // These are shown as the core words them: their texts quote the unit and the way out at
     // lengths a translation by shape cannot yet follow.
     case RefusalKind::nestedComments:
     case RefusalKind::stringLineEnds:
-    case RefusalKind::unitWordInEntry:
     case RefusalKind::unitBusy:
     case RefusalKind::interruptedSaveChangedSince:
     case RefusalKind::foreignHead:

@@ -1,6 +1,8 @@
 #include "user_dialogs.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -12,10 +14,11 @@ std::optional<QString> QtUserDialogs::chooseUnitFile(QWidget *parent, const QStr
     QFileDialog dialog(parent);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(QCoreApplication::translate("UserDialogs",
-                                                    "Delphi/Lazarus pascal files (*.pas)"));
-    if (!preset.isEmpty())
+    dialog.setNameFilters(unitFileFilters());
+    if (!preset.isEmpty()) {
+        dialog.setDirectory(unitDialogFolder(preset));
         dialog.selectFile(preset);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
@@ -49,6 +52,55 @@ bool QtUserDialogs::offerBlockInFront(QWidget *parent, const QString &refusal)
     return box.exec() == QMessageBox::Yes;
 }
 
+UserDialogs::UnsavedChanges QtUserDialogs::askAboutUnsavedChanges(QWidget *parent,
+                                                                  const QString &unitName)
+{
+    QMessageBox box(QMessageBox::Warning, messageCaption(), unsavedChangesQuestion(unitName),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    keepCaptionWhole(box);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return UnsavedChanges::save;
+    case QMessageBox::Discard:
+        return UnsavedChanges::discard;
+    default:
+        return UnsavedChanges::cancel;
+    }
+}
+
+bool QtUserDialogs::showManual(QWidget *, const QUrl &manual)
+{
+    return QDesktopServices::openUrl(manual);
+}
+
+QString unsavedChangesQuestion(const QString &unitName)
+{
+    return QCoreApplication::translate("UserDialogs",
+                                       "%1 has changes that are not saved. Save them first?")
+        .arg(unitName);
+}
+
+QStringList unitFileFilters()
+{
+    return {QCoreApplication::translate("UserDialogs",
+                                        "Pascal sources (*.pas *.pp *.p *.inc *.dpr *.lpr *.dpk)"),
+            QCoreApplication::translate("UserDialogs", "All files (*)")};
+}
+
+QString unitDialogFolder(const QString &preset)
+{
+    return preset.isEmpty() ? QString() : QFileInfo(preset).absolutePath();
+}
+
+void keepDialogTitleBarPlain(QWidget &dialog)
+{
+    dialog.setWindowFlags((dialog.windowFlags() & ~(Qt::WindowMinMaxButtonsHint))
+                          | Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint);
+}
+
 QString blockInFrontQuestion()
 {
     return QObject::tr("Put a Copyright/ID block in front of the unit's own header, which stays "
@@ -63,6 +115,7 @@ int captionRoom(const QString &caption)
 
 void keepCaptionWhole(QMessageBox &box)
 {
+    keepDialogTitleBarPlain(box);
     // A short message makes a narrow box, and the window manager cuts the caption to fit the
     // title bar. QMessageBox sizes itself from its layout, so the room goes into the layout.
     auto *layout = qobject_cast<QGridLayout *>(box.layout());

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -20,6 +22,12 @@ public:
     // Shows why a save was refused over a head in another form, and asks whether to put a
     // Copyright/ID block in front of it and save; true when the user agrees.
     virtual bool offerBlockInFront(QWidget *parent, const QString &refusal) = 0;
+
+    // Asks what becomes of the unsaved changes of `unitName` before they would be dropped.
+    enum class UnsavedChanges { save, discard, cancel };
+    virtual UnsavedChanges askAboutUnsavedChanges(QWidget *parent, const QString &unitName) = 0;
+    // Shows the user's manual at `manual` (the desktop's viewer for it); false when none could.
+    virtual bool showManual(QWidget *parent, const QUrl &manual) = 0;
 };
 
 class QtUserDialogs final : public UserDialogs {
@@ -28,10 +36,23 @@ public:
     void showInformation(QWidget *parent, const QString &text) override;
     void showError(QWidget *parent, const QString &text) override;
     bool offerBlockInFront(QWidget *parent, const QString &refusal) override;
+    UnsavedChanges askAboutUnsavedChanges(QWidget *parent, const QString &unitName) override;
+    bool showManual(QWidget *parent, const QUrl &manual) override;
 };
 
 // The question offerBlockInFront asks below the refusal's text.
 QString blockInFrontQuestion();
+
+// The question askAboutUnsavedChanges asks.
+QString unsavedChangesQuestion(const QString &unitName);
+
+// The open dialog's filters, Pascal sources first, and the folder it starts in: the folder of
+// the unit chosen last, if there was one.
+QStringList unitFileFilters();
+QString unitDialogFolder(const QString &preset);
+
+// A dialog's title bar: a close button, no minimise or maximise button.
+void keepDialogTitleBarPlain(QWidget &dialog);
 
 // The caption of every message box: the application's title.
 QString messageCaption();

@@ -195,7 +195,9 @@ class Show(CliTest):
                               "  change log:\n    //\n    // 1/1/2020 first\n"
                               "b.pas\n  project: Project Name\n  year:    %d\n  company: \n"
                               "  encoding: utf-8\n"
-                              "  change log: none\n" % THIS_YEAR)
+                              # the default block's change log, which its first entry goes into
+                              "  change log:\n    //\n    //\n    %s\n"
+                              % (THIS_YEAR, RULE.decode()))
         self.assertEqual(err, "2 units: 2 read\n")
 
     def test_json_parses_and_carries_errors(self):
@@ -353,23 +355,30 @@ class Entry(CliTest):
         march = "\u043c\u0430\u0440\u0442\u0430"
         self.assertIn(("// 7 %s 2026 x\r\n" % march).encode(), self.read("x.pas"))
 
-    def test_an_entry_holding_unit_is_refused_before_anything_is_written(self):
-        # The next read would end the change log at such an entry.
+    def test_entries_naming_a_unit_are_taken_and_read_back(self):
+        # An entry is a // comment, which never ends the change log: the next entry goes in
+        # below the change log's first line and the older ones stay in the change log.
         self.write("a.pas", FULL)
-        then = ('", which would end the change log at this entry when the unit is read '
-                'again: nothing was added. ')
-        code, out, err = self.run_cli("entry", "--comment", "Fixed the unit tests", "a.pas")
-        self.assertEqual((code, out), (2, ""))
-        self.assertTrue(err.startswith(
-            'quillmark-cli: --comment: The comment "Fixed the unit tests" holds the word '
-            '"unit' + then + 'Reword it (for example "module").\nusage: '), err)
-        # The date text is tested with each unit, on the whole entry line as the reader does.
-        code, out, err = self.run_cli("entry", "--comment", "release", "--date", "2026-03-07",
-                                      "--date-format", "'Community' d/m", "a.pas")
-        self.assertEqual((code, out), (1, ""))
-        self.assertEqual(err, 'a.pas: The date "Community 7/3" holds the word "Community'
-                              + then + 'Choose a date format without it.\n1 unit: 1 refused\n')
-        self.assertEqual(self.read("a.pas"), FULL)
+        cases = [  # comment, date format, entry line
+            ("Fixed the unit tests", "m/d/yyyy", b"// 3/7/2026 Fixed the unit tests"),
+            ("release", "'Community' d/m", b"// Community 7/3 release"),
+            ("Help the COMMUNITY", "m/d/yyyy", b"// 3/7/2026 Help the COMMUNITY"),
+        ]
+        entries = b""
+        for comment, pattern, line in cases:
+            with self.subTest(comment=comment):
+                code, out, err = self.run_cli("entry", "--date-format", pattern, "--comment",
+                                              comment, "--date", "2026-03-07", "a.pas")
+                self.assertEqual((code, out, err), (0, "", "1 unit: 1 changed\n"))
+                entries = line + b"\r\n" + entries
+                self.assertEqual(self.read("a.pas"),
+                                 FULL.replace(b"//\r\n// 1/1/2020", b"//\r\n" + entries
+                                              + b"// 1/1/2020"))
+        code, out, _ = self.run_cli("show", "--json", "a.pas")
+        self.assertEqual(code, 0)
+        self.assertEqual(json.loads(out)[0]["changelog"],
+                         ["//", "// 3/7/2026 Help the COMMUNITY", "// Community 7/3 release",
+                          "// 3/7/2026 Fixed the unit tests", "// 1/1/2020 first"])
 
     def test_a_unit_without_a_block_gets_the_block_and_the_entry_in_one_save(self):
         self.write("b.pas", NO_BLOCK_LF)
@@ -1073,6 +1082,29 @@ class SettingsFile(CliTest):
         self.run_cli("set", "--project", "P2", "src/b.pas")
         self.assertEqual(self.read("src/b.pas"),
                          FULL.replace(b"Acme Ltd", b"Old Co").replace(b"// Proj", b"// P2"))
+
+    def test_only_the_users_own_tree_counts(self):
+        # A file every user may write is skipped and named; the unit gets the defaults.
+        self.write("top/.quillmark.ini", b"[quillmark]\ncompany = Mallory Inc\n"
+                                         b"extensions = pas, sh\n")
+        self.write("top/repo/.quillmark.ini", b"[quillmark]\ncompany = Acme Ltd\n")
+        self.write("top/repo/src/a.pas", FULL)
+        planted = os.path.join(self.dir, "top", "repo", ".quillmark.ini")
+        os.chmod(planted, 0o666)
+        code, out, err = self.run_cli("check", "top/repo/src")
+        self.assertEqual(out, "")
+        # The planted file is skipped; the search goes on up, to the file naming "sh".
+        self.assertEqual(code, 2)
+        top = os.path.abspath(os.path.join(self.dir, "top", ".quillmark.ini"))
+        self.assertEqual(err, "quillmark-cli: %s: extensions: \"sh\" is not a Pascal source; "
+                              "the key may name only pas, pp, p, inc, dpr, dpk and lpr.\n" % top)
+        # The top of a work tree ends the search: the file above it is never read.
+        os.mkdir(os.path.join(self.dir, "top", "repo", ".git"))
+        code, out, err = self.run_cli("check", "--company", "Acme Ltd", "top/repo/src")
+        self.assertEqual((code, out), (0, ""))
+        self.assertEqual(err, "quillmark-cli: warning: Skipped the settings file %s: may be "
+                              "written by every user.\n1 unit: 1 in order\n"
+                              % os.path.abspath(planted))
 
     def test_config_names_each_value_and_its_file(self):
         self.tree_with_settings()

@@ -8,7 +8,9 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-TEST(BlockFormat, UnitLineIsAnyLineMentioningUnitInAnyCase)
+// A // comment is never the unit line, however it mentions units: no compiler starts a unit
+// in a comment. Every other line that names the four letters is.
+TEST(BlockFormat, UnitLineIsAnyLineButALineCommentMentioningUnitInAnyCase)
 {
     const struct {
         std::string line;
@@ -17,9 +19,17 @@ TEST(BlockFormat, UnitLineIsAnyLineMentioningUnitInAnyCase)
         {"unit Foo;", true},
         {"UNIT Foo;", true},
         {"  uNiT Foo;", true},
-        {"// a community project", true},
-        {"// Opportunity", true},
+        {"// a community project", false},
+        {"// Opportunity", false},
+        {"   \t// 12/01/2024 unit tests", false},
+        {"//unit", false},
+        {"/ / unit", true},
+        {"x // unit", true},
         {"{ units of measure }", true},
+        {"(* unit *)", true},
+        {"\tunit Foo; // the unit", true},
+        {"// The unit's own header follows.", true},
+        {"// The unit's own header follows. ", false},
         {"program Foo;", false},
         {"// un it", false},
         {"uni", false},
@@ -30,8 +40,8 @@ TEST(BlockFormat, UnitLineIsAnyLineMentioningUnitInAnyCase)
         EXPECT_EQ(isUnitLine(c.line), c.isUnit) << c.line;
 }
 
-// Lines 3 and 5 are the tool's own in its form alone; the same form keeps them from ending the
-// block however they mention units.
+// Lines 3 and 5 are the tool's own in their form alone; being // comments, no text of theirs
+// ends the block, nor does any other // line that mentions units.
 TEST(BlockFormat, OwnLinesAreLinesThreeAndFiveInTheToolsForm)
 {
     const struct {
@@ -43,14 +53,15 @@ TEST(BlockFormat, OwnLinesAreLinesThreeAndFiveInTheToolsForm)
         {"// Unity Port", 3, true, false},
         {"// ", 3, true, false},
         {"//", 3, false, false},
-        {"//Unity", 3, false, true},
+        {"//Unity", 3, false, false},
         {"  $Workfile$", 3, false, false},
         {"{ Project JEDI Code Library (JCL) }", 3, false, false},
         {"// Copyright (c) 2024 United Ltd", 5, true, false},
         {"// Copyright (c) ", 5, true, false},
-        {"// Copyright (C) 2024 United Ltd", 5, false, true},
+        {"// Copyright (C) 2024 United Ltd", 5, false, false},
         {"{ Copyright (c) 2024 Acme }", 5, false, false},
-        {"// Unity Port", 4, false, true},
+        {"// Unity Port", 4, false, false},
+        {"{ Unity Port }", 4, false, true},
         {"// Copyright (c) 2024 United Ltd", 3, true, false},
     };
     for (const auto &c : cases) {

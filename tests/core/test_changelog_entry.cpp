@@ -113,6 +113,28 @@ TEST(FormatShortDate, TellsWhetherAPatternShowsNames)
         EXPECT_EQ(showsDayOrMonthNames(c.pattern), c.names) << c.pattern;
 }
 
+TEST(FormatShortDate, WidensATwoDigitYearToFour)
+{
+    const struct {
+        std::string pattern;
+        std::string widened;
+    } cases[] = {
+        {"dd.MM.yy", "dd.MM.yyyy"},
+        {"M/d/yy", "M/d/yyyy"},
+        {"d/M/y", "d/M/yyyy"},
+        {"YY-MM-DD", "YYYY-MM-DD"},
+        {"yyyy-MM-dd", "yyyy-MM-dd"},
+        {"d MMM yyy", "d MMM yyy"},
+        {"'yy' dd.MM.yy", "'yy' dd.MM.yyyy"},
+        {"\"y\" d", "\"y\" d"},
+        {"dd.MM.", "dd.MM."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(withFourDigitYear(c.pattern), c.widened) << c.pattern;
+    EXPECT_EQ(formatShortDate(englishFormat(withFourDigitYear("dd.MM.yy")), march7th2025),
+              "07.03.2025");
+}
+
 TEST(AddChangeLogEntry, GoesBelowTheFirstLine)
 {
     const struct {
@@ -121,7 +143,6 @@ TEST(AddChangeLogEntry, GoesBelowTheFirstLine)
         std::string comment;
         std::string after;
     } cases[] = {
-        {"empty buffer: nothing inserted", "", "note", ""},
         {"one line without a break", "//", "note", "//\r\n// 3/7/2025 note"},
         {"one line with a break", "//\r\n", "note", "//\r\n// 3/7/2025 note\r\n"},
         {"longer buffer, whatever line 0 holds", "x\r\n// old\r\n//***\r\n", "note",
@@ -150,64 +171,51 @@ TEST(AddChangeLogEntry, TwiceInsertsTheSameEntryAgainAboveTheFirst)
     EXPECT_EQ(state.entryDate, (year_month_day{year{2019}, November, day{30}}));
 }
 
-// The reader ends the change log at the first line holding "unit" in any case, anywhere: such
-// an entry would turn every older entry into the unit's body at the next read.
-TEST(AddChangeLogEntry, RefusesAnEntryThatWouldEndTheChangeLog)
+// An entry is a // comment, and no // comment ends the change log: every word is taken, in the
+// comment and in the date text alike, and a line break in either is a blank.
+TEST(AddChangeLogEntry, TakesEntriesNamingUnits)
 {
-    const std::string then = "\", which would end the change log at this entry when the unit "
-                             "is read again: nothing was added. ";
     const struct {
         const char *name;
         std::string pattern;
         std::string comment;
-        std::string refusal;  // "" when the entry goes in
+        std::string entry;
     } cases[] = {
-        {"the word", "M/d/yyyy", "Fixed the unit tests",
-         "The comment \"Fixed the unit tests\" holds the word \"unit" + then
-             + "Reword it (for example \"module\")."},
+        {"the word", "M/d/yyyy", "Fixed the unit tests", "// 3/7/2025 Fixed the unit tests"},
         {"inside a word, any case", "M/d/yyyy", "Help the COMMUNITY",
-         "The comment \"Help the COMMUNITY\" holds the word \"COMMUNITY" + then
-             + "Reword it (for example \"module\")."},
-        {"the first of several", "M/d/yyyy", "Reunited; unit 2",
-         "The comment \"Reunited; unit 2\" holds the word \"Reunited" + then
-             + "Reword it (for example \"module\")."},
+         "// 3/7/2025 Help the COMMUNITY"},
         {"a line break pasted in is a blank", "M/d/yyyy", "my\r\nunit-tests",
-         "The comment \"my  unit-tests\" holds the word \"unit" + then
-             + "Reword it (for example \"module\")."},
-        {"in the date text", "'Unit' d/M", "release",
-         "The date \"Unit 7/3\" holds the word \"Unit" + then
-             + "Choose a date format without it."},
-        {"in a month name", "d mmmm", "release",
-         "The date \"7 Munitio\" holds the word \"Munitio" + then
-             + "Choose a date format without it."},
-        {"letters apart", "M/d/yyyy", "u n i t, uni-t", ""},
-        {"another word", "M/d/yyyy", "Fixed the module tests", ""},
-        {"no comment", "M/d/yyyy", "", ""},
+         "// 3/7/2025 my  unit-tests"},
+        {"in the date text", "'Unit' d/M", "release", "// Unit 7/3 release"},
+        {"a line break in the date text", "'a\nunit' d/M", "release",
+         "// a unit 7/3 release"},
+        {"in a month name", "d mmmm", "release", "// 7 Munitio release"},
     };
     for (const auto &c : cases) {
-        for (const std::string memo : {"//\r\n// older\r\n", ""}) {
-            EditingState state = stateWith(memo, c.comment);
-            ShortDateFormat format = englishFormat(c.pattern);
-            format.longMonthNames[2] = "Munitio";
-            std::string refusal;
-            RefusalKind kind{};
-            try {
-                addChangeLogEntry(state, format);
-            } catch (const Refusal &error) {
-                refusal = error.what();
-                kind = error.kind;
-            }
-            EXPECT_EQ(refusal, c.refusal) << c.name;
-            if (c.refusal.empty()) {
-                // Added below the first line, as any entry is; an empty editor takes none.
-                EXPECT_EQ(state.changeLog.count(), memo.empty() ? 0u : 3u) << c.name;
-                continue;
-            }
-            EXPECT_EQ(kind, RefusalKind::unitWordInEntry) << c.name;
-            EXPECT_EQ(state.changeLog.text(), memo) << c.name;
-            EXPECT_EQ(state.comment, c.comment) << c.name;
-        }
+        EditingState state = stateWith("//\r\n// older\r\n", c.comment);
+        ShortDateFormat format = englishFormat(c.pattern);
+        format.longMonthNames[2] = "Munitio";
+        addChangeLogEntry(state, format);
+        EXPECT_EQ(state.changeLog.text(), "//\r\n" + c.entry + "\r\n// older\r\n") << c.name;
     }
+}
+
+// With no line to go below, the entry is refused rather than dropped while the command
+// reports it done.
+TEST(AddChangeLogEntry, RefusesAnEntryWithNoChangeLogLineToGoBelow)
+{
+    EditingState state = stateWith("", "note");
+    try {
+        addChangeLogEntry(state, ShortDateFormat{});
+        FAIL() << "the entry was taken";
+    } catch (const Refusal &refusal) {
+        EXPECT_EQ(refusal.kind, RefusalKind::noChangeLogLine);
+        EXPECT_STREQ(refusal.what(),
+                     "The Copyright/ID block has no change-log line below its fifth line to put "
+                     "the entry under: nothing was added. Type a // line into the change log "
+                     "first.");
+    }
+    EXPECT_EQ(state.changeLog.text(), "");
 }
 
 }  // namespace

@@ -93,13 +93,17 @@ TEST(OwnHeadLines, OtherLinesStillEndTheBlock)
         std::optional<ForeignHeadLine> foreign;  // where the block ends, as the head's fault
         std::string changeLog;
     } cases[] = {
-        // Only the tool's own forms of lines 3 and 5 are skipped.
+        // A // line never ends the block, whatever it names; lines 3 and 5 not in the tool's
+        // forms still make the head someone else's.
         {"a change-log entry about a community", rule + "\r\n//\r\n// P\r\n//\r\n// Copyright (c) 2024 A\r\n"
-         "// the community asked\r\nunit X;\r\n", std::nullopt, ""},
+         "// the community asked\r\nunit X;\r\n", std::nullopt, "// the community asked\r\n"},
         {"line 3 in another form", rule + "\r\n//\r\n//Unity\r\n//\r\n// Copyright (c) 2024 A\r\n"
          "unit X;\r\n", ForeignHeadLine{3, 3, Found::otherText, "//Unity"}, adoptedChangeLog},
         {"line 4 mentions units", rule + "\r\n//\r\n// P\r\n// units\r\n// Copyright (c) 2024 A\r\n"
-         "unit X;\r\n", ForeignHeadLine{5, 4, Found::bodyStart, "// units"}, adoptedChangeLog},
+         "unit X;\r\n", std::nullopt, ""},
+        {"line 4 names a unit outside a // comment", rule + "\r\n//\r\n// P\r\n{ units }\r\n"
+         "// Copyright (c) 2024 A\r\nunit X;\r\n",
+         ForeignHeadLine{5, 4, Found::bodyStart, "{ units }"}, adoptedChangeLog},
         {"line 5 in another form", rule + "\r\n//\r\n// P\r\n//\r\n// (c) 2024 United\r\n"
          "unit X;\r\n", ForeignHeadLine{5, 5, Found::otherText, "// (c) 2024 United"},
          adoptedChangeLog},

@@ -70,8 +70,9 @@ const Lines adoptedChangeLog{"//", "//", rule};
 INSTANTIATE_TEST_SUITE_P(
     ResultsByShape, ReadUnitShapes,
     testing::Values(
-        ShapeCase{"unit_on_line_1.pas", defaultBlock("Project Name", currentYearText()), {},
-                  "Project Name", currentYearText(), oldCompany},
+        // The default block's lines below its head are the change log: an entry has its place.
+        ShapeCase{"unit_on_line_1.pas", adoptedHead, adoptedChangeLog, "Project Name",
+                  currentYearText(), oldCompany},
         ShapeCase{"unit_on_line_3.pas", adoptedHead, adoptedChangeLog, "Project Name",
                   currentYearText(), oldCompany, 3},
         ShapeCase{"unit_on_line_5.pas", adoptedHead, adoptedChangeLog, "Project Name",
@@ -85,9 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "Acme Ltd"},
         ShapeCase{"full_block_no_final_break.pas", fullHead, fullChangeLog, "Quillmark Demo",
                   "2019-2024", "Acme Ltd"},
-        // lone CRs break no line: the whole file is one line, and it mentions "unit"
-        ShapeCase{"full_block_lone_cr.pas", defaultBlock("Project Name", currentYearText()), {},
-                  "Project Name", currentYearText(), oldCompany},
+        // lone CRs break no line: the whole file is one // line, which is no unit line, and
+        // a unit of one line is too short for the tool's head
+        ShapeCase{"full_block_lone_cr.pas", adoptedHead, adoptedChangeLog, "Project Name",
+                  currentYearText(), oldCompany, 1},
         ShapeCase{"no_unit_line.pas",
                   {rule, "//", "// Script", "//", "// Copyright (c) 2020 Lone Co"},
                   {"//", "program Script;", "begin", "end."}, "Script", "2020", "Lone Co"},
@@ -99,9 +101,17 @@ INSTANTIATE_TEST_SUITE_P(
                   {"//", "// 05/06/2024 second", "{ This file is free software; see COPYING. }",
                    "{ $Id: own.pas 42 2024-05-06 $ }", rule, ""},
                   "Own Project", "2020-2024", "Acme Ltd"},
+        // Written when any line naming "unit" ended the change log: its // entries about unit
+        // tests are change log now, up to the real unit line.
         ShapeCase{"changelog_mentions_units.pas",
-                  {rule, "//", "// Log", "//", "// Copyright (c) 2023 Log Ltd"}, {"//"}, "Log",
+                  {rule, "//", "// Log", "//", "// Copyright (c) 2023 Log Ltd"},
+                  {"//", "// 01/02/2024 added unit tests", "// 01/01/2024 start", rule}, "Log",
                   "2023", "Log Ltd"},
+        // The line adopt puts in front of the unit's own header starts the body: that header
+        // stays the unit's own text, never the change log's.
+        ShapeCase{"foreign_vcs_keywords_adopted.pas",
+                  {rule, "//", "// Indy Demo", "//", "// Copyright (c) 2025 Acme Ltd"},
+                  {"//", "// 3/7/2025 adopted", "//", rule}, "Indy Demo", "2025", "Acme Ltd"},
         ShapeCase{"ctrl_z_ends_input.pas",
                   {rule, "//", "// Zed", "//", "// Copyright (c) 2024 Zed Co"},
                   {"//", "// 01/01/2024 before"}, "Zed", "2024", "Zed Co"}),
@@ -253,7 +263,10 @@ TEST(TakeBackChangeLog, FindsTheBlockAsAReadOfTheSavedUnitWould)
          "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\nunit A;\r\nend.\r\n",
          {"1", "2", "3", "4", "5"}, {"6", "7"}},
         {"unit line on line 1: the default block from the fields", "unit A;\r\nend.\r\n",
-         defaultBlock(oldProject, oldYear), {}},
+         {rule, "//", "// old project", "//", "// Copyright (c) old year"}, {"//", "//", rule}},
+        {"// lines naming units are block", "1\r\n2\r\n3\r\n4\r\n5\r\n// unit tests\r\n"
+         "  // community\r\nunit A;\r\n",
+         {"1", "2", "3", "4", "5"}, {"// unit tests", "  // community"}},
         {"unit line on line 3", "1\r\n2\r\nunit A;\r\n", {"1", "2"}, {}},
         {"no unit line: all block", "1\r\n2\r\n3\r\n4\r\n5\r\n6", {"1", "2", "3", "4", "5"},
          {"6"}},

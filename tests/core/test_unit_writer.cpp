@@ -1,3 +1,4 @@
+#include "block_format.h"
 #include "changelog_entry.h"
 #include "company_setting.h"
 #include "editing_state.h"
@@ -93,7 +94,8 @@ void typeANote(EditingState &state)
 {
     state.year = "2025";
     state.company = "Acme Ltd";
-    state.changeLog.setText("// 03/07/2025 first note");
+    // Below the default block's last line, which a read gives as the change log's last line.
+    state.changeLog.setText(state.changeLog.text() + "// 03/07/2025 first note");
 }
 
 struct SaveCase {
@@ -583,7 +585,9 @@ TEST(SecondSave, RefusesWhatTheEditorChangedInTheBody)
         {"a line added after the last", "end.\r\n", "end.\r\n// more\r\n", refusalAt(10)},
         {"the unit line changed", "unit Demo;", "unit Demo2;", refusalAt(10)},
         {"a change-log line that now names a unit", "// 12/01/2024 Second entry",
-         "// 12/01/2024 unit tests", refusalAt(7)},
+         "{ 12/01/2024 unit tests }", refusalAt(7)},
+        {"a // change-log line that names units", "// 12/01/2024 Second entry",
+         "// 12/01/2024 unit tests for the community", ""},
         {"a change-log line reworded", "Second entry", "Second entry, reworded", ""},
         {"a line added to the change log", "\r\nunit Demo;", "\r\n// new\r\nunit Demo;", ""},
     };
@@ -623,6 +627,103 @@ TEST(SecondSave, RefusesWhatTheEditorChangedInTheBody)
             EXPECT_EQ(readBytes(unit.path), expected) << c.name;
         }
     }
+}
+
+// Units written when any line naming "unit" ended the block: their block now runs on to the
+// real unit line (or to the line adopt put in front of a unit's own header), and the lines
+// between are kept byte for byte by a save, with an entry put in below the change log's first
+// line and nothing else changed.
+TEST(OldRuleUnits, SaveKeepsTheLinesUpToTheRealUnitLine)
+{
+    const struct {
+        const char *fixture;
+        std::string entryBelow;  // the change log's first line, as the file holds it
+        std::string olderEntry;
+        std::string lastBlockLine;
+    } cases[] = {
+        {"changelog_mentions_units.pas", "// Copyright (c) 2023 Log Ltd\r\n//\r\n",
+         "// 01/02/2024 added unit tests", "//" + std::string(78, '*')},
+        {"foreign_vcs_keywords_adopted.pas", "// Copyright (c) 2025 Acme Ltd\r\n//\r\n",
+         "// 3/7/2025 adopted", "//" + std::string(78, '*')},
+    };
+    for (const auto &c : cases) {
+        TempDir dir;
+        OpenedUnit unit = openCopy(dir.path(), c.fixture);
+        const std::string original = readBytes(fixturePath(c.fixture));
+        saveUnit(unit.state, unit.settingsPath);
+        EXPECT_EQ(readBytes(unit.path), original) << c.fixture;
+
+        OpenedUnit again = openCopy(dir.path(), c.fixture);
+        again.state.comment = "more unit tests, for the community";
+        again.state.entryDate = std::chrono::year_month_day{std::chrono::year{2026},
+                                                            std::chrono::December,
+                                                            std::chrono::day{17}};
+        addChangeLogEntry(again.state, ShortDateFormat{});
+        saveUnit(again.state, again.settingsPath);
+        std::string expected = original;
+        const std::string lineEnd = "\r\n";
+        ASSERT_NE(expected.find(c.entryBelow), std::string::npos) << c.fixture;
+        expected.insert(expected.find(c.entryBelow) + c.entryBelow.size(),
+                        "// 12/17/2026 more unit tests, for the community" + lineEnd);
+        EXPECT_EQ(readBytes(again.path), expected) << c.fixture;
+
+        // Read back, the entry and every older one are change log.
+        OpenedUnit reread = openCopy(dir.path(), c.fixture);
+        writeBytes(reread.path, expected);
+        readUnit(reread.state);
+        const Lines changeLog = reread.state.changeLog.splitLines();
+        ASSERT_GE(changeLog.size(), 3u) << c.fixture;
+        EXPECT_EQ(changeLog[1], "// 12/17/2026 more unit tests, for the community");
+        EXPECT_EQ(changeLog[2], c.olderEntry) << c.fixture;
+        EXPECT_EQ(changeLog.back(), c.lastBlockLine) << c.fixture;
+    }
+}
+
+// The first entry of a unit without a block goes into the default block's change log, in the
+// same save that puts the block in front.
+TEST(UnitWithoutBlock, FirstEntryGoesIntoTheNewBlock)
+{
+    TempDir dir;
+    OpenedUnit unit = openCopy(dir.path(), "unit_on_line_1.pas");
+    unit.state.company = "Acme Ltd";
+    unit.state.comment = "first entry";
+    unit.state.entryDate = std::chrono::year{2026} / std::chrono::March / std::chrono::day{7};
+    addChangeLogEntry(unit.state, ShortDateFormat{});
+    saveUnit(unit.state, unit.settingsPath);
+    const std::string rule = "//" + std::string(78, '*');
+    const std::string year = currentYearText();
+    EXPECT_EQ(readBytes(unit.path),
+              rule + "\r\n//\r\n// Project Name\r\n//\r\n// Copyright (c) " + year
+                  + " Acme Ltd\r\n//\r\n// 3/7/2026 first entry\r\n//\r\n" + rule + "\r\n"
+                  + readBytes(fixturePath("unit_on_line_1.pas")));
+}
+
+// A save refused after the saved unit's view was taken apart shows that view again, so that the
+// editor keeps its text and its undo.
+TEST(SecondSave, ARefusedSaveShowsTheSavedUnitAsItWas)
+{
+    TempDir dir;
+    OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
+    saveUnit(unit.state, unit.settingsPath);
+    std::string text = unit.state.changeLog.text();
+    text.replace(text.find("// 12/01/2024 Second entry"), 26, "Halt;");
+    unit.state.changeLog.setText(text);
+    const Lines head = unit.state.head.lines();
+    const std::string before = readBytes(unit.path);
+
+    const std::string failure = saveFailure(unit.state, unit.settingsPath);
+    EXPECT_EQ(failure, "Saving would turn line 7 (Halt;) of the Copyright/ID block into code: "
+                       "nothing was written. Make every line of the block a // comment.");
+    EXPECT_EQ(readBytes(unit.path), before);
+    EXPECT_TRUE(unit.state.showsSavedUnit);
+    EXPECT_EQ(unit.state.changeLog.text(), text);
+    EXPECT_EQ(unit.state.head.lines(), head);
+
+    // Put right in the view, it saves as a second save does.
+    text.replace(text.find("Halt;"), 5, "// 12/01/2024 Second entry");
+    unit.state.changeLog.setText(text);
+    saveUnit(unit.state, unit.settingsPath);
+    EXPECT_EQ(readBytes(unit.path), before);
 }
 
 // The command line's save leaves a unit that needs no change untouched, not even rewritten.

@@ -19,6 +19,7 @@ expected=(
     share/applications/$app.desktop
     share/doc/quillmark/changelog.Debian.gz
     share/doc/quillmark/copyright
+    share/doc/quillmark/README.md
     share/icons/hicolor/scalable/apps/quillmark.svg
     share/man/man1/Quillmark.1.gz
     share/metainfo/$app.metainfo.xml

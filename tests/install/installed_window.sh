@@ -143,9 +143,10 @@ open_unit "$units/First.pas"
 click_form 150 170
 run xdotool key ctrl+a
 run xdotool type --delay 5 "Installed Test Ltd"
-click_form 150 226
+# The comment line (96,248), then Add Comment (312,288).
+click_form 150 258
 run xdotool type --delay 5 "Installed and saved"
-click_form 340 268
+click_form 340 300
 click_form 510 52
 wait_until test -s "$settings" || fail "no settings file at $settings"
 sleep 0.5

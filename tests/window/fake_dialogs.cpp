@@ -14,12 +14,28 @@ void FakeDialogs::showInformation(QWidget *, const QString &text)
 void FakeDialogs::showError(QWidget *, const QString &text)
 {
     messages.append({Message::Kind::Error, messageCaption(), text});
+    if (whileReporting)
+        whileReporting();
 }
 
 bool FakeDialogs::offerBlockInFront(QWidget *, const QString &refusal)
 {
     messages.append({Message::Kind::BlockInFrontOffer, messageCaption(), refusal});
     return acceptBlockInFront;
+}
+
+UserDialogs::UnsavedChanges FakeDialogs::askAboutUnsavedChanges(QWidget *,
+                                                                 const QString &unitName)
+{
+    messages.append({Message::Kind::UnsavedChanges, messageCaption(),
+                     unsavedChangesQuestion(unitName)});
+    return unsavedAnswer;
+}
+
+bool FakeDialogs::showManual(QWidget *, const QUrl &manual)
+{
+    manualsShown.append(manual);
+    return true;
 }
 
 namespace {
@@ -44,4 +60,9 @@ QStringList FakeDialogs::errors() const
 QStringList FakeDialogs::offers() const
 {
     return textsOf(messages, Message::Kind::BlockInFrontOffer);
+}
+
+QStringList FakeDialogs::unsavedQuestions() const
+{
+    return textsOf(messages, Message::Kind::UnsavedChanges);
 }

@@ -6,6 +6,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -37,9 +38,11 @@ void TestAboutBox::initTestCase()
 
 void TestAboutBox::chooseAbout(MainWindow &form)
 {
-    auto *menu = control<QMenuBar>(form, "MainMenu1");
+    // Help > About (the menu's own popup would run the event loop before the box is up).
+    auto *help = control<QMenu>(form, "menuHelp");
     QAction *about = form.findChild<QAction *>("About1");
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(about).center());
+    QVERIFY(help->actions().contains(about));
+    about->trigger();
 }
 
 void TestAboutBox::startsHidden()
@@ -68,7 +71,7 @@ void TestAboutBox::aboutShowsTheProductModally()
         QCOMPARE(box.Panel1->frameShape(), QFrame::Box);
         QCOMPARE(box.Panel1->frameShadow(), QFrame::Sunken);
         QCOMPARE(box.ProductName->text(), QString("Quillmark"));
-        QCOMPARE(box.Version->text(), QString());
+        QCOMPARE(box.Version->text(), QString("Version " QUILLMARK_VERSION));
         QCOMPARE(box.Copyright->text(), QString("Copyright (c) 2026 Quillmark developers"));
         QCOMPARE(box.Comments->text(), QString("Copyright/ID block comment tool"));
         QVERIFY(box.Comments->wordWrap());

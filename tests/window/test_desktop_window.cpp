@@ -9,6 +9,8 @@
 #include "window_test_support.h"
 
 #include <QDateEdit>
+#include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -72,6 +74,7 @@ private slots:
 
     void helpAndVersionNeedNoDisplay_data();
     void helpAndVersionNeedNoDisplay();
+    void usageErrorNeedsNoDisplay();
     void commandLineNamesTheUnit_data();
     void commandLineNamesTheUnit();
     void unitGivenAtStartOpensAsOpenUnitDoes();
@@ -150,6 +153,24 @@ void TestDesktopWindow::helpAndVersionNeedNoDisplay()
     QCOMPARE(program.readAllStandardError(), QByteArray());
 }
 
+// Without a display, a usage error is reported as such, not as Qt's platform error (exit 134).
+void TestDesktopWindow::usageErrorNeedsNoDisplay()
+{
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    program.setProcessEnvironment(environment);
+    program.start(QUILLMARK_PROGRAM, {"--bogus"});
+    QVERIFY(program.waitForFinished(30'000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 2);
+    QCOMPARE(program.readAllStandardOutput(), QByteArray());
+    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()),
+             QString("Quillmark: unknown option '--bogus'\nTry 'Quillmark --help'.\n"));
+}
+
 void TestDesktopWindow::commandLineNamesTheUnit_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -185,9 +206,19 @@ void TestDesktopWindow::commandLineNamesTheUnit()
     std::vector<std::string> raw;
     for (const QString &argument : arguments.mid(1))
         raw.push_back(argument.toStdString());
-    QVERIFY(!answerWithoutWindow(raw, "1.0.0"));
+    // A usage error is answered before Qt starts, with the same words; help and version are
+    // answered only where they are options.
+    const auto answer = answerWithoutWindow(raw, "1.0.0");
+    QCOMPARE(answer ? QString::fromStdString(answer->text) : QString(), error);
+    if (answer)
+        QCOMPARE(std::pair(answer->exitCode, answer->isError), std::pair(2, true));
     raw.insert(raw.begin(), {"--", "--help"});
-    QVERIFY(!answerWithoutWindow(raw, "1.0.0"));
+    const auto afterEnd = answerWithoutWindow(raw, "1.0.0");
+    QVERIFY(!afterEnd || afterEnd->isError);
+    // Qt's own options, with their values, are left to Qt.
+    const auto withQtOptions = answerWithoutWindow(
+        {"-platform", "offscreen", "--style=fusion", "-reverse", "Foo.pas"}, "1.0.0");
+    QVERIFY(!withQtOptions);
 }
 
 void TestDesktopWindow::unitGivenAtStartOpensAsOpenUnitDoes()
@@ -418,12 +449,20 @@ void TestDesktopWindow::quitAndHelpKeys()
     QCOMPARE(control<QPushButton>(form, "btnSave")->shortcut(), QKeySequence("Alt+S"));
     QCOMPARE(control<QPushButton>(form, "btnAddComm")->shortcut(), QKeySequence("Alt+D"));
 
+    // The date's label answers Alt+T, which no other control takes.
+    QCOMPARE(control<QLabel>(form, "LabelDate")->text(), QString("Da&te:"));
+    QTest::keyClick(&form, Qt::Key_T, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(form, "DateTimePicker1"));
+
+    // F1 opens the user's manual; About is in the Help menu.
+    QTest::keyClick(&form, Qt::Key_F1);
+    QCOMPARE(windows.dialogs.manualsShown.size(), 1);
     bool aboutShown = false;
     answerModal<AboutDialog>([&](AboutDialog *box) {
         aboutShown = true;
         QTest::keyClick(box, Qt::Key_Escape);
     });
-    QTest::keyClick(&form, Qt::Key_F1);
+    form.findChild<QAction *>("About1")->trigger();
     QVERIFY(aboutShown);
 
     // The platform of the tests leaves no window active once a dialog has closed.

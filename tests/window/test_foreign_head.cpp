@@ -171,10 +171,8 @@ void TestForeignHead::acceptingTheOfferAdoptsAndSaves()
     QCOMPARE(windows.dialogs.offers(), QStringList{refusalFor(path, "$Workfile$")});
     QCOMPARE(windows.dialogs.errors(), QStringList());
     // The fields and the entry typed before the save went into the block; the unit's own
-    // header stands below it, every byte as it was. (The fixture's entry carries the date in
-    // the core's default pattern, the window's in the locale's.)
-    const QByteArray adopted =
-        fixtureBytes("foreign_vcs_keywords_adopted.pas").replace("// 3/7/2025 ", "// 3/7/25 ");
+    // header stands below it, every byte as it was.
+    const QByteArray adopted = fixtureBytes("foreign_vcs_keywords_adopted.pas");
     QCOMPARE(readFile(path), adopted);
     QVERIFY(adopted.endsWith(fixtureBytes("foreign_vcs_keywords.pas")));
     QCOMPARE(control<QLabel>(form, "statusPanel")->text(),

@@ -1,6 +1,7 @@
 #include "about_dialog.h"
 #include "application_setup.h"
 #include "main_window.h"
+#include "modal_helper.h"
 #include "quill_error.h"
 #include "refusal_text.h"
 #include "window_test_support.h"
@@ -12,7 +13,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
+#include <QTextLayout>
 
 // The window under LANG=de_DE.UTF-8 (CTest sets it): the program's texts and Qt's own in German,
 // the date in the German short format.
@@ -24,6 +28,7 @@ private slots:
     void captionsSpeakGerman_data();
     void captionsSpeakGerman();
     void qtsOwnDialogsSpeakGerman();
+    void aboutTextWrapsBetweenWords();
     void refusalsAreTranslatedKeepingTheirQuotes();
     void statusAndTitleSpeakGerman();
 };
@@ -44,7 +49,10 @@ void TestGermanWindow::captionsSpeakGerman_data()
     QTest::newRow("btnAddComm") << "btnAddComm" << "&Eintragen";
     QTest::newRow("Label2") << "Label2" << "&Projekt:";
     QTest::newRow("Label3") << "Label3" << "&Jahr:";
-    QTest::newRow("Label4") << "Label4" << "&Firma";
+    QTest::newRow("Label4") << "Label4" << "&Firma:";
+    QTest::newRow("LabelDate") << "LabelDate" << "Da&tum:";
+    QTest::newRow("menuHelp") << "menuHelp" << "&Hilfe";
+    QTest::newRow("actionManual") << "actionManual" << "&Handbuch";
     QTest::newRow("Label5") << "Label5" << u"&Kommentar für das Änderungsprotokoll:"_qs;
     QTest::newRow("menuFile") << "menuFile" << "&Datei";
     QTest::newRow("menuRecent") << "menuRecent" << u"&Zuletzt geöffnet"_qs;
@@ -69,9 +77,19 @@ void TestGermanWindow::captionsSpeakGerman()
     else if (const auto *action = qobject_cast<const QAction *>(object))
         shown = action->text();
     QCOMPARE(shown, caption);
-    // The German short date, as the locale gives it.
+    // A German caption fits its button: "Unit speichern" is longer than the designed width.
+    if (const auto *button = qobject_cast<const QPushButton *>(object)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect contents =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        QVERIFY(contents.width()
+                >= button->fontMetrics().horizontalAdvance(QString(shown).remove(u'&')));
+    }
+    // The German short date, as the locale gives it, with the year's century.
     QCOMPARE(control<QDateEdit>(*windows.Form1, "DateTimePicker1")->displayFormat(),
-             QString("dd.MM.yy"));
+             QString("dd.MM.yyyy"));
 }
 
 void TestGermanWindow::qtsOwnDialogsSpeakGerman()
@@ -81,6 +99,36 @@ void TestGermanWindow::qtsOwnDialogsSpeakGerman()
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Abbrechen"));
     StartedWindows windows;
     QCOMPARE(windows.AboutBox->windowTitle(), u"Über"_qs);
+}
+
+// The About box's description wraps between words, never after the hyphen of
+// "Copyright/ID-Blockkommentar", which would leave "Copyright/ID-" on a line of its own.
+void TestGermanWindow::aboutTextWrapsBetweenWords()
+{
+    StartedWindows windows;
+    bool checked = false;
+    answerModal<AboutDialog>([&](AboutDialog *box) {
+        const QLabel *comments = box->Comments;
+        QCOMPARE(comments->text(), u"Werkzeug für den Copyright/ID\u2011Blockkommentar"_qs);
+        QTextLayout layout(comments->text(), comments->font());
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(wrap);
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(comments->width());
+            lines.append(comments->text().mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        for (const QString &line : lines)
+            QVERIFY2(!line.endsWith(u'-') && !line.endsWith(QChar(0x2011)), qPrintable(line));
+        QVERIFY(lines.size() <= 2);
+        checked = true;
+        box->accept();
+    });
+    windows.Form1->findChild<QAction *>("About1")->trigger();
+    QVERIFY(checked);
 }
 
 void TestGermanWindow::refusalsAreTranslatedKeepingTheirQuotes()
@@ -163,7 +211,7 @@ void TestGermanWindow::statusAndTitleSpeakGerman()
     QCOMPARE(control<QLabel>(form, "statusPanel")->text(),
              QString("Ihr Kommentar ist eingetragen!"));
     QVERIFY(control<QPlainTextEdit>(form, "Memo1")->toPlainText().contains(
-        QDate::currentDate().toString("dd.MM.yy")));
+        QDate::currentDate().toString("dd.MM.yyyy")));
 }
 
 QTEST_MAIN(TestGermanWindow)

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QFileInfo>
 #include <QTest>
@@ -130,30 +132,30 @@ QString TestMainWindow::openFixture(StartedWindows &windows, const QString &name
 void TestMainWindow::formIsLaidOutAsDesigned_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("caption");
 
-    QTest::newRow("Label1") << "Label1" << QRect(192, 32, 271, 29) << "Pascal Quillmark ";
-    QTest::newRow("btnOpen") << "btnOpen" << QRect(96, 40, 75, 25) << "Open Unit";
-    QTest::newRow("btnSave") << "btnSave" << QRect(480, 40, 75, 25) << "Save Unit";
-    QTest::newRow("Label2") << "Label2" << QRect(24, 96, 67, 13) << "Project Name:";
-    QTest::newRow("edtProj") << "edtProj" << QRect(96, 96, 361, 21) << "";
-    QTest::newRow("Label3") << "Label3" << QRect(24, 128, 25, 13) << "Year:";
-    QTest::newRow("edtYear") << "edtYear" << QRect(96, 128, 121, 21) << "";
-    QTest::newRow("Label4") << "Label4" << QRect(24, 160, 44, 13) << "Company";
-    QTest::newRow("edtComp") << "edtComp" << QRect(96, 160, 121, 21) << "";
-    QTest::newRow("Label5") << "Label5" << QRect(24, 200, 127, 13)
-                            << "Change Log Comment line:";
-    QTest::newRow("edtComm") << "edtComm" << QRect(96, 216, 569, 21) << "";
-    QTest::newRow("btnAddComm") << "btnAddComm" << QRect(312, 256, 75, 25) << "Add Comment";
-    QTest::newRow("DateTimePicker1") << "DateTimePicker1" << QRect(400, 256, 81, 21) << "";
-    QTest::newRow("Memo1") << "Memo1" << QRect(32, 304, 633, 265) << "";
+    QTest::newRow("Label1") << "Label1" << "Pascal Quillmark ";
+    QTest::newRow("btnOpen") << "btnOpen" << "Open Unit";
+    QTest::newRow("btnSave") << "btnSave" << "Save Unit";
+    QTest::newRow("Label2") << "Label2" << "Project Name:";
+    QTest::newRow("edtProj") << "edtProj" << "";
+    QTest::newRow("Label3") << "Label3" << "Year:";
+    QTest::newRow("edtYear") << "edtYear" << "";
+    QTest::newRow("Label4") << "Label4" << "Company:";
+    QTest::newRow("edtComp") << "edtComp" << "";
+    QTest::newRow("LabelDate") << "LabelDate" << "Date:";
+    QTest::newRow("DateTimePicker1") << "DateTimePicker1" << "";
+    QTest::newRow("Label5") << "Label5" << "Change Log Comment line:";
+    QTest::newRow("edtComm") << "edtComm" << "";
+    QTest::newRow("btnAddComm") << "btnAddComm" << "Add Comment";
+    QTest::newRow("Memo1") << "Memo1" << "";
 }
 
+// What the form promises whatever the font: every control shows whole inside the window, beside
+// no other, and every caption fits its control.
 void TestMainWindow::formIsLaidOutAsDesigned()
 {
     QFETCH(QString, name);
-    QFETCH(QRect, geometry);
     QFETCH(QString, caption);
 
     StartedWindows windows;
@@ -162,24 +164,34 @@ void TestMainWindow::formIsLaidOutAsDesigned()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowTitle(), QString("Pascal Quillmark"));
     QCOMPARE(form.frameGeometry().topLeft(), QPoint(418, 172));
-    QCOMPARE(control<QWidget>(form, "centralwidget")->size(), QSize(701, 578));
+    const QWidget *central = control<QWidget>(form, "centralwidget");
+    QCOMPARE(central->size(), QSize(701, 578));
 
     const QWidget *widget = control<QWidget>(form, qPrintable(name));
-    QCOMPARE(widget->pos(), geometry.topLeft());
+    QVERIFY(widget->isVisible());
+    QVERIFY2(central->rect().contains(widget->geometry()), qPrintable(name));
+    for (const QWidget *other : central->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (other != widget && other->isVisible() && !other->objectName().isEmpty())
+            QVERIFY2(!other->geometry().intersects(widget->geometry()),
+                     qPrintable(name + " overlaps " + other->objectName()));
+    }
     // The captions as shown: "&" marks the mnemonic, underlined rather than shown.
     if (const auto *label = qobject_cast<const QLabel *>(widget)) {
         QCOMPARE(QString(label->text()).remove(u'&'), caption);
-        // Where the desktop's font is wider than the design's, a label grows to its text.
-        QCOMPARE(label->size(), geometry.size().expandedTo(label->sizeHint()));
+        QVERIFY(label->width() >= label->sizeHint().width());
+        QVERIFY(label->height() >= label->sizeHint().height());
+    } else if (const auto *button = qobject_cast<const QPushButton *>(widget)) {
+        QCOMPARE(QString(button->text()).remove(u'&'), caption);
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect contents =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        QVERIFY(contents.width() >= button->fontMetrics().horizontalAdvance(caption));
     } else if (qobject_cast<const QDateEdit *>(widget)) {
         // A short date format with month names widens the picker to show a whole date.
-        QCOMPARE(widget->height(), geometry.height());
-        QCOMPARE(widget->width(), std::max(geometry.width(), widget->sizeHint().width()));
-    } else {
-        QCOMPARE(widget->size(), geometry.size());
+        QVERIFY(widget->width() >= widget->sizeHint().width());
     }
-    if (const auto *button = qobject_cast<const QPushButton *>(widget))
-        QCOMPARE(QString(button->text()).remove(u'&'), caption);
 
     const auto *status = control<QStatusBar>(form, "StatusBar1");
     QCOMPARE(status->geometry().height(), 19);
@@ -210,17 +222,20 @@ void TestMainWindow::menuHasFileAndAbout()
     }
     QCOMPARE(items, QStringList({"menuFile=&File ", "  actionOpen=&Open Unit Ctrl+O",
                                  "  menuRecent=Open &Recent ", "  actionSave=&Save Unit Ctrl+S",
-                                 "  Exit1=E&xit Ctrl+Q", "About1=&About F1"}));
+                                 "  Exit1=E&xit Ctrl+Q", "menuHelp=&Help ",
+                                 "  actionManual=User's &Manual F1", "  About1=&About "}));
 }
 
+// The form's order: the block's fields, the entry (date, comment, Add Comment), the change log,
+// then the buttons at the top.
 void TestMainWindow::tabOrderStartsInProjectName()
 {
     StartedWindows windows;
     MainWindow &form = *windows.Form1;
     QCOMPARE(form.focusWidget(), control<QWidget>(form, "edtProj"));
 
-    const QStringList expected{"edtProj", "edtYear", "edtComp", "edtComm", "btnAddComm",
-                               "btnOpen", "btnSave", "DateTimePicker1", "Memo1"};
+    const QStringList expected{"edtProj", "edtYear", "edtComp", "DateTimePicker1", "edtComm",
+                               "btnAddComm", "Memo1", "btnOpen", "btnSave"};
     QStringList order;
     QWidget *widget = control<QWidget>(form, "edtProj");
     while (order.size() < expected.size()) {
@@ -236,12 +251,12 @@ void TestMainWindow::labelsAreBuddiesOfTheirFields()
 {
     StartedWindows windows;
     QStringList pairs;
-    for (const char *label : {"Label2", "Label3", "Label4", "Label5"}) {
+    for (const char *label : {"Label2", "Label3", "Label4", "LabelDate", "Label5"}) {
         const QWidget *buddy = control<QLabel>(*windows.Form1, label)->buddy();
         pairs.append(QString(label) + u'=' + (buddy ? buddy->objectName() : QString()));
     }
     QCOMPARE(pairs, QStringList({"Label2=edtProj", "Label3=edtYear", "Label4=edtComp",
-                                 "Label5=edtComm"}));
+                                 "LabelDate=DateTimePicker1", "Label5=edtComm"}));
 }
 
 void TestMainWindow::controlsHaveAccessibleNames_data()
@@ -329,19 +344,24 @@ void TestMainWindow::growingWindowGrowsTheEditors()
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QSize normal = form.size();
 
+    const QRect memo = control<QWidget>(form, "Memo1")->geometry();
+    const QRect comment = control<QWidget>(form, "edtComm")->geometry();
+    const QRect save = control<QWidget>(form, "btnSave")->geometry();
+
     form.resize(normal + QSize(300, 200));
     QTRY_COMPARE(form.size(), normal + QSize(300, 200));
-    QCOMPARE(control<QWidget>(form, "Memo1")->geometry(), QRect(32, 304, 933, 465));
-    QCOMPARE(control<QWidget>(form, "edtComm")->geometry(), QRect(96, 216, 869, 21));
-    QCOMPARE(control<QWidget>(form, "btnSave")->geometry(), QRect(480, 40, 75, 25));
+    // The change log takes what the window grows by, the comment line its width.
+    QCOMPARE(control<QWidget>(form, "Memo1")->geometry(), memo.adjusted(0, 0, 300, 200));
+    QCOMPARE(control<QWidget>(form, "edtComm")->geometry(), comment.adjusted(0, 0, 300, 0));
+    QCOMPARE(control<QWidget>(form, "btnSave")->geometry(), save);
     const auto *status = control<QStatusBar>(form, "StatusBar1");
     QCOMPARE(status->geometry().bottom(), form.height() - 1);
     QCOMPARE(status->width(), form.width());
 
     form.resize(normal);
     QTRY_COMPARE(form.size(), normal);
-    QCOMPARE(control<QWidget>(form, "Memo1")->geometry(), QRect(32, 304, 633, 265));
-    QCOMPARE(control<QWidget>(form, "edtComm")->geometry(), QRect(96, 216, 569, 21));
+    QCOMPARE(control<QWidget>(form, "Memo1")->geometry(), memo);
+    QCOMPARE(control<QWidget>(form, "edtComm")->geometry(), comment);
 }
 
 void TestMainWindow::openFillsTheForm()
@@ -383,10 +403,14 @@ void TestMainWindow::cancelledOpenChangesNothing()
     const QString memoText = memo->toPlainText();
     const std::vector<std::string> head = form.editingState().head.lines();
 
+    // The typed project is an unsaved change: the open asks first, and Discard goes on to the
+    // dialog, which drops nothing by itself.
+    windows.dialogs.unsavedAnswer = UserDialogs::UnsavedChanges::discard;
     clickButton(form, "btnOpen");
 
-    QCOMPARE(windows.dialogs.messages.size(), 1);
-    const FakeDialogs::Message &message = windows.dialogs.messages.constFirst();
+    QCOMPARE(windows.dialogs.unsavedQuestions().size(), 1);
+    QCOMPARE(windows.dialogs.messages.size(), 2);
+    const FakeDialogs::Message &message = windows.dialogs.messages.constLast();
     QCOMPARE(message.kind, FakeDialogs::Message::Kind::Information);
     QCOMPARE(message.caption, QString("Quillmark"));
     QCOMPARE(message.text, QString("Open file was cancelled"));
@@ -450,7 +474,7 @@ void TestMainWindow::addCommentPutsEntryBelowFirstLine()
     clickButton(form, "btnAddComm");
 
     QVERIFY(windows.dialogs.messages.isEmpty());
-    const QString entry = "// 3/7/25 Fixed the parser\n";
+    const QString entry = "// 3/7/2025 Fixed the parser\n";
     QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(),
              "//\n" + entry + entry
                  + "// 12/01/2024 Second entry\n// 11/15/2024 { braced entry }\n" + rule + "\n");
@@ -458,38 +482,61 @@ void TestMainWindow::addCommentPutsEntryBelowFirstLine()
     QCOMPARE(control<QLineEdit>(form, "edtComm")->text(), QString("Fixed the parser"));
 }
 
+// Before a unit is open there is nothing to add an entry to or to save: the commands are off,
+// and the editor says what to do.
 void TestMainWindow::addCommentOnEmptyEditorOnlySetsStatus()
 {
     StartedWindows windows;
-    const MainWindow &form = *windows.Form1;
-    QTest::keyClicks(control<QLineEdit>(form, "edtComm"), "nothing to go below");
-    clickButton(form, "btnAddComm");
+    MainWindow &form = *windows.Form1;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    auto *memo = control<QPlainTextEdit>(form, "Memo1");
+    QCOMPARE(memo->placeholderText(), QString("Open a Pascal unit (Ctrl+O) or drop one here"));
+    QVERIFY(!control<QPushButton>(form, "btnAddComm")->isEnabled());
+    QVERIFY(!control<QPushButton>(form, "btnSave")->isEnabled());
+    QVERIFY(!form.findChild<QAction *>("actionSave")->isEnabled());
+
+    auto *comment = control<QLineEdit>(form, "edtComm");
+    QTest::keyClicks(comment, "nothing to go below");
+    QTest::keyClick(comment, Qt::Key_Return);
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
     QVERIFY(windows.dialogs.messages.isEmpty());
-    QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(), QString());
+    QCOMPARE(memo->toPlainText(), QString());
+    QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString());
+
+    openFixture(windows, "full_block.pas");
+    QVERIFY(control<QPushButton>(form, "btnAddComm")->isEnabled());
+    QVERIFY(control<QPushButton>(form, "btnSave")->isEnabled());
+    // Enter in the comment line adds the entry.
+    QTest::keyClick(comment, Qt::Key_Return);
+    QCOMPARE(memo->toPlainText().split(u'\n').value(1).endsWith(" nothing to go below"), true);
     QCOMPARE(control<QLabel>(form, "statusPanel")->text(), QString("Creating your comment!"));
 }
 
-// The next read would end the change log at such an entry, the older ones turned into body.
+// An entry is a // comment, which never ends the change log: entries about a community or unit
+// tests are taken, and read back after a reopen with every older entry.
 void TestMainWindow::addCommentRefusesAnEntryHoldingUnit()
 {
     StartedWindows windows;
     MainWindow &form = *windows.Form1;
     form.setLocaleSource([] { return QLocale(QLocale::English, QLocale::UnitedStates); });
     const QString path = openFixture(windows, "full_block.pas");
-    const QString memoBefore = control<QPlainTextEdit>(form, "Memo1")->toPlainText();
-    QTest::keyClicks(control<QLineEdit>(form, "edtComm"), "Fixed the unit tests");
-
-    clickButton(form, "btnAddComm");
-
-    QCOMPARE(windows.dialogs.errors(),
-             QStringList{"The comment \"Fixed the unit tests\" holds the word \"unit\", which "
-                         "would end the change log at this entry when the unit is read again: "
-                         "nothing was added. Reword it (for example \"module\")."});
-    QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(), memoBefore);
-    QCOMPARE(control<QLineEdit>(form, "edtComm")->text(), QString("Fixed the unit tests"));
+    control<QDateEdit>(form, "DateTimePicker1")->setDate(QDate(2025, 3, 7));
+    auto *comment = control<QLineEdit>(form, "edtComm");
+    for (const char *text : {"Fixed the unit tests", "Asked the community"}) {
+        comment->clear();
+        QTest::keyClicks(comment, text);
+        clickButton(form, "btnAddComm");
+    }
     clickButton(form, "btnSave");
-    QCOMPARE(windows.dialogs.errors().size(), 1);
-    QVERIFY(!readFile(path).contains("unit tests"));
+    QVERIFY(windows.dialogs.messages.isEmpty());
+
+    windows.dialogs.nextChoice = path;
+    clickButton(form, "btnOpen");
+    QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(),
+             "//\n// 3/7/2025 Asked the community\n// 3/7/2025 Fixed the unit tests\n"
+             "// 12/01/2024 Second entry\n// 11/15/2024 { braced entry }\n" + rule + "\n");
+    QVERIFY(readFile(path).contains("\r\n" + rule + "\r\nunit Demo;\r\n"));
 }
 
 void TestMainWindow::dateFollowsTheUsersLocale()
@@ -499,19 +546,20 @@ void TestMainWindow::dateFollowsTheUsersLocale()
     QLocale userLocale(QLocale::English, QLocale::UnitedStates);
     form.setLocaleSource([&userLocale] { return userLocale; });
     auto *picker = control<QDateEdit>(form, "DateTimePicker1");
-    QCOMPARE(picker->displayFormat(), QString("M/d/yy"));
+    // The year with its century, whatever the locale's short format gives.
+    QCOMPARE(picker->displayFormat(), QString("M/d/yyyy"));
     QVERIFY(picker->calendarPopup());
-    QCOMPARE(picker->geometry(), QRect(400, 256, 81, 21));
+    QVERIFY(picker->width() >= picker->sizeHint().width());
     userLocale = QLocale::c();
     form.setLocaleSource([&userLocale] { return userLocale; });
     QCOMPARE(picker->displayFormat(), QString("d MMM yyyy"));
-    QCOMPARE(picker->width(), std::max(81, picker->sizeHint().width()));
+    QVERIFY(picker->width() >= picker->sizeHint().width());
 
     // The user changes the regional settings while the program runs.
     userLocale = QLocale(QLocale::German, QLocale::Germany);
     QEvent localeChange(QEvent::LocaleChange);
     QCoreApplication::sendEvent(qApp, &localeChange);
-    QCOMPARE(picker->displayFormat(), QString("dd.MM.yy"));
+    QCOMPARE(picker->displayFormat(), QString("dd.MM.yyyy"));
 
     openFixture(windows, "full_block.pas");
     picker->setDate(QDate(2025, 3, 7));
@@ -519,7 +567,7 @@ void TestMainWindow::dateFollowsTheUsersLocale()
     clickButton(form, "btnAddComm");
     QVERIFY(windows.dialogs.messages.isEmpty());
     QVERIFY(control<QPlainTextEdit>(form, "Memo1")->toPlainText().startsWith(
-        "//\n// 07.03.25 Neu\n"));
+        "//\n// 07.03.2025 Neu\n"));
 }
 
 void TestMainWindow::saveWritesTheRebuiltUnit()
@@ -540,7 +588,8 @@ void TestMainWindow::saveWritesTheRebuiltUnit()
     QVERIFY(windows.dialogs.messages.isEmpty());
     const QByteArray saved = crlfLines({rule, "//", "// Quillmark Demo", "//",
                                         "// Copyright (c) 2019-2024 Quill Works", "//",
-                                        "// 3/7/25 Fixed the parser", "// 12/01/2024 Second entry",
+                                        "// 3/7/2025 Fixed the parser",
+                                        "// 12/01/2024 Second entry",
                                         "// 11/15/2024 { braced entry }", rule, "unit Demo;", "",
                                         "interface", "{ body brace }", "implementation", "end."});
     QCOMPARE(readFile(path), saved);
@@ -574,13 +623,19 @@ void TestMainWindow::shortcutsOpenAndSave()
              QString("Saving your Copyright/ID block comment"));
 }
 
+// A unit that was deleted while it was open is named with its path, and nothing is written.
 void TestMainWindow::saveBeforeOpenReportsMissingFile()
 {
     StartedWindows windows;
+    const QString path = openFixture(windows, "full_block.pas");
+    QVERIFY(QFile::remove(path));
     clickButton(*windows.Form1, "btnSave");
-    QCOMPARE(windows.dialogs.errors(), QStringList{"File not found."});
+    QCOMPARE(windows.dialogs.errors(),
+             QStringList{path + " is no longer there: it was deleted or moved since it was "
+                                "opened. Nothing was written."});
     QCOMPARE(windows.dialogs.messages.constFirst().caption, QString("Quillmark"));
     QCOMPARE(control<QLabel>(*windows.Form1, "statusPanel")->text(), QString("Nothing was written"));
+    QVERIFY(!QFile::exists(path));
     QVERIFY(!QFile::exists(settingsPath) || !readFile(settingsPath).contains("Company="));
 }
 
@@ -605,7 +660,8 @@ void TestMainWindow::windowStaysUsableAfterError()
 {
     StartedWindows windows;
     MainWindow &form = *windows.Form1;
-    clickButton(form, "btnSave");
+    windows.dialogs.nextChoice = folder.filePath("not there.pas");
+    clickButton(form, "btnOpen");
     QCOMPARE(windows.dialogs.errors().size(), 1);
 
     const QString path = openFixture(windows, "full_block.pas");
@@ -693,7 +749,7 @@ void TestMainWindow::characterOutsideUnitEncodingIsReported()
     clickButton(form, "btnAddComm");
     clickButton(form, "btnSave");
     QCOMPARE(windows.dialogs.errors().size(), 2);
-    QVERIFY(readFile(path).contains("//\r\n// 3/7/25 \xdc" "bersetzt\r\n// 03/01/2025 Ajout\xe9"));
+    QVERIFY(readFile(path).contains("//\r\n// 3/7/2025 \xdc" "bersetzt\r\n// 03/01/2025 Ajout\xe9"));
 }
 
 void TestMainWindow::utf8UnitTakesAnyCharacter()
@@ -707,7 +763,7 @@ void TestMainWindow::utf8UnitTakesAnyCharacter()
     clickButton(form, "btnAddComm");
     clickButton(form, "btnSave");
     QVERIFY(windows.dialogs.messages.isEmpty());
-    const QString entries = u16(u"//\r\n// 3/7/25 中文 ✓\r\n// 03/01/2025 Ajouté");
+    const QString entries = u16(u"//\r\n// 3/7/2025 中文 ✓\r\n// 03/01/2025 Ajouté");
     QVERIFY(readFile(path).contains(entries.toUtf8()));
 }
 
@@ -722,13 +778,13 @@ void TestMainWindow::fieldsAreSavedInTheUnitsEncoding_data()
     QTest::newRow("ASCII block over a Windows-1252 body")
         << "encodings/ascii_block_cp1252_body.pas" << "windows-1252"
         << QByteArray("// Copyright (c) 2024 M\xFCller GmbH\r\n")
-        << QByteArray("// 3/7/25 \xDC" "bernahme\r\n");
+        << QByteArray("// 3/7/2025 \xDC" "bernahme\r\n");
     QTest::newRow("UTF-8") << "encodings/utf8.pas" << "utf-8"
                            << QByteArray("// Copyright (c) 2024 M\xC3\xBCller GmbH\r\n")
-                           << QByteArray("// 3/7/25 \xC3\x9C" "bernahme\r\n");
+                           << QByteArray("// 3/7/2025 \xC3\x9C" "bernahme\r\n");
     QTest::newRow("UTF-16 LE") << "encodings/utf16le_bom.pas" << "utf-16le"
                                << QString("// Copyright (c) 2024 Müller GmbH\r\n").toUtf8()
-                               << QString("// 3/7/25 Übernahme\r\n").toUtf8();
+                               << QString("// 3/7/2025 Übernahme\r\n").toUtf8();
 }
 
 // What is typed goes into the unit in the encoding the whole unit is in, and nothing else of

@@ -201,7 +201,7 @@ void TestMemoFill::addCommentSavesTheSameWithOrWithoutFill()
 
     QVERIFY(windows.dialogs.messages.isEmpty());
     QByteArray expected = unit;
-    expected.insert(expected.indexOf("// 1/2/2024 Entry 0\r\n"), "// 3/7/25 Sliced\r\n");
+    expected.insert(expected.indexOf("// 1/2/2024 Entry 0\r\n"), "// 3/7/2025 Sliced\r\n");
     QCOMPARE(readFile(path), expected);
     QTRY_VERIFY_WITH_TIMEOUT(!memo->isReadOnly(), fillWaitMs);
     QCOMPARE(memo->toPlainText(), QString::fromLatin1(expected).replace("\r\n", "\n"));

@@ -132,7 +132,9 @@ void TestMemoTakeBack::takeBackWithoutSaving(StartedWindows &windows, const Open
     clickButton(*opened.form, "btnSave");
     QVERIFY(QFile::rename(away, opened.path));
     QCOMPARE(windows.dialogs.errors().size(), errorsBefore + 1);
-    QCOMPARE(windows.dialogs.errors().constLast(), QString("File not found."));
+    QCOMPARE(windows.dialogs.errors().constLast(),
+             opened.path + " is no longer there: it was deleted or moved since it was opened. "
+                           "Nothing was written.");
     QCOMPARE(opened.form->editingState().changeLog.text(), expected);
     QVERIFY(!opened.memo->document()->isModified());
 }
@@ -353,6 +355,7 @@ void TestMemoTakeBack::lenientTakeLeavesAnUnencodableTextForTheNextCommand()
     // Opening a unit that cannot be read takes the widgets leniently: no word of the
     // character, and the editor keeps the text as typed.
     windows.dialogs.nextChoice = folder.filePath("missing.pas");
+    windows.dialogs.unsavedAnswer = UserDialogs::UnsavedChanges::discard;
     clickButton(*opened.form, "btnOpen");
     QCOMPARE(windows.dialogs.errors(), QStringList{"File not found."});
     QCOMPARE(opened.form->editingState().changeLog.text().find("y 99 "), std::string::npos);

@@ -4,6 +4,7 @@
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -16,7 +17,9 @@ class TestUserDialogs : public QObject {
 private slots:
     void initTestCase();
     void applicationIsTitledQuillmark();
-    void openDialogOffersPascalUnitsOnly();
+    void openDialogOffersPascalSourcesThenAllFiles();
+    void unsavedChangesAskSaveDiscardOrCancel_data();
+    void unsavedChangesAskSaveDiscardOrCancel();
     void openDialogHandsBackTheChosenFile();
     void openDialogCancelledGivesNothing();
     void informationHasNoIconAndOneOkButton_data();
@@ -52,13 +55,18 @@ void TestUserDialogs::applicationIsTitledQuillmark()
                            QSize(128, 128), QSize(256, 256)}));
 }
 
-void TestUserDialogs::openDialogOffersPascalUnitsOnly()
+void TestUserDialogs::openDialogOffersPascalSourcesThenAllFiles()
 {
     bool checked = false;
     answerModal<QFileDialog>([&](QFileDialog *dialog) {
         QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
         QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
-        QCOMPARE(dialog->nameFilters(), QStringList{"Delphi/Lazarus pascal files (*.pas)"});
+        QCOMPARE(dialog->nameFilters(),
+                 QStringList({"Pascal sources (*.pas *.pp *.p *.inc *.dpr *.lpr *.dpk)",
+                              "All files (*)"}));
+        QCOMPARE(dialog->selectedNameFilter(), dialog->nameFilters().constFirst());
+        // It starts in the folder of the unit chosen last.
+        QCOMPARE(dialog->directory().absolutePath(), QFileInfo(unitPath).absolutePath());
         // No title of its own: the toolkit's plain one for an open dialog.
         QCOMPARE(dialog->windowTitle(), QString("Open"));
         QCOMPARE(dialog->selectedFiles(), QStringList{unitPath});
@@ -66,6 +74,44 @@ void TestUserDialogs::openDialogOffersPascalUnitsOnly()
         dialog->reject();
     });
     QtUserDialogs().chooseUnitFile(nullptr, unitPath);
+    QVERIFY(checked);
+}
+
+void TestUserDialogs::unsavedChangesAskSaveDiscardOrCancel_data()
+{
+    QTest::addColumn<int>("button");  // 0: Escape is pressed
+    QTest::addColumn<int>("answer");
+    using Answer = UserDialogs::UnsavedChanges;
+    QTest::newRow("Save") << int(QMessageBox::Save) << int(Answer::save);
+    QTest::newRow("Discard") << int(QMessageBox::Discard) << int(Answer::discard);
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel) << int(Answer::cancel);
+    QTest::newRow("Escape") << 0 << int(Answer::cancel);
+}
+
+void TestUserDialogs::unsavedChangesAskSaveDiscardOrCancel()
+{
+    QFETCH(int, button);
+    QFETCH(int, answer);
+    bool checked = false;
+    QWidget parent;
+    answerModal<QMessageBox>([&](QMessageBox *box) {
+        QCOMPARE(box->windowTitle(), QString("Quillmark"));
+        QCOMPARE(box->text(),
+                 QString("Demo.pas has changes that are not saved. Save them first?"));
+        QCOMPARE(box->standardButtons(),
+                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Save));
+        // A dialog has no minimise or maximise button.
+        QVERIFY(!(box->windowFlags() & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(box->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(box->windowFlags() & Qt::WindowCloseButtonHint);
+        checked = true;
+        if (button == 0)
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            QTest::mouseClick(box->button(QMessageBox::StandardButton(button)), Qt::LeftButton);
+    });
+    QCOMPARE(int(QtUserDialogs().askAboutUnsavedChanges(&parent, "Demo.pas")), answer);
     QVERIFY(checked);
 }
 

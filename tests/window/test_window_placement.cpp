@@ -68,7 +68,7 @@ void TestWindowPlacement::everyControlLiesOnTheScreen()
 
     const QList<QWidget *> controls = formControls(form);
 
-    QCOMPARE(controls.size(), 16);
+    QCOMPARE(controls.size(), 17);
     for (const QWidget *widget : controls) {
         QVERIFY2(widget->isVisible(), qPrintable(widget->objectName()));
         QVERIFY2(available.contains(globalRect(widget)), qPrintable(widget->objectName()));

@@ -45,6 +45,13 @@ public:
         shown.append(refusal);
         return false;
     }
+    // Nothing is left unsaved that these runs would drop: every question keeps the changes.
+    UnsavedChanges askAboutUnsavedChanges(QWidget *, const QString &unit) override
+    {
+        shown.append(unit);
+        return UnsavedChanges::cancel;
+    }
+    bool showManual(QWidget *, const QUrl &) override { return false; }
 
     // The messages since the last call, joined for a report line.
     QString take()

@@ -50,6 +50,42 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>The saved unit, for review: its body is saved as it stands in the file, so edit only the change log here.</source>
+        <translation>Die gespeicherte Unit, zur Durchsicht: Ihr Rumpf wird so gespeichert, wie er in der Datei steht; bearbeiten Sie hier nur das Änderungsprotokoll.</translation>
+    </message>
+    <message>
+        <source>Da&amp;te:</source>
+        <translation>Da&amp;tum:</translation>
+    </message>
+    <message>
+        <source>User&apos;s &amp;Manual</source>
+        <translation>&amp;Handbuch</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>Open a Pascal unit (Ctrl+O) or drop one here</source>
+        <translation>Öffnen Sie eine Pascal-Unit (Strg+O), oder ziehen Sie eine hierher</translation>
+    </message>
+    <message>
+        <source>The changes were kept; nothing else was done</source>
+        <translation>Die Änderungen wurden behalten; sonst wurde nichts getan</translation>
+    </message>
+    <message>
+        <source>%1 is no longer there: it was deleted or moved since it was opened. Nothing was written.</source>
+        <translation>%1 ist nicht mehr da: Die Datei wurde seit dem Öffnen gelöscht oder verschoben. Es wurde nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>The user&apos;s manual (README.md) was not found beside the program or in its documentation folder.</source>
+        <translation>Das Handbuch (README.md) wurde weder neben dem Programm noch in seinem Dokumentationsordner gefunden.</translation>
+    </message>
+    <message>
         <source>Pascal Quillmark</source>
         <translation>Pascal Quillmark</translation>
     </message>
@@ -90,8 +126,8 @@
         <translation>Jahr</translation>
     </message>
     <message>
-        <source>&amp;Company</source>
-        <translation>&amp;Firma</translation>
+        <source>&amp;Company:</source>
+        <translation>&amp;Firma:</translation>
     </message>
     <message>
         <source>Company</source>
@@ -188,11 +224,15 @@
     </message>
     <message>
         <source>Copyright/ID block comment tool</source>
-        <translation>Werkzeug für den Copyright/ID-Blockkommentar</translation>
+        <translation>Werkzeug für den Copyright/ID‑Blockkommentar</translation>
     </message>
 </context>
 <context>
     <name>Refusal</name>
+    <message>
+        <source>The Copyright/ID block has no change-log line below its fifth line to put the entry under: nothing was added. Type a // line into the change log first.</source>
+        <translation>Der Copyright/ID-Block hat unter seiner fünften Zeile keine Zeile des Änderungsprotokolls, unter die der Eintrag käme: Es wurde nichts hinzugefügt. Tippen Sie zuerst eine //-Zeile in das Änderungsprotokoll.</translation>
+    </message>
     <message>
         <source>Saving would change the code on line %1: nothing was written. Give the unit a Copyright/ID block of five comment lines first.</source>
         <translation>Speichern würde den Code in Zeile %1 ändern: Es wurde nichts geschrieben. Geben Sie der Unit zuerst einen Copyright/ID-Block aus fünf Kommentarzeilen.</translation>
@@ -249,8 +289,16 @@
 <context>
     <name>UserDialogs</name>
     <message>
-        <source>Delphi/Lazarus pascal files (*.pas)</source>
-        <translation>Delphi/Lazarus-Pascal-Dateien (*.pas)</translation>
+        <source>Pascal sources (*.pas *.pp *.p *.inc *.dpr *.lpr *.dpk)</source>
+        <translation>Pascal-Quelltexte (*.pas *.pp *.p *.inc *.dpr *.lpr *.dpk)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>%1 has changes that are not saved. Save them first?</source>
+        <translation>%1 hat Änderungen, die nicht gespeichert sind. Zuerst speichern?</translation>
     </message>
 </context>
 </TS>

@@ -5,14 +5,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace cli {
+namespace quill {
 
 // The name of a team's settings file, looked for as .editorconfig is: in the unit's folder and
-// then in each folder above it, the nearest one counting.
+// then in each folder above it, the nearest one counting, up to the top of the unit's work
+// tree (the folder holding .git) or the file system's root outside one.
 inline constexpr const char *settingsFileName = ".quillmark.ini";
 inline constexpr const char *settingsSection = "quillmark";
+
+// The extensions `extensions` may name: Pascal sources, and nothing a compiler or a shell
+// would run otherwise.
+inline constexpr std::string_view pascalSourceExtensions[] = {"pas", "pp",  "p",  "inc",
+                                                              "dpr", "dpk", "lpr"};
 
 // One settings file: every key it sets, as its text says.
 //
@@ -38,7 +45,11 @@ struct SettingsFile {
 inline constexpr const char *settingsKeys[] = {"company",    "project", "date_format",
                                                "encoding",   "extensions", "exclude"};
 
-// Finds the settings file that applies to a folder, reading each file once.
+// Finds the settings file that applies to a folder, reading each file once. Only the user's
+// own files count: a settings file, or the folder it stands in, that belongs to another user
+// (root aside) or that every user may write is skipped, and warnings() names it, since
+// anybody could have put it there. A file whose `extensions` names anything but a Pascal
+// source throws QuillError naming the file and the key.
 class TeamSettings {
 public:
     // The nearest settings file in `folder` or above it, or null when there is none. `folder`
@@ -48,14 +59,19 @@ public:
     // For a unit's path: the settings of the folder holding it.
     const SettingsFile *forUnit(const std::string &path);
 
+    // The files skipped so far, each named once: "Skipped the settings file <path>: ...".
+    const std::vector<std::string> &warnings() const { return warnings_; }
+
 private:
     const SettingsFile *find(const std::filesystem::path &absoluteFolder);
+    bool trusted(const std::filesystem::path &file);
 
     std::map<std::filesystem::path, const SettingsFile *> byFolder_;
     std::vector<std::unique_ptr<SettingsFile>> files_;
+    std::vector<std::string> warnings_;
 };
 
 // A comma-separated list as its items, blanks around each dropped, empty items left out.
 std::vector<std::string> splitList(const std::string &text);
 
-}  // namespace cli
+}  // namespace quill
