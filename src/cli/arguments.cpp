@@ -47,7 +47,8 @@ const char *const helpFooter =
     "date_format, extensions, exclude); an option on the command line wins.\n"
     "\n"
     "Exit status: 0 all units in order or saved, 1 findings or units that failed or were\n"
-    "refused, 2 a usage error (a bad option, a path that does not exist, git unable to answer).";
+    "refused, 2 a usage error (a bad option, a path that does not exist, git unable to answer),\n"
+    "130 stopped by Ctrl-C, SIGTERM or SIGHUP (the units begun are saved, no other is started).";
 
 std::optional<unsigned> parseJobs(const std::string &text)
 {

@@ -1,5 +1,6 @@
 #include "arguments.h"
 #include "commands.h"
+#include "shown_text.h"
 #include "team_settings.h"
 #include "unit_discovery.h"
 
@@ -21,7 +22,7 @@ std::string joined(const std::vector<std::string> &items)
 
 std::string line(const std::string &key, const std::string &value, const std::string &from)
 {
-    return "  " + key + ": " + value + " (" + from + ")\n";
+    return "  " + key + ": " + shownText(value) + " (" + shownText(from) + ")\n";
 }
 
 }  // namespace
@@ -33,8 +34,8 @@ std::string describeSettings(const std::string &path, const Arguments &arguments
     const SettingsFile *file = fs::is_directory(path, error) ? settings.forFolder(path)
                                                              : settings.forUnit(path);
     const std::string fromFile = file ? file->path.string() : std::string();
-    std::string text = path + "\n";
-    text += "  settings file: " + (file ? fromFile : std::string("none")) + "\n";
+    std::string text = shownPath(path) + "\n";
+    text += "  settings file: " + (file ? shownText(fromFile) : std::string("none")) + "\n";
 
     const auto field = [&](const char *key, const std::optional<std::string> &value,
                            const char *otherwise) {

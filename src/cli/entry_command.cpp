@@ -5,6 +5,7 @@
 #include "date_settings.h"
 #include "editing_state.h"
 #include "quill_error.h"
+#include "shown_text.h"
 #include "string_list.h"
 #include "unit_reader.h"
 #include "unit_steps.h"
@@ -65,19 +66,19 @@ UnitOutcome addEntry(const std::string &path, const Arguments &arguments,
             if (error.kind != quill::RefusalKind::unitWordInEntry)
                 throw;
             outcome.kind = Outcome::Refused;
-            outcome.err += path + ": " + error.what() + "\n";
+            outcome.err += lineAbout(path, error.what());
             return;
         }
         if (repeatsNewestEntry(state)) {
             outcome.kind = Outcome::AlreadyDone;
-            outcome.err += path + ": already has this entry as its newest, left alone\n";
+            outcome.err += lineAbout(path, "already has this entry as its newest, left alone");
             return;
         }
         outcome.kind = saveThroughCore(state, arguments.dryRun, outcome, batch);
         if (!hasChangeLog) {
             outcome.kind = Outcome::Incomplete;
-            outcome.err += path + ": the entry was not added: the unit has no change-log line "
-                           "to put it below\n";
+            outcome.err += lineAbout(path, "the entry was not added: the unit has no "
+                                           "change-log line to put it below");
         }
     });
 }

@@ -4,10 +4,13 @@
 #include "date_settings.h"
 #include "editing_state.h"
 #include "git_changes.h"
+#include "interruption.h"
 #include "parallel_run.h"
 #include "platform.h"
+#include "shown_text.h"
 #include "summary.h"
 #include "team_settings.h"
+#include "temp_file.h"
 #include "unit_discovery.h"
 #include "year_field.h"
 
@@ -18,6 +21,7 @@
 #include <map>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 #ifdef _WIN32
@@ -94,14 +98,18 @@ bool failed(Outcome kind)
            || kind == Outcome::Failed;
 }
 
+bool writes(const Arguments &arguments)
+{
+    return !arguments.dryRun && (arguments.subcommand == Subcommand::Entry
+                                 || arguments.subcommand == Subcommand::Set
+                                 || arguments.subcommand == Subcommand::Adopt);
+}
+
 // The commands that write flush their saves in batches (save_batch.h), as many a batch as the
 // files this process may hold open allow: a waiting save holds four, on every thread.
 std::size_t savesPerBatch(const Arguments &arguments, unsigned jobs)
 {
-    const bool batched = !arguments.dryRun && (arguments.subcommand == Subcommand::Entry
-                                               || arguments.subcommand == Subcommand::Set
-                                               || arguments.subcommand == Subcommand::Adopt);
-    if (!batched)
+    if (!writes(arguments))
         return 0;
     constexpr std::size_t filesEachSave = 4;
     constexpr std::size_t filesKeptFree = 64;
@@ -116,10 +124,7 @@ std::size_t savesPerBatch(const Arguments &arguments, unsigned jobs)
 unsigned defaultJobs(const Arguments &arguments)
 {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const bool writes = !arguments.dryRun && (arguments.subcommand == Subcommand::Entry
-                                              || arguments.subcommand == Subcommand::Set
-                                              || arguments.subcommand == Subcommand::Adopt);
-    return writes ? 4 * cores : cores;
+    return writes(arguments) ? 4 * cores : cores;
 }
 
 // A path that is not there is a typing error, not a finding about a unit: the run stops before
@@ -143,6 +148,34 @@ std::string noUnitsMessage(const Arguments &arguments, TeamSettings &settings)
         extensions += (extensions.empty() ? "*" : ", *") + extension;
     return "no units found (" + extensions + "; --ext adds extensions, --no-ignore searches "
            "what git ignores)";
+}
+
+// A run that was killed (kill -9, a crash, the power) left the new files of its waiting saves
+// beside their units. A run that writes removes them from every folder it works in before its
+// first save, including the folders where it will save nothing, and says so: otherwise they
+// would wait there for `git add -A`.
+void sweepLeftovers(const std::vector<FoundUnit> &units)
+{
+    std::set<std::string> folders;
+    for (const FoundUnit &unit : units)
+        folders.insert(quill::platform::folderAndName(unit.path).first);
+    std::size_t removed = 0;
+    for (const std::string &folder : folders)
+        removed += std::size_t(quill::sweepStaleTempFilesIn(folder));
+    if (removed > 0) {
+        write(stderr, "quillmark-cli: removed " + withThousands(removed)
+                          + (removed == 1 ? " temporary file" : " temporary files")
+                          + " left by a run that was stopped\n");
+    }
+}
+
+std::string interruptedLine(const Tally &tally, const Arguments &arguments,
+                            std::size_t notStarted)
+{
+    const std::size_t done = writes(arguments) ? tally[Outcome::Changed] : tally.units;
+    return "interrupted: " + withThousands(done) + (done == 1 ? " unit " : " units ")
+           + (writes(arguments) ? "saved" : "done") + ", " + withThousands(notStarted)
+           + " not started";
 }
 
 int runConfig(const Arguments &arguments)
@@ -188,11 +221,14 @@ int run(const Arguments &arguments)
     for (const FoundUnit &unit : units)
         paths.push_back(unit.path);
 
+    if (writes(arguments))
+        sweepLeftovers(units);
+
     const unsigned jobs = arguments.jobs > 0 ? arguments.jobs : defaultJobs(arguments);
     const bool json = arguments.json();
     nlohmann::json document = nlohmann::json::array();
     Tally tally;
-    runInParallel(
+    const std::size_t notStarted = runInParallel(
         paths, jobs, savesPerBatch(arguments, jobs),
         [&](std::size_t index, quill::SaveBatch *batch) {
             const FoundUnit &unit = units[index];
@@ -200,7 +236,7 @@ int run(const Arguments &arguments)
                 return work(unit.path, perSettings.at(unit.settings), thisYear, batch);
             UnitOutcome outcome;
             outcome.kind = Outcome::Failed;
-            outcome.err = unit.path + ": " + unit.error + "\n";
+            outcome.err = lineAbout(unit.path, unit.error);
             outcome.json = {{"path", unit.path}, {"error", unit.error}};
             return outcome;
         },
@@ -223,6 +259,10 @@ int run(const Arguments &arguments)
     }
     std::fflush(stdout);
     write(stderr, summaryLine(tally, arguments.subcommand, arguments.dryRun) + "\n");
+    if (interruptionRequested()) {
+        write(stderr, interruptedLine(tally, arguments, notStarted) + "\n");
+        return interruptedExitStatus;
+    }
 
     bool anyFailed = false;
     for (std::size_t i = 0; i < tally.counts.size(); ++i)
@@ -276,18 +316,20 @@ int main(int argc, char **argv)
     try {
         arguments = parseArguments(argc, argv);
     } catch (const UsageError &error) {
-        std::cerr << "quillmark-cli: " << error.message << "\n" << usageText;
+        std::cerr << "quillmark-cli: " << shownText(error.message) << "\n" << usageText;
         return 2;
     }
     if (!arguments)
         return 0;
+    stopOnInterruptions();
     try {
         return run(*arguments);
     } catch (const GitError &error) {
-        std::cerr << "quillmark-cli: " << error.message << "\n";
+        std::cerr << "quillmark-cli: " << shownText(error.message) << "\n";
         return 2;
     } catch (const MissingPath &missing) {
-        std::cerr << "quillmark-cli: " << missing.path << ": no such file or folder\n";
+        std::cerr << "quillmark-cli: " << shownText(missing.path)
+                  << ": no such file or folder\n";
         return 2;
     }
 }

@@ -20,7 +20,11 @@ namespace cli {
 // With `savesPerBatch` above 0, each thread hands the saves of its units to a batch of that
 // many (save_batch.h), and an outcome goes to `print` only once its save is committed, with
 // what the commit did to it.
-void runInParallel(const std::vector<std::string> &paths, unsigned jobs,
+//
+// Once an interruption is asked for (interruption.h), no unit is started any more: the units
+// begun are finished, their batches committed and their outcomes printed. Returns how many
+// units were not started.
+std::size_t runInParallel(const std::vector<std::string> &paths, unsigned jobs,
                    std::size_t savesPerBatch,
                    const std::function<UnitOutcome(std::size_t, quill::SaveBatch *)> &work,
                    const std::function<void(std::size_t, UnitOutcome &)> &print);

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "editing_state.h"
 #include "finding_rules.h"
+#include "shown_text.h"
 #include "unit_reader.h"
 #include "unit_steps.h"
 #include "year_field.h"
@@ -49,9 +50,10 @@ UnitOutcome setFields(const std::string &path, const Arguments &arguments, int t
         outcome.kind = saveThroughCore(state, arguments.dryRun, outcome, batch);
         if (yearUnreadable) {
             outcome.kind = Outcome::Incomplete;
-            outcome.err += path + ":" + std::to_string(quill::copyrightLineNumber)
-                           + ": the year field \"" + state.year + "\" is not a year "
-                           "or a range of years (YYYY or YYYY-YYYY): left as it is\n";
+            outcome.err += findingLine(path, {quill::copyrightLineNumber,
+                                              "the year field \"" + state.year + "\" is not a "
+                                              "year or a range of years (YYYY or YYYY-YYYY): "
+                                              "left as it is", rules::yearUnreadable});
         }
     });
 }

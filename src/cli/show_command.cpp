@@ -2,6 +2,7 @@
 #include "commands.h"
 #include "editing_state.h"
 #include "head_form.h"
+#include "shown_text.h"
 #include "unit_reader.h"
 #include "unit_steps.h"
 #include "unit_text.h"
@@ -17,21 +18,21 @@ constexpr const char *adoptHint = "quillmark-cli adopt puts a Copyright/ID block
 void describe(const std::string &path, const quill::EditingState &state, UnitOutcome &outcome)
 {
     std::string &out = outcome.out;
-    out += path + "\n";
+    out += shownPath(path) + "\n";
     // Fields taken from someone else's text would be nonsense: the head is named for what it is.
     if (state.foreignHead) {
-        out += "  head: in another form: " + quill::foreignHeadLineText(*state.foreignHead)
-               + "\n";
+        out += "  head: in another form: "
+               + shownText(quill::foreignHeadLineText(*state.foreignHead)) + "\n";
         out += std::string("  (") + adoptHint + ")\n";
         return;
     }
-    out += "  project: " + state.project + "\n";
-    out += "  year:    " + state.year + "\n";
-    out += "  company: " + state.company + "\n";
+    out += "  project: " + shownText(state.project) + "\n";
+    out += "  year:    " + shownText(state.year) + "\n";
+    out += "  company: " + shownText(state.company) + "\n";
     const auto lines = state.changeLog.splitLines();
     out += lines.empty() ? "  change log: none\n" : "  change log:\n";
     for (const std::string &line : lines)
-        out += "    " + line + "\n";
+        out += "    " + shownText(line) + "\n";
 }
 
 // JSON is UTF-8: the unit's bytes are decoded as the window decodes them, so that a
@@ -89,7 +90,7 @@ UnitOutcome showUnit(const std::string &path, const Arguments &arguments)
     } catch (const std::exception &error) {
         outcome = {};
         outcome.kind = Outcome::Failed;
-        outcome.err = path + ": " + error.what() + "\n";
+        outcome.err = lineAbout(path, error.what());
         outcome.json = {{"path", path},          {"project", nullptr}, {"year", nullptr},
                         {"company", nullptr},    {"encoding", nullptr}, {"changelog", nullptr},
                         {"foreign_head", nullptr}, {"error", error.what()}};

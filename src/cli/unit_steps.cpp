@@ -4,6 +4,7 @@
 #include "editing_state.h"
 #include "quill_error.h"
 #include "head_form.h"
+#include "shown_text.h"
 #include "finding_rules.h"
 #include "unified_diff.h"
 #include "unit_writer.h"
@@ -43,13 +44,14 @@ Finding refusal(long line, const std::string &text)
 
 std::string findingLine(const std::string &path, const Finding &finding)
 {
-    return path + ":" + std::to_string(finding.line) + ": " + finding.message + "\n";
+    return shownPath(path) + ":" + std::to_string(finding.line) + ": "
+           + shownText(finding.message) + "\n";
 }
 
 void reportNotices(const std::vector<std::string> &notices, UnitOutcome &outcome)
 {
     for (const std::string &notice : notices)
-        outcome.err += notice + "\n";
+        outcome.err += shownText(notice) + "\n";
 }
 
 bool isAboutTheFile(const quill::Refusal &refusal)
