@@ -30,7 +30,7 @@ UnitOutcome adoptUnitFile(const std::string &path, const Arguments &arguments,
         }
         reportNotices(notices, outcome);
         if (outcome.kind == Outcome::Unchanged)
-            outcome.out += lineAbout(path, "already in the tool's form, left alone");
+            outcome.note += lineAbout(path, "already in the tool's form, left alone");
     });
 }
 

@@ -20,16 +20,16 @@ namespace cli {
 const char *const usageText =
     "usage: quillmark-cli show   [--output-format text|json] PATH...\n"
     "       quillmark-cli check  [--year YYYY] [--company TEXT]\n"
-    "                            [--output-format text|gcc|github|json] PATH...\n"
+    "                            [--output-format text|gcc|github|json|sarif] PATH...\n"
     "       quillmark-cli entry  --comment TEXT [--date YYYY-MM-DD] [--date-format PATTERN]\n"
-    "                            [--dry-run] PATH...\n"
+    "                            [--dry-run] [--exit-code] PATH...\n"
     "       quillmark-cli set    [--project TEXT] [--year TEXT] [--company TEXT] [--extend-year]\n"
-    "                            [--dry-run] PATH...\n"
+    "                            [--dry-run] [--exit-code] PATH...\n"
     "       quillmark-cli adopt  [--project TEXT] [--year TEXT] [--company TEXT] [--dry-run]\n"
-    "                            PATH...\n"
+    "                            [--exit-code] PATH...\n"
     "       quillmark-cli config PATH...\n"
     "options for every subcommand: [--ext EXT,...] [--exclude GLOB] [--no-ignore] [--follow]\n"
-    "                              [--changed-since REF] [-j N]\n"
+    "                              [--changed-since REF] [-j N] [-v|-q]\n"
     "more: quillmark-cli --help, quillmark-cli SUBCOMMAND --help\n";
 
 namespace {
@@ -101,6 +101,20 @@ void addCommonOptions(CLI::App &command, Parsed &parsed)
     command.add_option("-j,--jobs", parsed.jobs,
                        "Units processed at once (default: the cores; four a core when writing)")
         ->type_name("N");
+    CLI::Option *verbose = command.add_flag(
+        "-v,--verbose", arguments.verbose,
+        "List each unit left alone (already done, already in form) on stderr");
+    command.add_flag("-q,--quiet", arguments.quiet,
+                     "Print findings and errors only: no notes, summary or progress")
+        ->excludes(verbose);
+}
+
+void addWritingOptions(CLI::App &command, Arguments &arguments)
+{
+    command.add_flag("--dry-run", arguments.dryRun, "Write nothing; print a unified diff");
+    command.add_flag("--exit-code", arguments.exitCode,
+                     "Exit with 1 when a unit changed (with --dry-run: would change), as git "
+                     "diff --exit-code");
 }
 
 CLI::App *addSubcommand(CLI::App &app, const char *name, const char *description,
@@ -135,7 +149,8 @@ OutputFormat formatNamed(const std::string &name)
 {
     static const std::map<std::string, OutputFormat> formats = {
         {"text", OutputFormat::Text}, {"gcc", OutputFormat::Gcc},
-        {"github", OutputFormat::Github}, {"json", OutputFormat::Json}};
+        {"github", OutputFormat::Github}, {"json", OutputFormat::Json},
+        {"sarif", OutputFormat::Sarif}};
     return formats.at(name);
 }
 
@@ -243,7 +258,7 @@ std::unique_ptr<CLI::App> defineCommandLine(Parsed &parsed)
                                     Subcommand::Check);
     check->add_option("--year", arguments.year, "Report year fields that do not cover YYYY");
     check->add_option("--company", arguments.company, "Report units of another company");
-    addOutputOptions(*check, parsed, {"text", "gcc", "github", "json"});
+    addOutputOptions(*check, parsed, {"text", "gcc", "github", "json", "sarif"});
 
     CLI::App *entry = addSubcommand(app, "entry", "Add a change-log entry and save, as Add "
                                     "Comment and Save Unit do", parsed, Subcommand::Entry);
@@ -252,20 +267,20 @@ std::unique_ptr<CLI::App> defineCommandLine(Parsed &parsed)
     entry->add_option("--date-format", arguments.dateFormat,
                       "A short-date pattern (d, m, y; default: the settings file's, else the "
                       "locale's)");
-    entry->add_flag("--dry-run", arguments.dryRun, "Write nothing; print a unified diff");
+    addWritingOptions(*entry, arguments);
 
     CLI::App *set = addSubcommand(app, "set", "Change the project, year or company and save",
                                   parsed, Subcommand::Set);
     addFieldOptions(*set, arguments);
     set->add_flag("--extend-year", arguments.extendYear,
                   "Extend the year to a range up to this year (or --year)");
-    set->add_flag("--dry-run", arguments.dryRun, "Write nothing; print a unified diff");
+    addWritingOptions(*set, arguments);
 
     CLI::App *adopt = addSubcommand(app, "adopt", "Put the default block in front of units "
                                     "whose head is not the tool's own", parsed,
                                     Subcommand::Adopt);
     addFieldOptions(*adopt, arguments);
-    adopt->add_flag("--dry-run", arguments.dryRun, "Write nothing; print a unified diff");
+    addWritingOptions(*adopt, arguments);
 
     addSubcommand(app, "config", "Print the settings that apply to each unit and the file "
                   "each comes from", parsed, Subcommand::Config);

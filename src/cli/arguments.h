@@ -9,7 +9,7 @@ namespace cli {
 enum class Subcommand { Show, Check, Entry, Set, Adopt, Config, Completion };
 
 // How findings and unit descriptions are printed on stdout.
-enum class OutputFormat { Text, Gcc, Github, Json };
+enum class OutputFormat { Text, Gcc, Github, Json, Sarif };
 
 struct Arguments {
     Subcommand subcommand = Subcommand::Show;
@@ -22,6 +22,9 @@ struct Arguments {
     unsigned jobs = 0;  // 0: chosen by the run
     OutputFormat format = OutputFormat::Text;
     bool dryRun = false;
+    bool exitCode = false;  // exit 1 when a unit changed, or would in a dry run
+    bool verbose = false;   // list each note (a unit left alone) on stderr
+    bool quiet = false;     // findings and errors only: no notes, summary or progress
 
     std::optional<std::string> project;
     std::optional<std::string> year;
@@ -31,6 +34,11 @@ struct Arguments {
     std::string comment;
     std::optional<std::string> date;
     std::optional<std::string> dateFormat;
+
+    // From the team's settings file, for a unit that gets the default block: entry and set
+    // give it these in place of "Project Name" and no company.
+    std::optional<std::string> newBlockProject;
+    std::optional<std::string> newBlockCompany;
 
     bool json() const { return format == OutputFormat::Json; }
 };

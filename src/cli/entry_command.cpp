@@ -53,6 +53,7 @@ UnitOutcome addEntry(const std::string &path, const Arguments &arguments,
         if (refuseForeignHead(state, outcome))
             return;
 
+        takeTeamFieldsForNewBlock(state, arguments);
         openDefaultChangeLog(state);
         state.comment = arguments.comment;
         state.entryDate = dates.date();
@@ -71,7 +72,7 @@ UnitOutcome addEntry(const std::string &path, const Arguments &arguments,
         }
         if (repeatsNewestEntry(state)) {
             outcome.kind = Outcome::AlreadyDone;
-            outcome.err += lineAbout(path, "already has this entry as its newest, left alone");
+            outcome.note += lineAbout(path, "already has this entry as its newest, left alone");
             return;
         }
         outcome.kind = saveThroughCore(state, arguments.dryRun, outcome, batch);

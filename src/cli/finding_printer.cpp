@@ -46,6 +46,7 @@ std::string findingLine(OutputFormat format, const std::string &path, const Find
                + "::" + escapedForGithub(shownText(finding.message), false) + "\n";
     case OutputFormat::Text:
     case OutputFormat::Json:
+    case OutputFormat::Sarif:
         break;
     }
     return shownPath(path) + ":" + line + ": " + shownText(finding.message) + "\n";

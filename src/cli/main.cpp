@@ -6,6 +6,7 @@
 #include "git_changes.h"
 #include "interruption.h"
 #include "parallel_run.h"
+#include "sarif_report.h"
 #include "platform.h"
 #include "shown_text.h"
 #include "summary.h"
@@ -55,6 +56,11 @@ Arguments withSettings(const Arguments &arguments, const SettingsFile *settings)
         effective.project = settings->project;
     if (!effective.dateFormat && settings->dateFormat)
         effective.dateFormat = settings->dateFormat;
+    // A unit that gets the default block from entry or set is the team's new unit.
+    if (arguments.subcommand == Subcommand::Entry || arguments.subcommand == Subcommand::Set) {
+        effective.newBlockProject = settings->project;
+        effective.newBlockCompany = settings->company;
+    }
     return effective;
 }
 
@@ -154,7 +160,7 @@ std::string noUnitsMessage(const Arguments &arguments, TeamSettings &settings)
 // beside their units. A run that writes removes them from every folder it works in before its
 // first save, including the folders where it will save nothing, and says so: otherwise they
 // would wait there for `git add -A`.
-void sweepLeftovers(const std::vector<FoundUnit> &units)
+void sweepLeftovers(const std::vector<FoundUnit> &units, bool quiet)
 {
     std::set<std::string> folders;
     for (const FoundUnit &unit : units)
@@ -162,7 +168,7 @@ void sweepLeftovers(const std::vector<FoundUnit> &units)
     std::size_t removed = 0;
     for (const std::string &folder : folders)
         removed += std::size_t(quill::sweepStaleTempFilesIn(folder));
-    if (removed > 0) {
+    if (removed > 0 && !quiet) {
         write(stderr, "quillmark-cli: removed " + withThousands(removed)
                           + (removed == 1 ? " temporary file" : " temporary files")
                           + " left by a run that was stopped\n");
@@ -202,7 +208,8 @@ int run(const Arguments &arguments)
     if (arguments.changedSince)
         units = keepChangedSince(std::move(units), *arguments.changedSince);
     if (units.empty()) {
-        write(stderr, "quillmark-cli: " + noUnitsMessage(arguments, settings) + "\n");
+        if (!arguments.quiet)
+            write(stderr, "quillmark-cli: " + noUnitsMessage(arguments, settings) + "\n");
         return 0;
     }
 
@@ -222,14 +229,15 @@ int run(const Arguments &arguments)
         paths.push_back(unit.path);
 
     if (writes(arguments))
-        sweepLeftovers(units);
+        sweepLeftovers(units, arguments.quiet);
 
     const unsigned jobs = arguments.jobs > 0 ? arguments.jobs : defaultJobs(arguments);
-    const bool json = arguments.json();
+    // JSON and SARIF are one document for the whole run, made at its end.
+    const bool json = arguments.json() || arguments.format == OutputFormat::Sarif;
     nlohmann::json document = nlohmann::json::array();
     Tally tally;
     const std::size_t notStarted = runInParallel(
-        paths, jobs, savesPerBatch(arguments, jobs),
+        paths, jobs, savesPerBatch(arguments, jobs), !arguments.quiet,
         [&](std::size_t index, quill::SaveBatch *batch) {
             const FoundUnit &unit = units[index];
             if (unit.error.empty())
@@ -247,6 +255,8 @@ int run(const Arguments &arguments)
             } else {
                 write(stdout, outcome.out);
             }
+            if (arguments.verbose)
+                outcome.err += outcome.note;
             if (!outcome.err.empty()) {
                 std::fflush(stdout);
                 write(stderr, outcome.err);
@@ -254,17 +264,20 @@ int run(const Arguments &arguments)
         });
 
     if (json) {
+        if (arguments.format == OutputFormat::Sarif)
+            document = sarifLog(document);
         write(stdout, document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
         write(stdout, "\n");
     }
     std::fflush(stdout);
-    write(stderr, summaryLine(tally, arguments.subcommand, arguments.dryRun) + "\n");
+    if (!arguments.quiet)
+        write(stderr, summaryLine(tally, arguments.subcommand, arguments.dryRun) + "\n");
     if (interruptionRequested()) {
         write(stderr, interruptedLine(tally, arguments, notStarted) + "\n");
         return interruptedExitStatus;
     }
 
-    bool anyFailed = false;
+    bool anyFailed = arguments.exitCode && tally[Outcome::Changed] > 0;
     for (std::size_t i = 0; i < tally.counts.size(); ++i)
         anyFailed = anyFailed || (tally.counts[i] > 0 && failed(Outcome(i)));
     return anyFailed ? 1 : 0;

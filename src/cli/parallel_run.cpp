@@ -27,8 +27,8 @@ namespace {
 
 class Progress {
 public:
-    explicit Progress(std::size_t total)
-        : total_(total), enabled_(isatty(STDERR_FILENO) != 0),
+    Progress(std::size_t total, bool wanted)
+        : total_(total), enabled_(wanted && isatty(STDERR_FILENO) != 0),
           start_(std::chrono::steady_clock::now())
     {
     }
@@ -62,7 +62,7 @@ private:
 }  // namespace
 
 std::size_t runInParallel(const std::vector<std::string> &paths, unsigned jobs,
-                   std::size_t savesPerBatch,
+                   std::size_t savesPerBatch, bool showProgress,
                    const std::function<UnitOutcome(std::size_t, quill::SaveBatch *)> &work,
                    const std::function<void(std::size_t, UnitOutcome &)> &print)
 {
@@ -123,7 +123,7 @@ std::size_t runInParallel(const std::vector<std::string> &paths, unsigned jobs,
     for (unsigned i = 0; i < threadCount; ++i)
         threads.emplace_back(worker);
 
-    Progress progress(count);
+    Progress progress(count, showProgress);
     std::size_t printed = 0;
     bool workersDone = false;
     while (printed < count && !workersDone) {

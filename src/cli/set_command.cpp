@@ -32,6 +32,7 @@ UnitOutcome setFields(const std::string &path, const Arguments &arguments, int t
             return;
         }
 
+        takeTeamFieldsForNewBlock(state, arguments);
         if (arguments.project)
             state.project = *arguments.project;
         if (arguments.company)

@@ -1,6 +1,7 @@
 #include "unit_steps.h"
 
 #include "adopt.h"
+#include "arguments.h"
 #include "editing_state.h"
 #include "quill_error.h"
 #include "head_form.h"
@@ -95,6 +96,16 @@ bool refuseForeignHead(const quill::EditingState &state, UnitOutcome &outcome)
     outcome.kind = Outcome::Refused;
     outcome.err += findingLine(state.unitPath, foreignHeadFinding(*state.foreignHead));
     return true;
+}
+
+void takeTeamFieldsForNewBlock(quill::EditingState &state, const Arguments &arguments)
+{
+    if (state.blockOnDisk != quill::BlockFingerprint{})
+        return;
+    if (arguments.newBlockProject)
+        state.project = *arguments.newBlockProject;
+    if (arguments.newBlockCompany)
+        state.company = *arguments.newBlockCompany;
 }
 
 }  // namespace cli

@@ -17,6 +17,8 @@ struct UnitHead;
 
 namespace cli {
 
+struct Arguments;
+
 enum class Severity { Warning, Error };
 
 // What keeps a unit from being in order: the line, the text with its way out, and a rule id
@@ -65,6 +67,11 @@ void reportFailedCommit(const std::string &path, const std::exception_ptr &error
 // Refuses a unit read with a head in another form, which a save would overwrite, before
 // anything is changed; true when it did.
 bool refuseForeignHead(const quill::EditingState &state, UnitOutcome &outcome);
+
+// A unit read without a block of its own gets the default block: the team's project and
+// company (Arguments::newBlockProject, newBlockCompany) go into it in place of the default
+// "Project Name" and no company, so that `check` then finds the unit in order.
+void takeTeamFieldsForNewBlock(quill::EditingState &state, const Arguments &arguments);
 
 // Runs `work`, turning the core's failures into the unit's outcome: a refused code change is
 // Refused with the line it names, any other failure Failed with its text.

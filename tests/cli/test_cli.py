@@ -475,7 +475,7 @@ class Adopt(CliTest):
         self.write("a.pas", FULL)
         self.write("p.pas", PROGRAM)
         code, out, err = self.run_cli("adopt", ".")
-        self.assertEqual(out, "./a.pas: already in the tool's form, left alone\n")
+        self.assertEqual(out, "")
         self.assertEqual(err, "2 units: 1 adopted, 1 already in the tool's form\n")
         self.assertEqual(self.read("a.pas"), FULL)
         self.assertEqual(self.read("p.pas"), default_block(b"\r\n", header_follows=True) + PROGRAM)
@@ -1061,6 +1061,10 @@ class Rerun(CliTest):
         for dry_run in ([], ["--dry-run"]):
             with self.subTest(dry_run=dry_run):
                 code, out, err = self.run_cli(*arguments, *dry_run)
+                self.assertEqual((code, out), (0, ""))
+                self.assertEqual(err, "2 units: 2 with the entry already\n")
+                # Each unit left alone is listed on request.
+                code, out, err = self.run_cli(*arguments, *dry_run, "--verbose")
                 self.assertEqual((code, out), (0, ""))
                 self.assertEqual(err, "./DAL.pas: already has this entry as its newest, left "
                                       "alone\n./new.pas: already has this entry as its newest, "

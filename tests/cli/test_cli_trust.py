@@ -91,8 +91,9 @@ class HostileText(CliTest):
 
     def test_notes_of_the_writing_commands_and_diff_names(self):
         self.hostile_tree()
-        code, out, err = self.run_cli("adopt", FORGED_NAME)
-        self.assertEqual(out, FORGED_QUOTED + ": already in the tool's form, left alone\n")
+        code, out, err = self.run_cli("adopt", "--verbose", FORGED_NAME)
+        self.assertEqual(err, FORGED_QUOTED + ": already in the tool's form, left alone\n"
+                              "1 unit: 1 already in the tool's form\n")
         code, out, err = self.run_cli("entry", "--comment", "x", "--date", "2026-01-02",
                                       "--date-format", "yyyy-mm-dd", "--dry-run", FORGED_NAME)
         # A name with a blank ends in a tab there, as git writes it.

@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""quillmark-cli in CI and editors: exit codes with --exit-code, notes only on request,
+SARIF output checked against the SARIF 2.1.0 schema, and the team's fields in the blocks entry
+and set give units."""
+
+import json
+import os
+import sys
+import unittest
+
+import jsonschema
+
+import test_cli
+from test_cli import CliTest, FULL, NO_BLOCK_LF, BINARY, THIS_YEAR, DATA, default_block
+
+ENTRY = ["entry", "--comment", "Release 2.0", "--date", "2026-12-16",
+         "--date-format", "yyyy-mm-dd"]
+
+
+class ExitCodes(CliTest):
+    def test_exit_code_makes_a_change_exit_1(self):
+        """(arguments, the unit's bytes, exit status without --exit-code, with it)"""
+        done = FULL.replace(b"// 1/1/2020 first", b"// 2026-12-16 Release 2.0\r\n// 1/1/2020 first")
+        cases = [
+            (ENTRY + ["--dry-run"], FULL, 0, 1),
+            (ENTRY + ["--dry-run"], done, 0, 0),
+            (ENTRY, FULL, 0, 1),
+            (ENTRY, done, 0, 0),
+            (["set", "--company", "Other", "--dry-run"], FULL, 0, 1),
+            (["set", "--company", "Acme Ltd", "--dry-run"], FULL, 0, 0),
+            (["set", "--company", "Other"], FULL, 0, 1),
+            (["set", "--company", "Acme Ltd"], FULL, 0, 0),
+            (["adopt", "--dry-run"], NO_BLOCK_LF, 0, 1),
+            (["adopt", "--dry-run"], FULL, 0, 0),
+            (["adopt"], NO_BLOCK_LF, 0, 1),
+            (["adopt"], FULL, 0, 0),
+            # A refusal is 1 either way.
+            (ENTRY + ["--dry-run"], BINARY, 1, 1),
+        ]
+        for arguments, unit, without, with_exit_code in cases:
+            for exit_code, expected in (([], without), (["--exit-code"], with_exit_code)):
+                with self.subTest(arguments=arguments, unit=unit[:12], exit_code=exit_code):
+                    self.write("a.pas", unit)
+                    code, _, err = self.run_cli(*arguments, *exit_code, "a.pas")
+                    self.assertEqual(code, expected, err)
+                    if "--dry-run" in arguments:
+                        self.assertEqual(self.read("a.pas"), unit)
+
+    def test_commands_that_write_nothing_have_no_exit_code_option(self):
+        self.write("a.pas", FULL)
+        for command in ("show", "check", "config"):
+            with self.subTest(command=command):
+                code, out, err = self.run_cli(command, "--exit-code", "a.pas")
+                self.assertEqual((code, out), (2, ""))
+                self.assertTrue(err.startswith("quillmark-cli: The following argument was not "
+                                               "expected: --exit-code\n"), err)
+
+
+class Notes(CliTest):
+    UNITS = 300
+
+    def test_a_rerun_prints_only_its_summary(self):
+        for index in range(self.UNITS):
+            self.write("src/u%03d.pas" % index, FULL)
+        code, out, err = self.run_cli(*ENTRY, "src")
+        self.assertEqual((code, out, err), (0, "", "300 units: 300 changed\n"))
+        code, out, err = self.run_cli(*ENTRY, "src")
+        self.assertEqual((code, out, err), (0, "", "300 units: 300 with the entry already\n"))
+        code, out, err = self.run_cli(*ENTRY, "--verbose", "src")
+        self.assertEqual(err.splitlines()[:2], [
+            "src/u000.pas: already has this entry as its newest, left alone",
+            "src/u001.pas: already has this entry as its newest, left alone"])
+        self.assertEqual(len(err.splitlines()), self.UNITS + 1)
+        code, out, err = self.run_cli(*ENTRY, "--quiet", "src")
+        self.assertEqual((code, out, err), (0, "", ""))
+
+    def test_adopt_notes_stay_out_of_its_diff(self):
+        self.write("a.pas", FULL)
+        self.write("b.pas", NO_BLOCK_LF)
+        code, out, err = self.run_cli("adopt", "--dry-run", "a.pas", "b.pas")
+        self.assertTrue(out.startswith("--- a/b.pas\n+++ b/b.pas\n"), out)
+        self.assertNotIn("a.pas", out.replace("a/b.pas", ""))
+        self.assertEqual(err, "2 units: 1 to adopt, 1 already in the tool's form\n")
+        code, out, err = self.run_cli("adopt", "-v", "--dry-run", "a.pas", "b.pas")
+        self.assertEqual(err, "a.pas: already in the tool's form, left alone\n"
+                              "2 units: 1 to adopt, 1 already in the tool's form\n")
+
+    def test_quiet_prints_findings_and_errors_only(self):
+        self.write("a.pas", FULL)
+        self.write("b.pas", NO_BLOCK_LF)
+        self.write("z.pas", BINARY)
+        code, out, err = self.run_cli("check", "-q", ".")
+        self.assertEqual(out, "./b.pas:1: no Copyright/ID block: the unit line is line 1 "
+                              "(quillmark-cli adopt puts one in front)\n./z.pas:1: cannot be "
+                              "read: This file holds NUL bytes: it is not a Pascal text unit\n")
+        self.assertEqual((code, err), (1, ""))
+        code, out, err = self.run_cli("entry", "--comment", "x", "-q", ".")
+        self.assertEqual((code, out), (1, ""))
+        self.assertEqual(err, "./z.pas: This file holds NUL bytes: it is not a Pascal text "
+                              "unit\n")
+        code, _, err = self.run_cli("check", "-q", "--exclude", "*.pas", ".")
+        self.assertEqual((code, err), (0, ""))
+
+    def test_quiet_and_verbose_exclude_each_other(self):
+        code, _, err = self.run_cli("check", "-q", "-v", ".")
+        self.assertEqual(code, 2)
+        self.assertTrue(err.startswith("quillmark-cli: --verbose excludes --quiet\n"), err)
+
+
+class Sarif(CliTest):
+    def schema(self):
+        with open(os.path.join(DATA, "sarif-2.1.0-rtm.5.json"), encoding="utf-8") as file:
+            return json.load(file)
+
+    def test_findings_as_a_valid_sarif_log(self):
+        self.write("src/a.pas", FULL)
+        self.write("src/sub dir/\u00e4#1.pas", NO_BLOCK_LF)
+        self.write("src/z.pas", BINARY)
+        code, out, err = self.run_cli("check", "--company", "Other", "--output-format", "sarif",
+                                      "src")
+        self.assertEqual((code, err), (1, "3 units: 2 with findings, 1 failed\n"))
+        log = json.loads(out)
+        jsonschema.Draft4Validator(self.schema()).validate(log)
+        self.assertEqual(log["version"], "2.1.0")
+        run = log["runs"][0]
+        self.assertEqual(run["originalUriBaseIds"]["%SRCROOT%"]["uri"],
+                         "file://" + self.dir + "/")
+        rules = run["tool"]["driver"]["rules"]
+        self.assertEqual([rule["id"] for rule in rules], [
+            "no-block", "empty-unit", "foreign-head", "save-refused", "year-unreadable",
+            "year-not-covered", "other-company", "unreadable"])
+        self.assertEqual(rules[6]["help"]["text"], "quillmark-cli set --company changes it.")
+        self.assertTrue(all(rule["shortDescription"]["text"] for rule in rules))
+        located = [(result["ruleId"], rules[result["ruleIndex"]]["id"], result["level"],
+                    result["locations"][0]["physicalLocation"]["artifactLocation"]["uri"],
+                    result["locations"][0]["physicalLocation"]["region"]["startLine"])
+                   for result in run["results"]]
+        self.assertEqual(located, [
+            ("other-company", "other-company", "warning", "src/a.pas", 5),
+            ("no-block", "no-block", "warning", "src/sub%20dir/%C3%A4%231.pas", 1),
+            ("unreadable", "unreadable", "error", "src/z.pas", 1)])
+        self.assertEqual(run["results"][0]["message"]["text"],
+                         'the company is "Acme Ltd", not "Other" (quillmark-cli set --company '
+                         'changes it)')
+        self.assertEqual(run["results"][2]["message"]["text"],
+                         "cannot be read: This file holds NUL bytes: it is not a Pascal text "
+                         "unit")
+
+    def test_a_unit_outside_the_current_folder_has_a_file_uri(self):
+        self.write("in/a.pas", NO_BLOCK_LF)
+        self.write("out/b c.pas", NO_BLOCK_LF)
+        process = test_cli.subprocess.run(
+            [test_cli.CLI, "check", "--output-format", "sarif", "a.pas", "../out/b c.pas"],
+            cwd=os.path.join(self.dir, "in"), capture_output=True, env=self.env)
+        log = json.loads(process.stdout)
+        jsonschema.Draft4Validator(self.schema()).validate(log)
+        locations = [result["locations"][0]["physicalLocation"]["artifactLocation"]
+                     for result in log["runs"][0]["results"]]
+        self.assertEqual(locations, [
+            {"uri": "file://" + self.dir + "/out/b%20c.pas"},
+            {"uri": "a.pas", "uriBaseId": "%SRCROOT%"}])
+
+    def test_no_finding_is_an_empty_list_of_results(self):
+        self.write("a.pas", FULL)
+        code, out, _ = self.run_cli("check", "--output-format", "sarif", "a.pas")
+        log = json.loads(out)
+        jsonschema.Draft4Validator(self.schema()).validate(log)
+        self.assertEqual((code, log["runs"][0]["results"]), (0, []))
+
+
+class TeamFieldsInNewBlocks(CliTest):
+    SETTINGS = b"[quillmark]\ncompany = Project JEDI\nproject = JVCL\n"
+
+    def test_entry_and_set_give_a_unit_without_a_block_the_teams_fields(self):
+        self.write(".quillmark.ini", self.SETTINGS)
+        new_block = default_block(b"\n", b"JVCL", company=b"Project JEDI")
+        cases = [
+            (ENTRY, new_block.replace(b"//\n//\n//***", b"//\n// 2026-12-16 Release 2.0\n//\n"
+                                                       b"//***")),
+            (["set", "--year", "2025"], new_block.replace(str(THIS_YEAR).encode(), b"2025")),
+            # What the command line names wins.
+            (["set", "--project", "Other"], new_block.replace(b"// JVCL", b"// Other")),
+        ]
+        for arguments, block in cases:
+            with self.subTest(arguments=arguments):
+                self.write("new.pas", NO_BLOCK_LF)
+                code, _, err = self.run_cli(*arguments, "new.pas")
+                self.assertEqual((code, err), (0, "1 unit: 1 changed\n"))
+                self.assertEqual(self.read("new.pas"), block + NO_BLOCK_LF)
+                self.assertEqual(self.run_cli("check", "new.pas")[:2], (0, ""))
+
+    def test_a_block_of_its_own_keeps_its_fields(self):
+        self.write(".quillmark.ini", self.SETTINGS)
+        self.write("a.pas", FULL)
+        self.run_cli(*ENTRY, "a.pas")
+        self.assertIn(b"// Proj\r\n//\r\n// Copyright (c) 2019 Acme Ltd\r\n", self.read("a.pas"))
+
+
+if __name__ == "__main__":
+    test_cli.CLI = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=1)
