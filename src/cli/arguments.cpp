@@ -2,6 +2,7 @@
 
 #include "block_format.h"
 #include "completion_script.h"
+#include "entry_date_pattern.h"
 #include "changelog_entry.h"
 #include "quill_error.h"
 #include "year_field.h"
@@ -192,6 +193,10 @@ void checkAfterParsing(Parsed &parsed)
             throw UsageError{"--comment: " + std::string(refusal.what())};
         }
     }
+    if (arguments.dateFormat && showsTwoDigitYear(*arguments.dateFormat)) {
+        throw UsageError{"--date-format: \"" + *arguments.dateFormat + "\" writes a two-digit "
+                         "year: write it as yyyy"};
+    }
     if (arguments.date && !parseDate(*arguments.date))
         throw UsageError{"--date: \"" + *arguments.date + "\" is not a date (YYYY-MM-DD)"};
     if (arguments.changedSince && arguments.changedSince->starts_with('-'))
@@ -265,8 +270,8 @@ std::unique_ptr<CLI::App> defineCommandLine(Parsed &parsed)
     entry->add_option("--comment", arguments.comment, "The entry's text")->required();
     entry->add_option("--date", arguments.date, "The entry's date (default: today)");
     entry->add_option("--date-format", arguments.dateFormat,
-                      "A short-date pattern (d, m, y; default: the settings file's, else the "
-                      "locale's)");
+                      "A short-date pattern (d, m, yyyy; default: the settings file's, else "
+                      "that of the unit's newest entry, else yyyy-mm-dd)");
     addWritingOptions(*entry, arguments);
 
     CLI::App *set = addSubcommand(app, "set", "Change the project, year or company and save",

@@ -3,6 +3,7 @@
 #include "changelog_entry.h"
 #include "commands.h"
 #include "date_settings.h"
+#include "entry_date_pattern.h"
 #include "editing_state.h"
 #include "quill_error.h"
 #include "shown_text.h"
@@ -60,8 +61,16 @@ UnitOutcome addEntry(const std::string &path, const Arguments &arguments,
         // Add Comment puts the entry below the change log's first line; with no such line it
         // adds nothing, in the window as here.
         const bool hasChangeLog = state.changeLog.count() > 0;
+        // Without a pattern given, the unit's own newest entry shows how its dates are written.
+        std::optional<quill::ShortDateFormat> unitsOwn;
+        if (!arguments.dateFormat) {
+            if (const auto pattern = entryDatePattern(state.changeLog.splitLines())) {
+                unitsOwn.emplace();
+                unitsOwn->pattern = *pattern;
+            }
+        }
         try {
-            quill::addChangeLogEntry(state, dates.formatFor(state));
+            quill::addChangeLogEntry(state, unitsOwn ? *unitsOwn : dates.formatFor(state));
         } catch (const quill::Refusal &error) {
             // Not a save the code check refused: adopting a block would not help here.
             if (error.kind != quill::RefusalKind::unitWordInEntry)

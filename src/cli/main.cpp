@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "date_settings.h"
 #include "editing_state.h"
+#include "entry_date_pattern.h"
 #include "git_changes.h"
 #include "interruption.h"
 #include "parallel_run.h"
@@ -220,8 +221,18 @@ int run(const Arguments &arguments)
         if (!added)
             continue;
         at->second.arguments = withSettings(arguments, unit.settings);
-        if (arguments.subcommand == Subcommand::Entry)
-            at->second.dates.emplace(date, at->second.arguments.dateFormat);
+        if (arguments.subcommand != Subcommand::Entry)
+            continue;
+        std::optional<std::string> &pattern = at->second.arguments.dateFormat;
+        if (pattern && showsTwoDigitYear(*pattern)) {
+            // Only the settings file's can be: the command line's is refused as it is read.
+            const std::string widened = withFourDigitYear(*pattern);
+            write(stderr, "quillmark-cli: " + shownText(unit.settings->path.string())
+                              + ": date_format = " + shownText(*pattern) + " writes a two-digit "
+                              "year: entries get " + shownText(widened) + "\n");
+            pattern = widened;
+        }
+        at->second.dates.emplace(date, pattern.value_or(isoDatePattern));
     }
     const int thisYear = std::stoi(quill::currentYearText());
     std::vector<std::string> paths;

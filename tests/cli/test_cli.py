@@ -162,7 +162,7 @@ class Discovery(CliTest):
         self.write("src/a.pas", FULL)
         os.link(os.path.join(self.dir, "src/a.pas"), os.path.join(self.dir, "src/hard.pas"))
         os.symlink("a.pas", os.path.join(self.dir, "src/soft.pas"))
-        entry = b"//\r\n// 7 Mar 2026 once\r\n// 1/1/2020"
+        entry = b"//\r\n// 2026-03-07 once\r\n// 1/1/2020"
         for jobs in ["1", "8"]:
             with self.subTest(jobs=jobs):
                 self.write("src/a.pas", FULL)
@@ -293,14 +293,14 @@ class Entry(CliTest):
                                       "a.pas")
         self.assertEqual((code, out, err), (0, "", "1 unit: 1 changed\n"))
         self.assertEqual(self.read("a.pas"), FULL.replace(
-            b"//\r\n// 1/1/2020", b"//\r\n// 7 Mar 2026 fixed it\r\n// 1/1/2020"))
+            b"//\r\n// 1/1/2020", b"//\r\n// 2026-03-07 fixed it\r\n// 1/1/2020"))
 
-    def test_date_text_follows_the_locale_or_the_pattern(self):
+    def test_date_text_follows_the_pattern_not_the_locale(self):
         cases = [  # locale, --date-format, date text
-            ("de_DE.UTF-8", None, b"07.03.26"),
-            ("en_US.UTF-8", None, b"3/7/26"),
-            # ar_EG's pattern carries U+200F around its separators; the entry does not.
-            ("ar_EG.UTF-8", None, b"7/3/2026"),
+            # 1/1/2020, the unit's newest entry, could be either way round: ISO.
+            ("de_DE.UTF-8", None, b"2026-03-07"),
+            ("en_US.UTF-8", None, b"2026-03-07"),
+            ("ar_EG.UTF-8", None, b"2026-03-07"),
             ("de_DE.UTF-8", "yyyy-mm-dd", b"2026-03-07"),
             ("de_DE.UTF-8", "d/m/yyyy", b"7/3/2026"),
             ("C", "dd mmm yyyy", b"07 Mar 2026"),
@@ -355,7 +355,7 @@ class Entry(CliTest):
         block = default_block_as_read(b"\n")
         at = block.index(b"//\n" + RULE)
         self.assertEqual(self.read("b.pas"),
-                         block[:at] + b"// 7 Mar 2026 x\n" + block[at:] + NO_BLOCK_LF)
+                         block[:at] + b"// 2026-03-07 x\n" + block[at:] + NO_BLOCK_LF)
         self.assertEqual(self.run_cli("check", "b.pas")[0], 0)
 
     def test_a_block_with_no_change_log_line_gets_no_entry(self):
@@ -662,7 +662,7 @@ class ForeignHeads(CliTest):
                     self.assertEqual((code, err), (0, "1 unit: 1 changed\n"))
                 saved = self.read("u.pas")
                 end = b"\r\n" if b"\r\n" in original else b"\n"
-                entries = b"// 7 Mar 2026 two" + end + b"// 7 Mar 2026 one" + end
+                entries = b"// 2026-03-07 two" + end + b"// 2026-03-07 one" + end
                 if name.startswith("foreign"):
                     block = b"".join(line + end for line in [
                         RULE, b"//", b"// Demo", b"//", b"// Copyright (c) 2025 Acme", b"//"])
@@ -1080,12 +1080,12 @@ class Rerun(CliTest):
                 self.assertEqual((code, err), (0, "2 units: 2 to change\n"))
 
     def test_an_older_entry_of_the_same_text_does_not_count(self):
-        unit = FULL.replace(b"// 1/1/2020 first", b"// 1/1/2020 first\r\n// 7 Mar 2026 x")
+        unit = FULL.replace(b"// 1/1/2020 first", b"// 1/1/2020 first\r\n// 2026-03-07 x")
         self.write("a.pas", unit)
         code, _, err = self.run_cli("entry", "--comment", "x", "--date", "2026-03-07", "a.pas")
         self.assertEqual((code, err), (0, "1 unit: 1 changed\n"))
         self.assertEqual(self.read("a.pas"),
-                         unit.replace(b"//\r\n// 1/1", b"//\r\n// 7 Mar 2026 x\r\n// 1/1"))
+                         unit.replace(b"//\r\n// 1/1", b"//\r\n// 2026-03-07 x\r\n// 1/1"))
 
 
 class MergeBase(CliTest):

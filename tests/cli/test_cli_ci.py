@@ -196,6 +196,73 @@ class TeamFieldsInNewBlocks(CliTest):
         self.assertIn(b"// Proj\r\n//\r\n// Copyright (c) 2019 Acme Ltd\r\n", self.read("a.pas"))
 
 
+class DateChoice(CliTest):
+    """The entry's date pattern: --date-format, the settings file's, the unit's own newest
+    entry's when it reads back as a date, then ISO; never a year of two digits."""
+
+    def unit_with(self, *entries):
+        lines = b"".join(b"// " + entry + b"\r\n" for entry in entries)
+        return FULL.replace(b"// 1/1/2020 first\r\n", lines)
+
+    def test_date_choice(self):
+        cases = [  # the unit's entries, newest first; settings; --date-format; date text
+            ([b"17.12.2025 a"], None, None, b"07.03.2026"),
+            ([b"2025-12-17 a"], None, None, b"2026-03-07"),
+            ([b"2025/1/5 a"], None, None, b"2026/3/7"),
+            ([b"12/17/2025 a"], None, None, b"03/07/2026"),
+            # 5/1 could be either way round; the older 13/2 settles it.
+            ([b"5/1/2025 a", b"4/1/2025 b", b"13/2/2024 c"], None, None, b"7/3/2026"),
+            ([b"5/1/2025 a", b"2/13/2024 c"], None, None, b"3/7/2026"),
+            # Nothing settles it, names, no entry, no date: ISO.
+            ([b"5/1/2025 a", b"4/1/2025 b"], None, None, b"2026-03-07"),
+            ([b"17 Dec 2025 a"], None, None, b"2026-03-07"),
+            ([], None, None, b"2026-03-07"),
+            ([b"no date here"], None, None, b"2026-03-07"),
+            ([b"31.02.2025 a"], None, None, b"2026-03-07"),
+            # A year of two digits is written with four.
+            ([b"17.12.25 a"], None, None, b"07.03.2026"),
+            # The settings file before the unit, the command line before both.
+            ([b"2025-12-17 a"], b"d.m.yyyy", None, b"7.3.2026"),
+            ([b"2025-12-17 a"], b"d.m.yyyy", "dd/mm/yyyy", b"07/03/2026"),
+            ([b"17.12.2025 a"], None, "yyyy-mm-dd", b"2026-03-07"),
+        ]
+        for entries, settings, flag, text in cases:
+            with self.subTest(entries=entries, settings=settings, flag=flag):
+                if settings:
+                    self.write(".quillmark.ini", b"[quillmark]\ndate_format = " + settings +
+                               b"\n")
+                elif os.path.exists(os.path.join(self.dir, ".quillmark.ini")):
+                    os.remove(os.path.join(self.dir, ".quillmark.ini"))
+                unit = self.unit_with(*entries)
+                self.write("a.pas", unit)
+                arguments = ["entry", "--comment", "x", "--date", "2026-03-07"]
+                arguments += ["--date-format", flag] if flag else []
+                # Whoever runs it: the locale plays no part.
+                for locale in ("C", "de_DE.UTF-8", "en_US.UTF-8"):
+                    self.write("a.pas", unit)
+                    env = dict(self.env, LC_ALL=locale, LANG=locale)
+                    code, _, err = self.run_cli(*arguments, "a.pas", env=env)
+                    self.assertEqual((code, err), (0, "1 unit: 1 changed\n"))
+                    below = b"// " + entries[0] if entries else b"unit A;"
+                    self.assertEqual(self.read("a.pas"),
+                                     unit.replace(below, b"// " + text + b" x\r\n" + below))
+
+    def test_a_two_digit_year_is_refused_on_the_command_line_and_widened_from_the_file(self):
+        self.write("a.pas", FULL)
+        code, _, err = self.run_cli("entry", "--comment", "x", "--date-format", "dd.mm.yy",
+                                    "a.pas")
+        self.assertEqual(code, 2)
+        self.assertTrue(err.startswith('quillmark-cli: --date-format: "dd.mm.yy" writes a '
+                                       'two-digit year: write it as yyyy\nusage: '), err)
+        self.assertEqual(self.read("a.pas"), FULL)
+        self.write(".quillmark.ini", b"[quillmark]\ndate_format = d.m.yy\n")
+        code, _, err = self.run_cli("entry", "--comment", "x", "--date", "2026-03-07", "a.pas")
+        self.assertEqual(err, "quillmark-cli: %s/.quillmark.ini: date_format = d.m.yy writes a "
+                              "two-digit year: entries get d.m.yyyy\n1 unit: 1 changed\n"
+                              % self.dir)
+        self.assertIn(b"//\r\n// 7.3.2026 x\r\n// 1/1/2020", self.read("a.pas"))
+
+
 if __name__ == "__main__":
     test_cli.CLI = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=1)

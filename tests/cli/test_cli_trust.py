@@ -139,8 +139,8 @@ class Interruptions(CliTest):
 
     def start_held(self, *arguments):
         """Starts `quillmark-cli ARGUMENTS -j 1 u` with the unit after WAITING locked, as
-        another save would hold it, and waits until the run stands before it: for `adopt`, its
-        saves waiting in the batch; for `check`, their findings printed."""
+        another save would hold it, and waits until the run stands before it: for `adopt`, the
+        saves before it waiting in the batch; for `check`, their findings printed."""
         held = open(os.path.join(self.dir, "u/u%02d.pas" % self.WAITING), "rb+")
         fcntl.lockf(held, fcntl.LOCK_EX)
         # Line by line, so that check's findings arrive as they are printed.
@@ -149,13 +149,25 @@ class Interruptions(CliTest):
             env=self.env,
             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
             preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_DFL))
+        # The run holds the unit open while it waits for the lock: then it stands before it.
+        unit = os.path.realpath(held.name)
+        fds = "/proc/%d/fd" % process.pid
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            opened = []
+            for fd in os.listdir(fds):
+                try:
+                    opened.append(os.readlink(os.path.join(fds, fd)))
+                except OSError:
+                    pass
+            if unit in opened:
+                break
+            time.sleep(0.01)
+        self.assertIn(unit, opened)
         if arguments[0] == "check":
             lines = [process.stdout.readline() for _ in range(self.WAITING)]
             self.assertTrue(all(line.endswith(b"[no-block]\n") for line in lines), lines)
             return process, held, b"".join(lines)
-        deadline = time.monotonic() + 60
-        while len(self.temporary_files()) < self.WAITING and time.monotonic() < deadline:
-            time.sleep(0.01)
         self.assertEqual(len(self.temporary_files()), self.WAITING)
         return process, held, b""
 
