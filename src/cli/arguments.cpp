@@ -18,20 +18,56 @@
 
 namespace cli {
 
-const char *const usageText =
-    "usage: quillmark-cli show   [--output-format text|json] PATH...\n"
-    "       quillmark-cli check  [--year YYYY] [--company TEXT]\n"
-    "                            [--output-format text|gcc|github|json|sarif] PATH...\n"
-    "       quillmark-cli entry  --comment TEXT [--date YYYY-MM-DD] [--date-format PATTERN]\n"
-    "                            [--dry-run] [--exit-code] PATH...\n"
-    "       quillmark-cli set    [--project TEXT] [--year TEXT] [--company TEXT] [--extend-year]\n"
-    "                            [--dry-run] [--exit-code] PATH...\n"
-    "       quillmark-cli adopt  [--project TEXT] [--year TEXT] [--company TEXT] [--dry-run]\n"
-    "                            [--exit-code] PATH...\n"
-    "       quillmark-cli config PATH...\n"
+namespace {
+
+struct CommandUsage {
+    const char *name;
+    const char *lines;  // after "quillmark-cli ", continued lines indented to the options
+};
+
+constexpr CommandUsage commandUsages[] = {
+    {"show", "show   [--output-format text|json] PATH...\n"},
+    {"check", "check  [--year YYYY] [--company TEXT]\n"
+              "                            [--output-format text|gcc|github|json|sarif] PATH...\n"},
+    {"entry", "entry  --comment TEXT [--date YYYY-MM-DD] [--date-format PATTERN]\n"
+              "                            [--dry-run] [--exit-code] PATH...\n"},
+    {"set", "set    [--project TEXT] [--year TEXT] [--company TEXT] [--extend-year]\n"
+            "                            [--dry-run] [--exit-code] PATH...\n"},
+    {"adopt", "adopt  [--project TEXT] [--year TEXT] [--company TEXT] [--dry-run]\n"
+              "                            [--exit-code] PATH...\n"},
+    {"config", "config PATH...\n"},
+    {"help", "help   [COMMAND]\n"},
+};
+
+constexpr const char *commonUsage =
     "options for every subcommand: [--ext EXT,...] [--exclude GLOB] [--no-ignore] [--follow]\n"
-    "                              [--changed-since REF] [-j N] [-v|-q]\n"
-    "more: quillmark-cli --help, quillmark-cli SUBCOMMAND --help\n";
+    "                              [--changed-since REF] [-j N] [-v|-q]\n";
+
+std::string allUsage()
+{
+    std::string text;
+    for (const CommandUsage &usage : commandUsages)
+        text += std::string(text.empty() ? "usage: " : "       ") + "quillmark-cli " + usage.lines;
+    return text + commonUsage + "more: quillmark-cli --help, quillmark-cli help COMMAND\n";
+}
+
+}  // namespace
+
+const char *const usageText = [] {
+    static const std::string text = allUsage();
+    return text.c_str();
+}();
+
+std::string usageOf(const std::string &command)
+{
+    for (const CommandUsage &usage : commandUsages) {
+        if (command == usage.name) {
+            return std::string("usage: quillmark-cli ") + usage.lines + commonUsage
+                   + "more: quillmark-cli help " + command + "\n";
+        }
+    }
+    return usageText;
+}
 
 namespace {
 
@@ -67,6 +103,7 @@ struct Parsed {
     bool json = false;
     std::string format;
     std::string completionShell;
+    std::string helpTopic;
 };
 
 void addCommonOptions(CLI::App &command, Parsed &parsed)
@@ -297,28 +334,81 @@ std::unique_ptr<CLI::App> defineCommandLine(Parsed &parsed)
         ->required()
         ->check(CLI::IsMember({"bash"}))
         ->type_name("bash");
+
+    // Answered in parseFor; defined here for --help and the completion.
+    CLI::App *help = app.add_subcommand("help", "Print this help, or that of COMMAND");
+    std::string commands;
+    for (const CLI::App *command : app.get_subcommands({})) {
+        if (command != help)
+            commands += (commands.empty() ? "" : "|") + command->get_name();
+    }
+    help->add_option("COMMAND", parsed.helpTopic, "The command")->type_name(commands);
     return defined;
 }
 
-}  // namespace
-
-std::optional<Arguments> parseArguments(int argc, char **argv)
+// The long and short names of `command`'s options, "--year" and "-j", help among them.
+std::vector<std::string> optionNames(const CLI::App &command)
 {
-    Parsed parsed;
-    const std::unique_ptr<CLI::App> defined = defineCommandLine(parsed);
-    CLI::App &app = *defined;
+    std::vector<std::string> names;
+    for (const CLI::Option *option : command.get_options()) {
+        for (const std::string &name : option->get_lnames())
+            names.push_back("--" + name);
+        for (const std::string &name : option->get_snames())
+            names.push_back("-" + name);
+    }
+    return names;
+}
 
-    if (argc > 1 && !std::string_view(argv[1]).starts_with('-')) {
-        const std::string name = argv[1];
-        std::vector<std::string> names;
-        for (const CLI::App *command : app.get_subcommands({}))
-            names.push_back(command->get_name());
-        if (std::find(names.begin(), names.end(), name) == names.end()) {
-            std::string message = "unknown subcommand \"" + name + "\"";
-            if (const auto nearest = nearestName(name, names))
+// The first argument from `first` on that looks like an option `command` does not have, as
+// a usage error that names the nearest it has; nothing when every one is known.
+std::optional<UsageError> unknownOption(const CLI::App &command, int first, int argc,
+                                        char **argv)
+{
+    const std::vector<std::string> names = optionNames(command);
+    for (int index = first; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        if (argument == "--")
+            break;
+        if (!argument.starts_with('-') || argument.size() < 2)
+            continue;
+        const std::string name(argument.substr(0, argument.find('=')));
+        const bool clustered = !name.starts_with("--") && name.size() > 2;  // -j8
+        if (clustered || std::find(names.begin(), names.end(), name) != names.end())
+            continue;
+        std::string message = "unknown option \"" + name + "\"";
+        if (const auto nearest = nearestName(name, names))
+            message += "; did you mean \"" + *nearest + "\"?";
+        return UsageError{message, {}};
+    }
+    return std::nullopt;
+}
+
+std::optional<Arguments> parseFor(CLI::App &app, Parsed &parsed, int argc, char **argv)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    std::vector<std::string> names;
+    for (const CLI::App *each : app.get_subcommands({}))
+        names.push_back(each->get_name());
+    const bool named = std::find(names.begin(), names.end(), command) != names.end();
+    if (!command.empty() && !command.starts_with('-') && !named) {
+        std::string message = "unknown subcommand \"" + command + "\"";
+        if (const auto nearest = nearestName(command, names))
+            message += "; did you mean \"" + *nearest + "\"?";
+        throw UsageError{message, {}};
+    }
+    // Answered before CLI11 parses: once a subcommand is parsed, its help is all CLI11 gives.
+    if (command == "help" && argc <= 3) {
+        const std::string topic = argc == 3 ? argv[2] : "";
+        const bool known = std::find(names.begin(), names.end(), topic) != names.end();
+        if (!topic.empty() && !known) {
+            std::string message = "help: unknown subcommand \"" + topic + "\"";
+            if (const auto nearest = nearestName(topic, names))
                 message += "; did you mean \"" + *nearest + "\"?";
-            throw UsageError{message};
+            throw UsageError{message, usageOf("help")};
         }
+        std::cout << (topic.empty() ? app.help()
+                                    : app.get_subcommand(topic)->help("quillmark-cli"));
+        return std::nullopt;
     }
     try {
         app.parse(argc, argv);
@@ -331,10 +421,15 @@ std::optional<Arguments> parseArguments(int argc, char **argv)
         std::cout << version.what() << "\n";
         return std::nullopt;
     } catch (const CLI::ParseError &error) {
+        // A mistyped option is answered with the one meant, where CLI11 would only say that an
+        // argument was not expected or that a subcommand is missing.
+        const CLI::App &parser = named ? *app.get_subcommand(command) : app;
+        if (auto unknown = unknownOption(parser, named ? 2 : 1, argc, argv))
+            throw *unknown;
         std::string message = error.what();
         if (message.empty())
             message = "a subcommand is required";
-        throw UsageError{message};
+        throw UsageError{message, {}};
     }
     if (parsed.arguments.subcommand == Subcommand::Completion) {
         std::cout << completionScript(app);
@@ -342,6 +437,21 @@ std::optional<Arguments> parseArguments(int argc, char **argv)
     }
     checkAfterParsing(parsed);
     return parsed.arguments;
+}
+
+}  // namespace
+
+std::optional<Arguments> parseArguments(int argc, char **argv)
+{
+    Parsed parsed;
+    const std::unique_ptr<CLI::App> defined = defineCommandLine(parsed);
+    try {
+        return parseFor(*defined, parsed, argc, argv);
+    } catch (UsageError &error) {
+        if (error.usage.empty())
+            error.usage = usageOf(argc > 1 ? argv[1] : "");
+        throw;
+    }
 }
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cli {
@@ -43,12 +44,22 @@ struct Arguments {
     bool json() const { return format == OutputFormat::Json; }
 };
 
-// The usage lines printed with every usage error.
+// The usage lines of every command.
 extern const char *const usageText;
 
-// Thrown for arguments that make no sense; its text is the message shown before the usage.
+// The usage lines of one command (show, check, ...), or of all for a name that is none.
+std::string usageOf(const std::string &command);
+
+// Thrown for arguments that make no sense; its text is the message shown before the usage,
+// which parseArguments gives as the usage of the command the arguments were for.
 struct UsageError {
+    explicit UsageError(std::string text, std::string usageLines = {})
+        : message(std::move(text)), usage(std::move(usageLines))
+    {
+    }
+
     std::string message;
+    std::string usage;
 };
 
 // Parses the command line. Returns nothing when help or the version was asked for and has been

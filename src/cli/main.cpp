@@ -340,7 +340,7 @@ int main(int argc, char **argv)
     try {
         arguments = parseArguments(argc, argv);
     } catch (const UsageError &error) {
-        std::cerr << "quillmark-cli: " << shownText(error.message) << "\n" << usageText;
+        std::cerr << "quillmark-cli: " << shownText(error.message) << "\n" << error.usage;
         return 2;
     }
     if (!arguments)

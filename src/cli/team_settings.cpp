@@ -1,7 +1,11 @@
 #include "team_settings.h"
 
 #include "ini_file.h"
+#include "settings_lint.h"
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -33,6 +37,10 @@ std::unique_ptr<SettingsFile> readSettings(const fs::path &path)
         file->extensions = splitList(*extensions);
     if (const auto exclude = valueOf(path, "exclude"))
         file->exclude = splitList(*exclude);
+    std::ifstream stream(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(stream), {}};
+    for (const std::string &warning : settingsWarnings(path, text))
+        std::fprintf(stderr, "quillmark-cli: %s\n", warning.c_str());
     return file;
 }
 

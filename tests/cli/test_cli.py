@@ -744,7 +744,7 @@ class BatchedFlushes(CliTest):
 class Usage(CliTest):
     def test_usage_errors_exit_2_with_a_message_and_the_usage(self):
         cases = [
-            (["check", "--bogus", "x"], "The following argument was not expected: --bogus"),
+            (["check", "--bogus", "x"], 'unknown option "--bogus"'),
             (["entry", "x"], "--comment is required"),
             (["show"], "PATH is required"),
             ([], "A subcommand is required"),
@@ -764,7 +764,13 @@ class Usage(CliTest):
                 if message:
                     self.assertTrue(err.startswith("quillmark-cli: " + message + "\nusage: "),
                                     err)
-                self.assertIn("quillmark-cli adopt  [--project TEXT]", err)
+                # The usage of the command given, or of all when none was.
+                command = arguments[0] if arguments and arguments[0] != "frobnicate" else None
+                self.assertIn("usage: quillmark-cli %s " % command if command else
+                              "       quillmark-cli adopt  [--project TEXT]", err)
+                if command:
+                    self.assertEqual(err.count("quillmark-cli"), 3, err)
+                    self.assertTrue(err.endswith("more: quillmark-cli help %s\n" % command))
 
 
 class ChangedSince(CliTest):

@@ -52,8 +52,8 @@ class ExitCodes(CliTest):
             with self.subTest(command=command):
                 code, out, err = self.run_cli(command, "--exit-code", "a.pas")
                 self.assertEqual((code, out), (2, ""))
-                self.assertTrue(err.startswith("quillmark-cli: The following argument was not "
-                                               "expected: --exit-code\n"), err)
+                self.assertTrue(err.startswith('quillmark-cli: unknown option "--exit-code"\n'
+                                               'usage: quillmark-cli ' + command), err)
 
 
 class Notes(CliTest):
@@ -261,6 +261,63 @@ class DateChoice(CliTest):
                               "two-digit year: entries get d.m.yyyy\n1 unit: 1 changed\n"
                               % self.dir)
         self.assertIn(b"//\r\n// 7.3.2026 x\r\n// 1/1/2020", self.read("a.pas"))
+
+
+class Typos(CliTest):
+    def test_mistyped_options_and_commands_are_answered(self):
+        cases = [
+            (["check", "--yaer", "2026", "."], 'unknown option "--yaer"; did you mean "--year"?',
+             "check"),
+            (["--verison"], 'unknown option "--verison"; did you mean "--version"?', None),
+            (["entry", "--comment", "x", "--dryrun", "."],
+             'unknown option "--dryrun"; did you mean "--dry-run"?', "entry"),
+            (["set", "--company=X", "--extend-yaer", "."],
+             'unknown option "--extend-yaer"; did you mean "--extend-year"?', "set"),
+            (["show", "--frobnicate", "."], 'unknown option "--frobnicate"', "show"),
+            (["help", "chek"], 'help: unknown subcommand "chek"; did you mean "check"?', "help"),
+        ]
+        for arguments, message, command in cases:
+            with self.subTest(arguments=arguments):
+                code, out, err = self.run_cli(*arguments)
+                self.assertEqual((code, out), (2, ""))
+                lines = err.splitlines()
+                self.assertEqual(lines[0], "quillmark-cli: " + message)
+                if command:
+                    # The one command's usage, not all of them.
+                    self.assertTrue(lines[1].startswith("usage: quillmark-cli %s " % command),
+                                    err)
+                    self.assertNotIn("quillmark-cli config", err)
+                else:
+                    self.assertIn("quillmark-cli config PATH...", err)
+
+    def test_help_and_help_command(self):
+        code, out, err = self.run_cli("help")
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(out, self.run_cli("--help")[1])
+        for command in ("show", "check", "entry", "set", "adopt", "config"):
+            with self.subTest(command=command):
+                code, out, err = self.run_cli("help", command)
+                self.assertEqual((code, err), (0, ""))
+                self.assertEqual(out, self.run_cli(command, "--help")[1])
+                self.assertIn("Usage: quillmark-cli %s [OPTIONS]" % command, out)
+
+    def test_unknown_keys_and_sections_of_the_settings_file_are_named(self):
+        self.write(".quillmark.ini", b"[quillmark]\ncompnay = Project JEDI\n; a comment\n"
+                                     b"project = JVCL\nDate_Format = yyyy-mm-dd\n"
+                                     b"[quilmark]\ncompany = X\n")
+        self.write("a.pas", FULL)
+        ini = os.path.join(self.dir, ".quillmark.ini")
+        warnings = [
+            '%s:2: unknown key "compnay"; did you mean "company"? (it is not read)' % ini,
+            "%s:6: unknown section [quilmark]: the settings are read from [quillmark] only"
+            % ini]
+        code, out, err = self.run_cli("check", "a.pas")
+        self.assertEqual(err, "".join("quillmark-cli: %s\n" % w for w in warnings)
+                         + "1 unit: 1 in order\n")
+        self.assertEqual((code, out), (0, ""))
+        code, out, err = self.run_cli("config", "a.pas")
+        self.assertEqual(err, "".join("quillmark-cli: %s\n" % w for w in warnings))
+        self.assertIn("  company: not set (--company)\n", out)
 
 
 if __name__ == "__main__":
