@@ -1,5 +1,6 @@
 #include "arguments.h"
 #include "commands.h"
+#include "git_tree.h"
 #include "shown_text.h"
 #include "team_settings.h"
 #include "unit_discovery.h"
@@ -18,6 +19,19 @@ std::string joined(const std::vector<std::string> &items)
     for (const std::string &item : items)
         text += (text.empty() ? "" : ", ") + item;
     return text;
+}
+
+// Whether a run would leave out what git ignores: only where git can be asked.
+std::string gitIgnoredUnits(const Arguments &arguments)
+{
+    if (arguments.noIgnore)
+        return "searched (--no-ignore)";
+    try {
+        runGit({"--version"});
+    } catch (const GitError &error) {
+        return "searched (" + shownText(error.message) + ")";
+    }
+    return "skipped";
 }
 
 std::string line(const std::string &key, const std::string &value, const std::string &from)
@@ -47,7 +61,7 @@ std::string describeSettings(const std::string &path, const Arguments &arguments
     field("company", file ? file->company : std::nullopt, "not set (--company)");
     field("project", file ? file->project : std::nullopt, "not set (--project)");
     field("date_format", file ? file->dateFormat : std::nullopt,
-          "not set (the locale's short date)");
+          "not set (the pattern of the unit's newest entry, else yyyy-mm-dd)");
 
     std::vector<std::string> extensions;
     for (std::string extension : extensionsFor(file, {}))
@@ -63,8 +77,7 @@ std::string describeSettings(const std::string &path, const Arguments &arguments
         text += line("exclude", joined(arguments.excludes), "command line");
     if ((!file || file->exclude.empty()) && arguments.excludes.empty())
         text += "  exclude: none\n";
-    text += std::string("  git-ignored units: ")
-            + (arguments.noIgnore ? "searched (--no-ignore)\n" : "skipped\n");
+    text += "  git-ignored units: " + gitIgnoredUnits(arguments) + "\n";
     return text;
 }
 

@@ -205,7 +205,14 @@ int run(const Arguments &arguments)
     discovery.excludes = arguments.excludes;
     discovery.followLinks = arguments.followLinks;
     discovery.gitIgnore = !arguments.noIgnore;
+    std::string gitProblem;
+    discovery.gitProblem = &gitProblem;
     std::vector<FoundUnit> units = findUnits(arguments.paths, discovery, settings);
+    // Said once, since the run then takes in units a CI job with git would leave out.
+    if (!gitProblem.empty()) {
+        write(stderr, "quillmark-cli: git's ignore rules are not applied, so the units git "
+                      "would ignore are searched too: " + shownText(gitProblem) + "\n");
+    }
     if (arguments.changedSince)
         units = keepChangedSince(std::move(units), *arguments.changedSince);
     if (units.empty()) {

@@ -189,7 +189,8 @@ private:
 // Drops the units found by a search that git ignores: in each work tree, a unit stays when
 // git lists it as tracked or as untracked and not ignored. Units in no work tree all stay;
 // so do all units when git cannot be run.
-std::vector<FoundUnit> withoutGitIgnored(const std::vector<FoundUnit> &units)
+std::vector<FoundUnit> withoutGitIgnored(const std::vector<FoundUnit> &units,
+                                         std::string *problem)
 {
     try {
         WorkTrees workTrees;
@@ -218,8 +219,10 @@ std::vector<FoundUnit> withoutGitIgnored(const std::vector<FoundUnit> &units)
                 kept.push_back(unit);
         }
         return kept;
-    } catch (const GitError &) {
+    } catch (const GitError &error) {
         // No git to ask, or it cannot list a work tree: nothing is known to be ignored.
+        if (problem)
+            *problem = error.message;
         return units;
     }
 }
@@ -259,7 +262,7 @@ std::vector<FoundUnit> findUnits(const std::vector<std::string> &paths,
             search.named(path);
     }
     std::vector<FoundUnit> units = search.sorted();
-    return options.gitIgnore ? withoutGitIgnored(units) : units;
+    return options.gitIgnore ? withoutGitIgnored(units, options.gitProblem) : units;
 }
 
 }  // namespace cli

@@ -28,6 +28,9 @@ struct DiscoveryOptions {
     std::vector<std::string> excludes;         // --exclude, read against the current folder
     bool followLinks = false;
     bool gitIgnore = true;  // false with --no-ignore
+    // Where the reason goes when git cannot be asked what it ignores (not installed, or it
+    // refuses a work tree): the units it would ignore are then searched too.
+    std::string *gitProblem = nullptr;
 };
 
 // The units named by `paths`: a file is taken as it is named, unless an exclusion names it; a

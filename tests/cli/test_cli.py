@@ -1047,7 +1047,7 @@ class SettingsFile(CliTest):
             "  settings file: {lib}\n"
             "  company: Lib GmbH ({lib})\n"
             "  project: not set (--project)\n"
-            "  date_format: not set (the locale's short date)\n"
+            "  date_format: not set (the pattern of the unit's newest entry, else yyyy-mm-dd)\n"
             "  extensions: pas, inc ({lib})\n"
             "  exclude: *.bak (command line)\n"
             "  git-ignored units: skipped\n").format(top=top, lib=lib))

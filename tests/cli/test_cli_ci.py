@@ -320,6 +320,33 @@ class Typos(CliTest):
         self.assertIn("  company: not set (--company)\n", out)
 
 
+class NoGit(CliTest):
+    def test_without_git_the_run_says_once_that_ignored_units_are_searched(self):
+        self.write(".gitignore", b"ignored.pas\n")
+        self.write("a.pas", FULL)
+        self.write("ignored.pas", FULL)
+        self.write("sub/b.pas", FULL)
+        self.git("init", "-q")
+        _, out, err = self.run_cli("show", ".")
+        self.assertEqual((self.listed(out), err), (["./a.pas", "./sub/b.pas"],
+                                                   "2 units: 2 read\n"))
+        no_git = dict(self.env, PATH=os.path.join(self.dir, "no-such-folder"))
+        code, out, err = self.run_cli("show", ".", env=no_git)
+        self.assertEqual(self.listed(out), ["./a.pas", "./ignored.pas", "./sub/b.pas"])
+        self.assertEqual(err, "quillmark-cli: git's ignore rules are not applied, so the units "
+                              "git would ignore are searched too: cannot run git: No such file "
+                              "or directory\n3 units: 3 read\n")
+        # config tells what a run does.
+        _, out, _ = self.run_cli("config", ".", env=no_git)
+        self.assertIn("  git-ignored units: searched (cannot run git: No such file or "
+                      "directory)\n", out)
+        _, out, _ = self.run_cli("config", ".")
+        self.assertIn("  git-ignored units: skipped\n", out)
+        # --no-ignore asks nothing of git, and there is nothing to say.
+        code, out, err = self.run_cli("show", "--no-ignore", ".", env=no_git)
+        self.assertEqual(err, "3 units: 3 read\n")
+
+
 if __name__ == "__main__":
     test_cli.CLI = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=1)
