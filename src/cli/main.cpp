@@ -204,7 +204,10 @@ int run(const Arguments &arguments)
     discovery.extraExtensions = arguments.extraExtensions;
     discovery.excludes = arguments.excludes;
     discovery.followLinks = arguments.followLinks;
-    discovery.gitIgnore = !arguments.noIgnore;
+    // What git reports changed is tracked, or untracked and not ignored: with --changed-since
+    // the listing of every file git keeps, which cost more than the rest of such a run, would
+    // take nothing out.
+    discovery.gitIgnore = !arguments.noIgnore && !arguments.changedSince;
     std::string gitProblem;
     discovery.gitProblem = &gitProblem;
     std::vector<FoundUnit> units = findUnits(arguments.paths, discovery, settings);

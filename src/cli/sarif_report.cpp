@@ -3,6 +3,7 @@
 #include "finding_rules.h"
 #include "unified_diff.h"
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <string_view>

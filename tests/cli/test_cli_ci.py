@@ -5,6 +5,7 @@ and set give units."""
 
 import json
 import os
+import re
 import sys
 import unittest
 
@@ -345,6 +346,33 @@ class NoGit(CliTest):
         # --no-ignore asks nothing of git, and there is nothing to say.
         code, out, err = self.run_cli("show", "--no-ignore", ".", env=no_git)
         self.assertEqual(err, "3 units: 3 read\n")
+
+
+class ChangedSinceReadsOnlyChangedUnits(CliTest):
+    def test_only_the_changed_units_are_opened(self):
+        self.write(".gitignore", b"ignored*.pas\n")
+        for index in range(20):
+            self.write("src/u%02d.pas" % index, FULL)
+        self.git("init", "-q", "-b", "main")
+        self.git("add", "-A")
+        self.git("commit", "-q", "-m", "base")
+        self.write("src/u07.pas", FULL.replace(b"Acme Ltd", b"Other"))
+        self.write("src/new.pas", FULL)
+        self.write("src/ignored_new.pas", FULL)
+        trace = os.path.join(self.dir, "..", os.path.basename(self.dir) + ".trace")
+        result = test_cli.subprocess.run(
+            # Detached from git's processes as they start: git diff itself opens files whose
+            # times cannot tell them apart from the index.
+            ["strace", "-f", "-qq", "-b", "execve", "-e", "trace=open,openat", "-o", trace,
+             test_cli.CLI,
+             "check", "--changed-since", "main", "src"],
+            cwd=self.dir, capture_output=True, env=self.env)
+        with open(trace, encoding="utf-8", errors="replace") as file:
+            opened = file.read()
+        os.remove(trace)
+        self.assertEqual(result.stderr.decode(), "2 units: 2 in order\n")
+        units = sorted(set(re.findall(r'src/([a-z_0-9]+\.pas)"', opened)))
+        self.assertEqual(units, ["new.pas", "u07.pas"])
 
 
 if __name__ == "__main__":
