@@ -85,10 +85,12 @@ repos:
 YAML
 git rm -q --cached new.pas && rm new.pas
 git add -A
-pre-commit run quillmark-check --all-files --verbose > "$work/local.out" 2>&1 ||
-    fail "the local quillmark-check failed: $(cat "$work/local.out")"
+# other.pas is still of another company: the hook fails, with one summary for all 11 units.
+if pre-commit run quillmark-check --all-files > "$work/local.out" 2>&1; then
+    fail "the local quillmark-check passed other.pas: $(cat "$work/local.out")"
+fi
 [ "$(grep -c ' units: ' "$work/local.out")" = 1 ] ||
     fail "the local quillmark-check printed its summary more than once: $(cat "$work/local.out")"
-grep -q '^12 units: 12 in order$' "$work/local.out" ||
+grep -q '^11 units: 10 in order, 1 with findings$' "$work/local.out" ||
     fail "the local quillmark-check: $(cat "$work/local.out")"
-echo "quillmark-check as a local hook: 12 units in one run, one summary"
+echo "quillmark-check as a local hook: 11 units in one run, one summary"
