@@ -147,8 +147,18 @@ void addCommonOptions(CLI::App &command, Parsed &parsed)
         ->excludes(verbose);
 }
 
+void addStdinOption(CLI::App &command, Arguments &arguments, bool writes)
+{
+    command.add_option("--stdin-filename", arguments.stdinFilename,
+                       std::string("Read the unit from standard input (PATH -), named NAME and "
+                                   "under NAME's settings")
+                           + (writes ? "; the new unit goes to standard output" : ""))
+        ->type_name("NAME");
+}
+
 void addWritingOptions(CLI::App &command, Arguments &arguments)
 {
+    addStdinOption(command, arguments, true);
     command.add_flag("--dry-run", arguments.dryRun, "Write nothing; print a unified diff");
     command.add_flag("--exit-code", arguments.exitCode,
                      "Exit with 1 when a unit changed (with --dry-run: would change), as git "
@@ -236,6 +246,16 @@ void checkAfterParsing(Parsed &parsed)
     }
     if (arguments.date && !parseDate(*arguments.date))
         throw UsageError{"--date: \"" + *arguments.date + "\" is not a date (YYYY-MM-DD)"};
+    const bool dash = std::find(arguments.paths.begin(), arguments.paths.end(), "-")
+                      != arguments.paths.end();
+    if (arguments.stdinFilename && (arguments.paths.size() != 1 || !dash))
+        throw UsageError{"--stdin-filename: the one PATH is \"-\", standard input"};
+    if (dash && !arguments.stdinFilename)
+        throw UsageError{"PATH \"-\" (standard input) needs --stdin-filename NAME"};
+    if (arguments.stdinFilename && arguments.dryRun) {
+        throw UsageError{"--dry-run: with --stdin-filename nothing is written anyway: the new "
+                         "unit goes to standard output"};
+    }
     if (arguments.changedSince && arguments.changedSince->starts_with('-'))
         throw UsageError{"--changed-since: \"" + *arguments.changedSince + "\" is not a ref"};
 }
@@ -294,6 +314,7 @@ std::unique_ptr<CLI::App> defineCommandLine(Parsed &parsed)
     CLI::App *show = addSubcommand(app, "show", "Print each unit's project, year, company and "
                                    "change log", parsed, Subcommand::Show);
     addOutputOptions(*show, parsed, {"text", "json"});
+    addStdinOption(*show, arguments, false);
 
     CLI::App *check = addSubcommand(app, "check", "Report what keeps a unit from being in "
                                     "order, one finding a line with its rule", parsed,
@@ -301,6 +322,7 @@ std::unique_ptr<CLI::App> defineCommandLine(Parsed &parsed)
     check->add_option("--year", arguments.year, "Report year fields that do not cover YYYY");
     check->add_option("--company", arguments.company, "Report units of another company");
     addOutputOptions(*check, parsed, {"text", "gcc", "github", "json", "sarif"});
+    addStdinOption(*check, arguments, false);
 
     CLI::App *entry = addSubcommand(app, "entry", "Add a change-log entry and save, as Add "
                                     "Comment and Save Unit do", parsed, Subcommand::Entry);

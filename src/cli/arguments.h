@@ -19,6 +19,8 @@ struct Arguments {
     std::vector<std::string> excludes;
     bool noIgnore = false;
     std::optional<std::string> changedSince;
+    // With the one PATH "-": the unit is read from standard input and named this.
+    std::optional<std::string> stdinFilename;
     bool followLinks = false;
     unsigned jobs = 0;  // 0: chosen by the run
     OutputFormat format = OutputFormat::Text;

@@ -10,6 +10,7 @@
 #include "sarif_report.h"
 #include "platform.h"
 #include "shown_text.h"
+#include "stdin_unit.h"
 #include "summary.h"
 #include "team_settings.h"
 #include "temp_file.h"
@@ -195,7 +196,8 @@ int runConfig(const Arguments &arguments)
 
 int run(const Arguments &arguments)
 {
-    refuseMissingPaths(arguments.paths);
+    if (!arguments.stdinFilename)
+        refuseMissingPaths(arguments.paths);
     if (arguments.subcommand == Subcommand::Config)
         return runConfig(arguments);
 
@@ -210,7 +212,14 @@ int run(const Arguments &arguments)
     discovery.gitIgnore = !arguments.noIgnore && !arguments.changedSince;
     std::string gitProblem;
     discovery.gitProblem = &gitProblem;
-    std::vector<FoundUnit> units = findUnits(arguments.paths, discovery, settings);
+    std::optional<StdinUnit> stdinUnit;
+    std::vector<FoundUnit> units;
+    if (arguments.stdinFilename) {
+        stdinUnit.emplace(*arguments.stdinFilename);
+        units.push_back({stdinUnit->path(), {}, settings.forUnit(stdinUnit->name()), false});
+    } else {
+        units = findUnits(arguments.paths, discovery, settings);
+    }
     // Said once, since the run then takes in units a CI job with git would leave out.
     if (!gitProblem.empty()) {
         write(stderr, "quillmark-cli: git's ignore rules are not applied, so the units git "
@@ -271,6 +280,12 @@ int run(const Arguments &arguments)
         },
         [&](std::size_t, UnitOutcome &outcome) {
             tally.add(outcome.kind);
+            if (stdinUnit) {
+                for (std::string *text : {&outcome.out, &outcome.err, &outcome.note})
+                    *text = stdinUnit->named(*text);
+                if (outcome.json.is_object() && outcome.json.contains("path"))
+                    outcome.json["path"] = stdinUnit->name();
+            }
             if (json) {
                 document.push_back(std::move(outcome.json));
             } else {
@@ -284,6 +299,10 @@ int run(const Arguments &arguments)
             }
         });
 
+    // An editor formats its buffer with what comes back: the unit as saved, or as it was when
+    // the save was refused.
+    if (stdinUnit && writes(arguments))
+        write(stdout, stdinUnit->bytes());
     if (json) {
         if (arguments.format == OutputFormat::Sarif)
             document = sarifLog(document);
@@ -365,5 +384,8 @@ int main(int argc, char **argv)
         std::cerr << "quillmark-cli: " << shownText(missing.path)
                   << ": no such file or folder\n";
         return 2;
+    } catch (const std::exception &error) {
+        std::cerr << "quillmark-cli: " << shownText(error.what()) << "\n";
+        return 1;
     }
 }

@@ -375,6 +375,74 @@ class ChangedSinceReadsOnlyChangedUnits(CliTest):
         self.assertEqual(units, ["new.pas", "u07.pas"])
 
 
+class StandardInput(CliTest):
+    """An editor's buffer on standard input, named with --stdin-filename, under that name's
+    settings; the commands that write give the new unit on standard output."""
+
+    def run_stdin(self, data, *arguments):
+        result = test_cli.subprocess.run([test_cli.CLI, *arguments], cwd=self.dir, input=data,
+                                         capture_output=True, env=self.env)
+        return result.returncode, result.stdout, result.stderr.decode()
+
+    def temporary_folders(self):
+        import glob
+        import tempfile
+        return glob.glob(os.path.join(tempfile.gettempdir(), "quillmark-stdin-*"))
+
+    def test_each_command(self):
+        self.write(".quillmark.ini", b"[quillmark]\ncompany = Project JEDI\nproject = JVCL\n")
+        before = set(self.temporary_folders())
+        no_block = b"no Copyright/ID block: the unit line is line 1 (quillmark-cli adopt puts " \
+                   b"one in front)"
+        adopted = default_block(b"\n", b"JVCL", company=b"Project JEDI")
+        cases = [  # arguments, stdin, exit status, stdout, stderr
+            (["check"], NO_BLOCK_LF, 1, b"src/B.pas:1: " + no_block + b"\n",
+             "1 unit: 1 with findings\n"),
+            (["check", "--output-format", "gcc"], FULL, 1,
+             b'src/B.pas:5:1: warning: the company is "Acme Ltd", not "Project JEDI" '
+             b'(quillmark-cli set --company changes it) [other-company]\n',
+             "1 unit: 1 with findings\n"),
+            (["show"], FULL, 0, b"src/B.pas\n  project: Proj\n  year:    2019\n  company: "
+             b"Acme Ltd\n  change log:\n    //\n    // 1/1/2020 first\n", "1 unit: 1 read\n"),
+            (["adopt"], NO_BLOCK_LF, 0, adopted + NO_BLOCK_LF, "1 unit: 1 adopted\n"),
+            (["set", "--year", "2020"], FULL, 0, FULL.replace(b"2019", b"2020"),
+             "1 unit: 1 changed\n"),
+            (ENTRY, FULL, 0, FULL.replace(b"//\r\n// 1/1", b"//\r\n// 2026-12-16 Release 2.0"
+                                                        b"\r\n// 1/1"), "1 unit: 1 changed\n"),
+            # Refused: the unit comes back as it was, and the run says why.
+            (ENTRY, BINARY, 1, BINARY, "src/B.pas: This file holds NUL bytes: it is not a "
+                                       "Pascal text unit\n1 unit: 1 failed\n"),
+        ]
+        for arguments, data, status, out, err in cases:
+            with self.subTest(arguments=arguments, data=data[:8]):
+                self.assertEqual(self.run_stdin(data, *arguments, "--stdin-filename",
+                                                "src/B.pas", "-"), (status, out, err))
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "src")))
+        self.assertEqual(set(self.temporary_folders()), before)
+
+    def test_json_names_the_unit(self):
+        code, out, _ = self.run_stdin(FULL, "show", "--json", "--stdin-filename", "a b.pas",
+                                      "-")
+        self.assertEqual(json.loads(out)[0]["path"], "a b.pas")
+
+    def test_usage_errors(self):
+        cases = [
+            (["check", "-"], 'PATH "-" (standard input) needs --stdin-filename NAME'),
+            (["check", "--stdin-filename", "a.pas", "a.pas"],
+             '--stdin-filename: the one PATH is "-", standard input'),
+            (["check", "--stdin-filename", "a.pas", "-", "b.pas"],
+             '--stdin-filename: the one PATH is "-", standard input'),
+            (["adopt", "--dry-run", "--stdin-filename", "a.pas", "-"],
+             "--dry-run: with --stdin-filename nothing is written anyway: the new unit goes "
+             "to standard output"),
+        ]
+        for arguments, message in cases:
+            with self.subTest(arguments=arguments):
+                code, out, err = self.run_stdin(FULL, *arguments)
+                self.assertEqual((code, out), (2, b""))
+                self.assertEqual(err.splitlines()[0], "quillmark-cli: " + message)
+
+
 if __name__ == "__main__":
     test_cli.CLI = os.path.abspath(sys.argv.pop(1))
     unittest.main(verbosity=1)
