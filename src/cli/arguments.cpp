@@ -2,6 +2,7 @@
 
 #include "block_format.h"
 #include "completion_script.h"
+#include "shell_completions.h"
 #include "entry_date_pattern.h"
 #include "changelog_entry.h"
 #include "quill_error.h"
@@ -350,12 +351,12 @@ std::unique_ptr<CLI::App> defineCommandLine(Parsed &parsed)
                   "each comes from", parsed, Subcommand::Config);
 
     CLI::App *completion = app.add_subcommand("completion", "Print the completion script for "
-                                              "SHELL (bash), which the package installs");
+                                              "SHELL (the package installs bash's)");
     completion->callback([&parsed] { parsed.arguments.subcommand = Subcommand::Completion; });
-    completion->add_option("SHELL", parsed.completionShell, "The shell: bash")
+    completion->add_option("SHELL", parsed.completionShell, "The shell")
         ->required()
-        ->check(CLI::IsMember({"bash"}))
-        ->type_name("bash");
+        ->check(CLI::IsMember({"bash", "zsh", "fish", "powershell"}))
+        ->type_name("bash|zsh|fish|powershell");
 
     // Answered in parseFor; defined here for --help and the completion.
     CLI::App *help = app.add_subcommand("help", "Print this help, or that of COMMAND");
@@ -454,7 +455,11 @@ std::optional<Arguments> parseFor(CLI::App &app, Parsed &parsed, int argc, char 
         throw UsageError{message, {}};
     }
     if (parsed.arguments.subcommand == Subcommand::Completion) {
-        std::cout << completionScript(app);
+        const std::string &shell = parsed.completionShell;
+        std::cout << (shell == "zsh"    ? zshCompletion(app)
+                      : shell == "fish" ? fishCompletion(app)
+                      : shell == "powershell" ? powershellCompletion(app)
+                                              : completionScript(app));
         return std::nullopt;
     }
     checkAfterParsing(parsed);

@@ -6,6 +6,7 @@ and set give units."""
 import json
 import os
 import re
+import shutil
 import sys
 import unittest
 
@@ -441,6 +442,91 @@ class StandardInput(CliTest):
                 code, out, err = self.run_stdin(FULL, *arguments)
                 self.assertEqual((code, out), (2, b""))
                 self.assertEqual(err.splitlines()[0], "quillmark-cli: " + message)
+
+
+COMMANDS = ("show", "check", "entry", "set", "adopt", "config")
+MAN_PAGE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "man",
+                        "quillmark-cli.1")
+
+
+class Completions(CliTest):
+    """zsh, fish and PowerShell completions and the man page, all held to the options --help
+    shows, which come from the program's one definition of them."""
+
+    def script(self, shell):
+        code, out, err = self.run_cli("completion", shell)
+        self.assertEqual((code, err), (0, ""))
+        path = os.path.join(self.dir, "completion." + shell)
+        with open(path, "w", encoding="utf-8") as file:
+            file.write(out)
+        return path, out
+
+    def help_options(self, command):
+        _, out, _ = self.run_cli(command, "--help")
+        columns = [line.strip().split("  ")[0] for line in out.splitlines()
+                   if line.lstrip().startswith("-")]
+        return sorted(set(re.findall(r"--[a-z][a-z-]*", " ".join(columns))))
+
+    def test_each_script_parses_in_its_shell(self):
+        for shell, check in (("zsh", ["zsh", "-n"]), ("fish", ["fish", "-n"]),
+                             ("bash", ["bash", "-n"])):
+            with self.subTest(shell=shell):
+                if not shutil.which(check[0]):
+                    self.skipTest(check[0] + " is not installed")
+                path, _ = self.script(shell)
+                result = test_cli.subprocess.run(check + [path], capture_output=True)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+
+    def test_every_option_of_the_help_is_in_every_script(self):
+        _, zsh = self.script("zsh")
+        _, fish = self.script("fish")
+        _, powershell = self.script("powershell")
+        for command in COMMANDS:
+            with self.subTest(command=command):
+                documented = self.help_options(command)
+                branch = zsh.split("        %s)\n" % command)[1].split(";;")[0]
+                self.assertEqual(sorted(set(re.findall(r"'\*?(--[a-z-]+)\[", branch))),
+                                 documented)
+                lines = [line for line in fish.splitlines()
+                         if "__fish_seen_subcommand_from %s'" % command in line]
+                self.assertEqual(sorted(set("--" + name for line in lines
+                                            for name in re.findall(r" -l ([a-z-]+)", line))),
+                                 documented)
+                entry = re.search(r"        '%s' = @\(([^)]*)\)" % command, powershell)
+                self.assertEqual(sorted(set(re.findall(r"'(--[a-z-]+)'", entry.group(1)))),
+                                 documented)
+
+    def test_fish_offers_commands_options_and_values(self):
+        if not shutil.which("fish"):
+            self.skipTest("fish is not installed")
+        path, _ = self.script("fish")
+        cases = [
+            ("quillmark-cli ch", ["check"]),
+            ("quillmark-cli check --output-format ", ["gcc", "github", "json", "sarif", "text"]),
+            ("quillmark-cli entry --d", ["--date", "--date-format", "--dry-run"]),
+            ("quillmark-cli completion ", ["bash", "fish", "powershell", "zsh"]),
+            ("quillmark-cli help ", ["adopt", "check", "completion", "config", "entry", "set",
+                                     "show"]),
+        ]
+        for line, offered in cases:
+            with self.subTest(line=line):
+                result = test_cli.subprocess.run(
+                    ["fish", "--no-config", "-c", "source %s; complete -C '%s'" % (path, line)],
+                    capture_output=True, cwd=self.dir)
+                words = [entry.split("\t")[0] for entry in result.stdout.decode().splitlines()]
+                self.assertEqual(sorted(words), offered)
+
+    def test_the_man_page_names_every_option_and_no_other(self):
+        with open(MAN_PAGE, encoding="utf-8") as file:
+            page = file.read().replace("\\-", "-")
+        named = set(re.findall(r"(?<![a-z-])--[a-z][a-z-]*[a-z]", page))
+        defined = set(["--help", "--version"])
+        for command in COMMANDS:
+            defined.update(self.help_options(command))
+        self.assertEqual(sorted(defined - named), [], "options the man page leaves out")
+        # What the man page names of git's own or of other programs' is no option of ours.
+        theirs = {"--cached", "--others", "--exclude-standard", "--assume-filename"}
+        self.assertEqual(sorted(named - defined - theirs), [], "options that do not exist")
 
 
 if __name__ == "__main__":
