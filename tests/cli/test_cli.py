@@ -1323,7 +1323,7 @@ class Completion(CliTest):
             ("quillmark-cli entry --d", ["--date", "--date-format", "--dry-run"]),
             ("quillmark-cli set --changed-since ", ["HEAD", "trunk", "v1"]),
             ("quillmark-cli check src", ["src dir", "srcfile.pas"]),
-            ("quillmark-cli completion ", ["bash"]),
+            ("quillmark-cli completion ", ["bash", "zsh", "fish", "powershell"]),
             ("quillmark-cli nosuch --", []),
         ]
         for line, offered in cases:
