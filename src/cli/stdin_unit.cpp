@@ -58,7 +58,8 @@ StdinUnit::StdinUnit(std::string name) : name_(std::move(name))
 {
     const std::string bytes = readStandardInput();
     folder_ = newPrivateFolder();
-    const fs::path leaf = fs::path(name_).filename();
+    // The program's names are UTF-8 on every system; a narrow path on Windows would be ANSI.
+    const fs::path leaf = fs::path(std::u8string(name_.begin(), name_.end())).filename();
     file_ = folder_ / (leaf.empty() ? fs::path("stdin.pas") : leaf);
     std::ofstream out(file_, std::ios::binary);
     out.write(bytes.data(), std::streamsize(bytes.size()));
@@ -74,7 +75,8 @@ StdinUnit::~StdinUnit()
 
 std::string StdinUnit::path() const
 {
-    return file_.string();
+    const std::u8string text = file_.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 std::string StdinUnit::named(std::string text) const
