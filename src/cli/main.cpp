@@ -212,6 +212,11 @@ int run(const Arguments &arguments)
     discovery.gitIgnore = !arguments.noIgnore && !arguments.changedSince;
     std::string gitProblem;
     discovery.gitProblem = &gitProblem;
+    // Git says what changed: the search goes only where that is, not through the whole tree.
+    std::optional<ChangedFolders> changedFolders;
+    if (arguments.changedSince && !arguments.followLinks && !arguments.stdinFilename)
+        changedFolders = changedFoldersFor(arguments.paths, *arguments.changedSince);
+    discovery.changedFolders = changedFolders ? &*changedFolders : nullptr;
     std::optional<StdinUnit> stdinUnit;
     std::vector<FoundUnit> units;
     if (arguments.stdinFilename) {
@@ -226,7 +231,8 @@ int run(const Arguments &arguments)
                       "would ignore are searched too: " + shownText(gitProblem) + "\n");
     }
     if (arguments.changedSince)
-        units = keepChangedSince(std::move(units), *arguments.changedSince);
+        units = keepChangedSince(std::move(units), *arguments.changedSince,
+                                 changedFolders ? &*changedFolders : nullptr);
     if (units.empty()) {
         if (!arguments.quiet)
             write(stderr, "quillmark-cli: " + noUnitsMessage(arguments, settings) + "\n");

@@ -1,6 +1,7 @@
 #include "unit_discovery.h"
 
 #include "exclude_globs.h"
+#include "git_changes.h"
 #include "git_tree.h"
 #include "platform.h"
 #include "team_settings.h"
@@ -169,13 +170,23 @@ private:
         }
         const fs::path name = entry.path().filename();
         if (fs::is_directory(status)) {
-            if (!textOf(name).starts_with('.') && !isExcluded(absolute / name, rules.globs))
+            if (!textOf(name).starts_with('.') && !isExcluded(absolute / name, rules.globs)
+                && entersForChanges(entry.path()))
                 folder(entry.path());
         } else if (fs::is_regular_file(status)
                    && rules.extensions.contains(lowerCase(textOf(name.extension())))
                    && !isExcluded(absolute / name, rules.globs)) {
             units_.push_back({textOf(entry.path()), {}, rules.settings, true});
         }
+    }
+
+    bool entersForChanges(const fs::path &folder) const
+    {
+        if (!options_.changedFolders)
+            return true;
+        std::error_code error;
+        const fs::path resolved = fs::weakly_canonical(folder, error);
+        return error || options_.changedFolders->enters(resolved);
     }
 
     const DiscoveryOptions &options_;

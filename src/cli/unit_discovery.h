@@ -5,6 +5,7 @@
 
 namespace cli {
 
+struct ChangedFolders;
 struct SettingsFile;
 class TeamSettings;
 
@@ -31,6 +32,8 @@ struct DiscoveryOptions {
     // Where the reason goes when git cannot be asked what it ignores (not installed, or it
     // refuses a work tree): the units it would ignore are then searched too.
     std::string *gitProblem = nullptr;
+    // With --changed-since: the only folders entered below a folder searched.
+    const ChangedFolders *changedFolders = nullptr;
 };
 
 // The units named by `paths`: a file is taken as it is named, unless an exclusion names it; a

@@ -354,6 +354,7 @@ class ChangedSinceReadsOnlyChangedUnits(CliTest):
         self.write(".gitignore", b"ignored*.pas\n")
         for index in range(20):
             self.write("src/u%02d.pas" % index, FULL)
+            self.write("lib/deep%d/l.pas" % index, FULL)
         self.git("init", "-q", "-b", "main")
         self.git("add", "-A")
         self.git("commit", "-q", "-m", "base")
@@ -366,14 +367,17 @@ class ChangedSinceReadsOnlyChangedUnits(CliTest):
             # times cannot tell them apart from the index.
             ["strace", "-f", "-qq", "-b", "execve", "-e", "trace=open,openat", "-o", trace,
              test_cli.CLI,
-             "check", "--changed-since", "main", "src"],
+             "check", "--changed-since", "main", "."],
             cwd=self.dir, capture_output=True, env=self.env)
         with open(trace, encoding="utf-8", errors="replace") as file:
             opened = file.read()
         os.remove(trace)
         self.assertEqual(result.stderr.decode(), "2 units: 2 in order\n")
-        units = sorted(set(re.findall(r'src/([a-z_0-9]+\.pas)"', opened)))
+        units = sorted(set(re.findall(r'/([a-z_0-9]+\.pas)"', opened)))
         self.assertEqual(units, ["new.pas", "u07.pas"])
+        # Nor is a folder without a change searched.
+        self.assertIn('"./src", O_RDONLY|O_CLOEXEC|O_DIRECTORY', opened)
+        self.assertNotIn('"./lib', opened)
 
 
 class StandardInput(CliTest):
