@@ -230,4 +230,31 @@ if [ -x "$cli" ] && [ -d "$fpc" ]; then
         printf "entry over check, every unit saved: %.2f (target: 2.00 at most): %s\n", ratio,
                ratio <= 2 ? "met" : "not met"
     }'
+
+    # --changed-since with two units changed since the last commit, against a check of the
+    # whole tree: medians of five runs each, taken in turn.
+    echo "Timing --changed-since with two units changed ..." >&2
+    git -C "$work/fpc" init -q
+    git -C "$work/fpc" add -A
+    git -C "$work/fpc" -c user.name=bench -c user.email=bench@example.org commit -q -m tree
+    list_units | sort >"$work/units.txt"
+    head -n 2 "$work/units.txt" | while read -r unit; do echo "// changed" >>"$unit"; done
+    : >"$work/changed.txt"
+    : >"$work/whole.txt"
+    for run in 1 2 3 4 5; do
+        start=$(now_ms)
+        "$cli" check --changed-since HEAD "$work/fpc" >/dev/null 2>&1 || true
+        echo $(( $(now_ms) - start )) >>"$work/changed.txt"
+        start=$(now_ms)
+        "$cli" check "$work/fpc" >/dev/null 2>&1 || true
+        echo $(( $(now_ms) - start )) >>"$work/whole.txt"
+    done
+    changed_ms=$(median <"$work/changed.txt")
+    whole_ms=$(median <"$work/whole.txt")
+    awk -v changed="$changed_ms" -v whole="$whole_ms" 'BEGIN {
+        ratio = whole > 0 ? changed / whole : 0
+        printf "check --changed-since, 2 units changed: %d ms against %d ms for the whole " \
+               "tree: %.2f (target: 0.10 at most): %s\n", changed, whole, ratio,
+               ratio <= 0.1 ? "met" : "not met"
+    }'
 fi

@@ -21,9 +21,12 @@ windows_pkgs=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletes
               libcli11-dev nlohmann-json3-dev python3 man-db bsdextrautils)
 # fp-compiler: the code guard's test compiles its fixtures with the real Free Pascal compiler.
 # strace: the command line's test makes the disk report failed flushes.
+# python3-jsonschema: the command line's SARIF output is checked against the SARIF schema.
+# zsh, fish: the completion scripts are parsed by their shells.
 # The Windows group too: `make test` runs the Windows tests under Wine.
 test_pkgs=(libgtest-dev libgmock-dev xvfb xauth python3 git patch acl strace xdotool x11-utils
-           librsvg2-bin fp-compiler "${package_pkgs[@]}" "${windows_pkgs[@]}")
+           librsvg2-bin fp-compiler python3-jsonschema zsh fish
+           "${package_pkgs[@]}" "${windows_pkgs[@]}")
 bench_pkgs=(libbenchmark-dev time)
 fuzz_pkgs=(clang libclang-rt-14-dev)
 screenshot_pkgs=(xvfb xauth imagemagick x11-utils xdotool)

@@ -63,3 +63,34 @@ grep -q "^new.pas:1: no Copyright/ID block, so no year to extend" "$work/year3.o
     fail "quillmark-extend-year did not name new.pas: $(cat "$work/year3.out")"
 [ "$(git diff --name-only)" = "" ] || fail "extend-year changed: $(git diff --name-only)"
 echo "quillmark-extend-year: named new.pas, which has no block, and left it as it is"
+
+# The local form of docs/ci.md, offline, and one summary a hook however many units are staged.
+for index in 1 2 3 4 5 6 7 8; do block "$(date +%Y)" "Acme Ltd" "U$index" > "u$index.pas"; done
+cat > .pre-commit-config.yaml <<'YAML'
+repos:
+  - repo: local
+    hooks:
+      - id: quillmark-check
+        name: Copyright/ID blocks in order
+        entry: quillmark-cli check
+        language: system
+        files: (?i)\.(pas|pp)$
+        require_serial: true
+      - id: quillmark-extend-year
+        name: Copyright years extended to this year
+        entry: quillmark-cli set --extend-year
+        language: system
+        files: (?i)\.(pas|pp)$
+        require_serial: true
+YAML
+git rm -q --cached new.pas && rm new.pas
+git add -A
+# other.pas is still of another company: the hook fails, with one summary for all 11 units.
+if pre-commit run quillmark-check --all-files > "$work/local.out" 2>&1; then
+    fail "the local quillmark-check passed other.pas: $(cat "$work/local.out")"
+fi
+[ "$(grep -c ' units: ' "$work/local.out")" = 1 ] ||
+    fail "the local quillmark-check printed its summary more than once: $(cat "$work/local.out")"
+grep -q '^11 units: 10 in order, 1 with findings$' "$work/local.out" ||
+    fail "the local quillmark-check: $(cat "$work/local.out")"
+echo "quillmark-check as a local hook: 11 units in one run, one summary"

@@ -1,6 +1,7 @@
 #include "adopt.h"
 #include "arguments.h"
 #include "commands.h"
+#include "shown_text.h"
 #include "unified_diff.h"
 #include "unit_codec.h"
 #include "unit_steps.h"
@@ -39,7 +40,7 @@ UnitOutcome adoptUnitFile(const std::string &path, const Arguments &arguments,
         }
         reportNotices(notices, outcome);
         if (outcome.kind == Outcome::Unchanged)
-            outcome.out += path + ": already in the tool's form, left alone\n";
+            outcome.note += lineAbout(path, "already in the tool's form, left alone");
     });
 }
 

@@ -4,6 +4,8 @@
 
 #include "block_format.h"
 #include "completion_script.h"
+#include "shell_completions.h"
+#include "entry_date_pattern.h"
 #include "changelog_entry.h"
 #include "quill_error.h"
 #include "year_field.h"
@@ -19,20 +21,56 @@
 
 namespace cli {
 
-const char *const usageText =
-    "usage: quillmark-cli show   [--output-format text|json] PATH...\n"
-    "       quillmark-cli check  [--year YYYY] [--company TEXT]\n"
-    "                            [--output-format text|gcc|github|json] PATH...\n"
-    "       quillmark-cli entry  --comment TEXT [--date YYYY-MM-DD] [--date-format PATTERN]\n"
-    "                            [--dry-run] PATH...\n"
-    "       quillmark-cli set    [--project TEXT] [--year TEXT] [--company TEXT] [--extend-year]\n"
-    "                            [--dry-run] PATH...\n"
-    "       quillmark-cli adopt  [--project TEXT] [--year TEXT] [--company TEXT] [--dry-run]\n"
-    "                            PATH...\n"
-    "       quillmark-cli config PATH...\n"
+namespace {
+
+struct CommandUsage {
+    const char *name;
+    const char *lines;  // after "quillmark-cli ", continued lines indented to the options
+};
+
+constexpr CommandUsage commandUsages[] = {
+    {"show", "show   [--output-format text|json] PATH...\n"},
+    {"check", "check  [--year YYYY] [--company TEXT]\n"
+              "                            [--output-format text|gcc|github|json|sarif] PATH...\n"},
+    {"entry", "entry  --comment TEXT [--date YYYY-MM-DD] [--date-format PATTERN]\n"
+              "                            [--dry-run] [--exit-code] PATH...\n"},
+    {"set", "set    [--project TEXT] [--year TEXT] [--company TEXT] [--extend-year]\n"
+            "                            [--dry-run] [--exit-code] PATH...\n"},
+    {"adopt", "adopt  [--project TEXT] [--year TEXT] [--company TEXT] [--dry-run]\n"
+              "                            [--exit-code] PATH...\n"},
+    {"config", "config PATH...\n"},
+    {"help", "help   [COMMAND]\n"},
+};
+
+constexpr const char *commonUsage =
     "options for every subcommand: [--ext EXT,...] [--exclude GLOB] [--no-ignore] [--follow]\n"
-    "                              [--changed-since REF] [-j N]\n"
-    "more: quillmark-cli --help, quillmark-cli SUBCOMMAND --help\n";
+    "                              [--changed-since REF] [-j N] [-v|-q]\n";
+
+std::string allUsage()
+{
+    std::string text;
+    for (const CommandUsage &usage : commandUsages)
+        text += std::string(text.empty() ? "usage: " : "       ") + "quillmark-cli " + usage.lines;
+    return text + commonUsage + "more: quillmark-cli --help, quillmark-cli help COMMAND\n";
+}
+
+}  // namespace
+
+const char *const usageText = [] {
+    static const std::string text = allUsage();
+    return text.c_str();
+}();
+
+std::string usageOf(const std::string &command)
+{
+    for (const CommandUsage &usage : commandUsages) {
+        if (command == usage.name) {
+            return std::string("usage: quillmark-cli ") + usage.lines + commonUsage
+                   + "more: quillmark-cli help " + command + "\n";
+        }
+    }
+    return usageText;
+}
 
 namespace {
 
@@ -49,7 +87,8 @@ const char *const helpFooter =
     "date_format, extensions, exclude); an option on the command line wins.\n"
     "\n"
     "Exit status: 0 all units in order or saved, 1 findings or units that failed or were\n"
-    "refused, 2 a usage error (a bad option, a path that does not exist, git unable to answer).";
+    "refused, 2 a usage error (a bad option, a path that does not exist, git unable to answer),\n"
+    "130 stopped by Ctrl-C, SIGTERM or SIGHUP (the units begun are saved, no other is started).";
 
 std::optional<unsigned> parseJobs(const std::string &text)
 {
@@ -67,6 +106,7 @@ struct Parsed {
     bool json = false;
     std::string format;
     std::string completionShell;
+    std::string helpTopic;
 };
 
 void addCommonOptions(CLI::App &command, Parsed &parsed)
@@ -106,6 +146,30 @@ void addCommonOptions(CLI::App &command, Parsed &parsed)
     command.add_option("-j,--jobs", parsed.jobs,
                        "Units processed at once (default: the cores; four a core when writing)")
         ->type_name("N");
+    CLI::Option *verbose = command.add_flag(
+        "-v,--verbose", arguments.verbose,
+        "List each unit left alone (already done, already in form) on stderr");
+    command.add_flag("-q,--quiet", arguments.quiet,
+                     "Print findings and errors only: no notes, summary or progress")
+        ->excludes(verbose);
+}
+
+void addStdinOption(CLI::App &command, Arguments &arguments, bool writes)
+{
+    command.add_option("--stdin-filename", arguments.stdinFilename,
+                       std::string("Read the unit from standard input (PATH -), named NAME and "
+                                   "under NAME's settings")
+                           + (writes ? "; the new unit goes to standard output" : ""))
+        ->type_name("NAME");
+}
+
+void addWritingOptions(CLI::App &command, Arguments &arguments)
+{
+    addStdinOption(command, arguments, true);
+    command.add_flag("--dry-run", arguments.dryRun, "Write nothing; print a unified diff");
+    command.add_flag("--exit-code", arguments.exitCode,
+                     "Exit with 1 when a unit changed (with --dry-run: would change), as git "
+                     "diff --exit-code");
 }
 
 CLI::App *addSubcommand(CLI::App &app, const char *name, const char *description,
@@ -140,7 +204,8 @@ OutputFormat formatNamed(const std::string &name)
 {
     static const std::map<std::string, OutputFormat> formats = {
         {"text", OutputFormat::Text}, {"gcc", OutputFormat::Gcc},
-        {"github", OutputFormat::Github}, {"json", OutputFormat::Json}};
+        {"github", OutputFormat::Github}, {"json", OutputFormat::Json},
+        {"sarif", OutputFormat::Sarif}};
     return formats.at(name);
 }
 
@@ -175,8 +240,22 @@ void checkAfterParsing(Parsed &parsed)
     }
     if (arguments.encoding && !unit_text::isKnownCodePage(*arguments.encoding))
         throw UsageError{"--encoding: " + unit_text::unknownCodePageText(*arguments.encoding)};
+    if (arguments.dateFormat && showsTwoDigitYear(*arguments.dateFormat)) {
+        throw UsageError{"--date-format: \"" + *arguments.dateFormat + "\" writes a two-digit "
+                         "year: write it as yyyy"};
+    }
     if (arguments.date && !parseDate(*arguments.date))
         throw UsageError{"--date: \"" + *arguments.date + "\" is not a date (YYYY-MM-DD)"};
+    const bool dash = std::find(arguments.paths.begin(), arguments.paths.end(), "-")
+                      != arguments.paths.end();
+    if (arguments.stdinFilename && (arguments.paths.size() != 1 || !dash))
+        throw UsageError{"--stdin-filename: the one PATH is \"-\", standard input"};
+    if (dash && !arguments.stdinFilename)
+        throw UsageError{"PATH \"-\" (standard input) needs --stdin-filename NAME"};
+    if (arguments.stdinFilename && arguments.dryRun) {
+        throw UsageError{"--dry-run: with --stdin-filename nothing is written anyway: the new "
+                         "unit goes to standard output"};
+    }
     if (arguments.changedSince && arguments.changedSince->starts_with('-'))
         throw UsageError{"--changed-since: \"" + *arguments.changedSince + "\" is not a ref"};
 }
@@ -235,68 +314,123 @@ std::unique_ptr<CLI::App> defineCommandLine(Parsed &parsed)
     CLI::App *show = addSubcommand(app, "show", "Print each unit's project, year, company and "
                                    "change log", parsed, Subcommand::Show);
     addOutputOptions(*show, parsed, {"text", "json"});
+    addStdinOption(*show, arguments, false);
 
     CLI::App *check = addSubcommand(app, "check", "Report what keeps a unit from being in "
                                     "order, one finding a line with its rule", parsed,
                                     Subcommand::Check);
     check->add_option("--year", arguments.year, "Report year fields that do not cover YYYY");
     check->add_option("--company", arguments.company, "Report units of another company");
-    addOutputOptions(*check, parsed, {"text", "gcc", "github", "json"});
+    addOutputOptions(*check, parsed, {"text", "gcc", "github", "json", "sarif"});
+    addStdinOption(*check, arguments, false);
 
     CLI::App *entry = addSubcommand(app, "entry", "Add a change-log entry and save, as Add "
                                     "Comment and Save Unit do", parsed, Subcommand::Entry);
     entry->add_option("--comment", arguments.comment, "The entry's text")->required();
     entry->add_option("--date", arguments.date, "The entry's date (default: today)");
     entry->add_option("--date-format", arguments.dateFormat,
-                      "A short-date pattern (d, m, y; default: the settings file's, else the "
-                      "locale's)");
-    entry->add_flag("--dry-run", arguments.dryRun, "Write nothing; print a unified diff");
+                      "A short-date pattern (d, m, yyyy; default: the settings file's, else "
+                      "that of the unit's newest entry, else yyyy-mm-dd)");
+    addWritingOptions(*entry, arguments);
 
     CLI::App *set = addSubcommand(app, "set", "Change the project, year or company and save",
                                   parsed, Subcommand::Set);
     addFieldOptions(*set, arguments);
     set->add_flag("--extend-year", arguments.extendYear,
                   "Extend the year to a range up to this year (or --year)");
-    set->add_flag("--dry-run", arguments.dryRun, "Write nothing; print a unified diff");
+    addWritingOptions(*set, arguments);
 
     CLI::App *adopt = addSubcommand(app, "adopt", "Put the default block in front of units "
                                     "whose head is not the tool's own", parsed,
                                     Subcommand::Adopt);
     addFieldOptions(*adopt, arguments);
-    adopt->add_flag("--dry-run", arguments.dryRun, "Write nothing; print a unified diff");
+    addWritingOptions(*adopt, arguments);
 
     addSubcommand(app, "config", "Print the settings that apply to each unit and the file "
                   "each comes from", parsed, Subcommand::Config);
 
     CLI::App *completion = app.add_subcommand("completion", "Print the completion script for "
-                                              "SHELL (bash), which the package installs");
+                                              "SHELL (the package installs bash's)");
     completion->callback([&parsed] { parsed.arguments.subcommand = Subcommand::Completion; });
-    completion->add_option("SHELL", parsed.completionShell, "The shell: bash")
+    completion->add_option("SHELL", parsed.completionShell, "The shell")
         ->required()
-        ->check(CLI::IsMember({"bash"}))
-        ->type_name("bash");
+        ->check(CLI::IsMember({"bash", "zsh", "fish", "powershell"}))
+        ->type_name("bash|zsh|fish|powershell");
+
+    // Answered in parseFor; defined here for --help and the completion.
+    CLI::App *help = app.add_subcommand("help", "Print this help, or that of COMMAND");
+    std::string commands;
+    for (const CLI::App *command : app.get_subcommands({})) {
+        if (command != help)
+            commands += (commands.empty() ? "" : "|") + command->get_name();
+    }
+    help->add_option("COMMAND", parsed.helpTopic, "The command")->type_name(commands);
     return defined;
 }
 
-}  // namespace
-
-std::optional<Arguments> parseArguments(int argc, char **argv)
+// The long and short names of `command`'s options, "--year" and "-j", help among them.
+std::vector<std::string> optionNames(const CLI::App &command)
 {
-    Parsed parsed;
-    const std::unique_ptr<CLI::App> defined = defineCommandLine(parsed);
-    CLI::App &app = *defined;
+    std::vector<std::string> names;
+    for (const CLI::Option *option : command.get_options()) {
+        for (const std::string &name : option->get_lnames())
+            names.push_back("--" + name);
+        for (const std::string &name : option->get_snames())
+            names.push_back("-" + name);
+    }
+    return names;
+}
 
-    if (argc > 1 && !std::string_view(argv[1]).starts_with('-')) {
-        const std::string name = argv[1];
-        std::vector<std::string> names;
-        for (const CLI::App *command : app.get_subcommands({}))
-            names.push_back(command->get_name());
-        if (std::find(names.begin(), names.end(), name) == names.end()) {
-            std::string message = "unknown subcommand \"" + name + "\"";
-            if (const auto nearest = nearestName(name, names))
+// The first argument from `first` on that looks like an option `command` does not have, as
+// a usage error that names the nearest it has; nothing when every one is known.
+std::optional<UsageError> unknownOption(const CLI::App &command, int first, int argc,
+                                        char **argv)
+{
+    const std::vector<std::string> names = optionNames(command);
+    for (int index = first; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        if (argument == "--")
+            break;
+        if (!argument.starts_with('-') || argument.size() < 2)
+            continue;
+        const std::string name(argument.substr(0, argument.find('=')));
+        const bool clustered = !name.starts_with("--") && name.size() > 2;  // -j8
+        if (clustered || std::find(names.begin(), names.end(), name) != names.end())
+            continue;
+        std::string message = "unknown option \"" + name + "\"";
+        if (const auto nearest = nearestName(name, names))
+            message += "; did you mean \"" + *nearest + "\"?";
+        return UsageError{message, {}};
+    }
+    return std::nullopt;
+}
+
+std::optional<Arguments> parseFor(CLI::App &app, Parsed &parsed, int argc, char **argv)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    std::vector<std::string> names;
+    for (const CLI::App *each : app.get_subcommands({}))
+        names.push_back(each->get_name());
+    const bool named = std::find(names.begin(), names.end(), command) != names.end();
+    if (!command.empty() && !command.starts_with('-') && !named) {
+        std::string message = "unknown subcommand \"" + command + "\"";
+        if (const auto nearest = nearestName(command, names))
+            message += "; did you mean \"" + *nearest + "\"?";
+        throw UsageError{message, {}};
+    }
+    // Answered before CLI11 parses: once a subcommand is parsed, its help is all CLI11 gives.
+    if (command == "help" && argc <= 3) {
+        const std::string topic = argc == 3 ? argv[2] : "";
+        const bool known = std::find(names.begin(), names.end(), topic) != names.end();
+        if (!topic.empty() && !known) {
+            std::string message = "help: unknown subcommand \"" + topic + "\"";
+            if (const auto nearest = nearestName(topic, names))
                 message += "; did you mean \"" + *nearest + "\"?";
-            throw UsageError{message};
+            throw UsageError{message, usageOf("help")};
         }
+        std::cout << (topic.empty() ? app.help()
+                                    : app.get_subcommand(topic)->help("quillmark-cli"));
+        return std::nullopt;
     }
     try {
         app.parse(argc, argv);
@@ -309,17 +443,41 @@ std::optional<Arguments> parseArguments(int argc, char **argv)
         std::cout << version.what() << "\n";
         return std::nullopt;
     } catch (const CLI::ParseError &error) {
+        // A mistyped option is answered with the one meant, where CLI11 would only say that an
+        // argument was not expected or that a subcommand is missing.
+        const CLI::App &parser = named ? *app.get_subcommand(command) : app;
+        if (auto unknown = unknownOption(parser, named ? 2 : 1, argc, argv))
+            throw *unknown;
         std::string message = error.what();
         if (message.empty())
             message = "a subcommand is required";
-        throw UsageError{message};
+        throw UsageError{message, {}};
     }
     if (parsed.arguments.subcommand == Subcommand::Completion) {
-        std::cout << completionScript(app);
+        const std::string &shell = parsed.completionShell;
+        std::cout << (shell == "zsh"    ? zshCompletion(app)
+                      : shell == "fish" ? fishCompletion(app)
+                      : shell == "powershell" ? powershellCompletion(app)
+                                              : completionScript(app));
         return std::nullopt;
     }
     checkAfterParsing(parsed);
     return parsed.arguments;
+}
+
+}  // namespace
+
+std::optional<Arguments> parseArguments(int argc, char **argv)
+{
+    Parsed parsed;
+    const std::unique_ptr<CLI::App> defined = defineCommandLine(parsed);
+    try {
+        return parseFor(*defined, parsed, argc, argv);
+    } catch (UsageError &error) {
+        if (error.usage.empty())
+            error.usage = usageOf(argc > 1 ? argv[1] : "");
+        throw;
+    }
 }
 
 }  // namespace cli

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cli {
@@ -9,7 +10,7 @@ namespace cli {
 enum class Subcommand { Show, Check, Entry, Set, Adopt, Config, Completion };
 
 // How findings and unit descriptions are printed on stdout.
-enum class OutputFormat { Text, Gcc, Github, Json };
+enum class OutputFormat { Text, Gcc, Github, Json, Sarif };
 
 struct Arguments {
     Subcommand subcommand = Subcommand::Show;
@@ -18,10 +19,15 @@ struct Arguments {
     std::vector<std::string> excludes;
     bool noIgnore = false;
     std::optional<std::string> changedSince;
+    // With the one PATH "-": the unit is read from standard input and named this.
+    std::optional<std::string> stdinFilename;
     bool followLinks = false;
     unsigned jobs = 0;  // 0: chosen by the run
     OutputFormat format = OutputFormat::Text;
     bool dryRun = false;
+    bool exitCode = false;  // exit 1 when a unit changed, or would in a dry run
+    bool verbose = false;   // list each note (a unit left alone) on stderr
+    bool quiet = false;     // findings and errors only: no notes, summary or progress
 
     std::optional<std::string> project;
     std::optional<std::string> year;
@@ -34,15 +40,30 @@ struct Arguments {
     // The code page of 8-bit units (--encoding, or the settings file's `encoding`).
     std::optional<std::string> encoding;
 
+    // From the team's settings file, for a unit that gets the default block: entry and set
+    // give it these in place of "Project Name" and no company.
+    std::optional<std::string> newBlockProject;
+    std::optional<std::string> newBlockCompany;
+
     bool json() const { return format == OutputFormat::Json; }
 };
 
-// The usage lines printed with every usage error.
+// The usage lines of every command.
 extern const char *const usageText;
 
-// Thrown for arguments that make no sense; its text is the message shown before the usage.
+// The usage lines of one command (show, check, ...), or of all for a name that is none.
+std::string usageOf(const std::string &command);
+
+// Thrown for arguments that make no sense; its text is the message shown before the usage,
+// which parseArguments gives as the usage of the command the arguments were for.
 struct UsageError {
+    explicit UsageError(std::string text, std::string usageLines = {})
+        : message(std::move(text)), usage(std::move(usageLines))
+    {
+    }
+
     std::string message;
+    std::string usage;
 };
 
 // Parses the command line. Returns nothing when help or the version was asked for and has been

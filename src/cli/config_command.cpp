@@ -1,5 +1,7 @@
 #include "arguments.h"
 #include "commands.h"
+#include "git_tree.h"
+#include "shown_text.h"
 #include "team_settings.h"
 #include "unit_discovery.h"
 
@@ -19,9 +21,22 @@ std::string joined(const std::vector<std::string> &items)
     return text;
 }
 
+// Whether a run would leave out what git ignores: only where git can be asked.
+std::string gitIgnoredUnits(const Arguments &arguments)
+{
+    if (arguments.noIgnore)
+        return "searched (--no-ignore)";
+    try {
+        runGit({"--version"});
+    } catch (const GitError &error) {
+        return "searched (" + shownText(error.message) + ")";
+    }
+    return "skipped";
+}
+
 std::string line(const std::string &key, const std::string &value, const std::string &from)
 {
-    return "  " + key + ": " + value + " (" + from + ")\n";
+    return "  " + key + ": " + shownText(value) + " (" + shownText(from) + ")\n";
 }
 
 }  // namespace
@@ -33,8 +48,8 @@ std::string describeSettings(const std::string &path, const Arguments &arguments
     const quill::SettingsFile *file = fs::is_directory(path, error) ? settings.forFolder(path)
                                                              : settings.forUnit(path);
     const std::string fromFile = file ? file->path.string() : std::string();
-    std::string text = path + "\n";
-    text += "  settings file: " + (file ? fromFile : std::string("none")) + "\n";
+    std::string text = shownPath(path) + "\n";
+    text += "  settings file: " + (file ? shownText(fromFile) : std::string("none")) + "\n";
 
     const auto field = [&](const char *key, const std::optional<std::string> &value,
                            const char *otherwise) {
@@ -46,7 +61,7 @@ std::string describeSettings(const std::string &path, const Arguments &arguments
     field("company", file ? file->company : std::nullopt, "not set (--company)");
     field("project", file ? file->project : std::nullopt, "not set (--project)");
     field("date_format", file ? file->dateFormat : std::nullopt,
-          "not set (the locale's short date)");
+          "not set (the pattern of the unit's newest entry, else yyyy-mm-dd)");
     field("encoding", file ? file->encoding : std::nullopt,
           "not set (8-bit units are read as windows-1252)");
 
@@ -64,8 +79,7 @@ std::string describeSettings(const std::string &path, const Arguments &arguments
         text += line("exclude", joined(arguments.excludes), "command line");
     if ((!file || file->exclude.empty()) && arguments.excludes.empty())
         text += "  exclude: none\n";
-    text += std::string("  git-ignored units: ")
-            + (arguments.noIgnore ? "searched (--no-ignore)\n" : "skipped\n");
+    text += "  git-ignored units: " + gitIgnoredUnits(arguments) + "\n";
     return text;
 }
 

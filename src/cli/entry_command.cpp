@@ -2,8 +2,11 @@
 #include "changelog_entry.h"
 #include "commands.h"
 #include "date_settings.h"
+#include "entry_date_pattern.h"
 #include "editing_state.h"
 #include "quill_error.h"
+#include "shown_text.h"
+#include "string_list.h"
 #include "unit_reader.h"
 #include "unit_codec.h"
 #include "unit_steps.h"
@@ -33,23 +36,34 @@ UnitOutcome addEntry(const std::string &path, const Arguments &arguments,
         if (refuseForeignHead(state, outcome))
             return;
 
+        takeTeamFieldsForNewBlock(state, arguments);
         state.comment = codecOf(state).fromUtf8(arguments.comment, newEntryLineNumber);
         state.entryDate = dates.date();
         // Add Comment puts the entry below the change log's first line; a block without one
         // is still saved with its fields, and the entry is reported as not added.
         const bool hasChangeLog = state.changeLog.count() > 0;
-        if (hasChangeLog)
-            quill::addChangeLogEntry(state, dates.formatFor(state));
+        if (hasChangeLog) {
+            // Without a pattern given, the unit's own newest entry shows how its dates are
+            // written.
+            std::optional<quill::ShortDateFormat> unitsOwn;
+            if (!arguments.dateFormat) {
+                if (const auto pattern = entryDatePattern(state.changeLog.splitLines())) {
+                    unitsOwn.emplace();
+                    unitsOwn->pattern = *pattern;
+                }
+            }
+            quill::addChangeLogEntry(state, unitsOwn ? *unitsOwn : dates.formatFor(state));
+        }
         if (repeatsNewestEntry(state)) {
             outcome.kind = Outcome::AlreadyDone;
-            outcome.err += path + ": already has this entry as its newest, left alone\n";
+            outcome.note += lineAbout(path, "already has this entry as its newest, left alone");
             return;
         }
         outcome.kind = saveThroughCore(state, arguments.dryRun, outcome, batch);
         if (!hasChangeLog) {
             outcome.kind = Outcome::Incomplete;
-            outcome.err += path + ": the entry was not added: the unit has no change-log line "
-                           "to put it below\n";
+            outcome.err += lineAbout(path, "the entry was not added: the unit has no "
+                                           "change-log line to put it below");
         }
     });
 }

@@ -1,5 +1,6 @@
 #include "finding_printer.h"
 
+#include "shown_text.h"
 #include "unified_diff.h"
 
 namespace cli {
@@ -36,18 +37,19 @@ std::string findingLine(OutputFormat format, const std::string &path, const Find
     const std::string line = std::to_string(finding.line);
     switch (format) {
     case OutputFormat::Gcc:
-        return path + ":" + line + ":1: " + severityName(finding.severity) + ": "
-               + finding.message + " [" + finding.rule + "]\n";
+        return shownPath(path) + ":" + line + ":1: " + severityName(finding.severity) + ": "
+               + shownText(finding.message) + " [" + finding.rule + "]\n";
     case OutputFormat::Github:
         return std::string("::") + severityName(finding.severity)
-               + " file=" + escapedForGithub(cleanPath(path), true) + ",line=" + line
-               + ",col=1,title=" + escapedForGithub(finding.rule, true)
-               + "::" + escapedForGithub(finding.message, false) + "\n";
+               + " file=" + escapedForGithub(shownText(cleanPath(path)), true) + ",line="
+               + line + ",col=1,title=" + escapedForGithub(finding.rule, true)
+               + "::" + escapedForGithub(shownText(finding.message), false) + "\n";
     case OutputFormat::Text:
     case OutputFormat::Json:
+    case OutputFormat::Sarif:
         break;
     }
-    return path + ":" + line + ": " + finding.message + "\n";
+    return shownPath(path) + ":" + line + ": " + shownText(finding.message) + "\n";
 }
 
 nlohmann::json findingJson(const Finding &finding)

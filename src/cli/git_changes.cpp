@@ -2,6 +2,8 @@
 
 #include "unit_discovery.h"
 
+#include <algorithm>
+
 namespace fs = std::filesystem;
 
 namespace cli {
@@ -70,7 +72,88 @@ void addChangedIn(std::set<std::string> &changed, const fs::path &top, const std
 
 }  // namespace
 
-std::vector<FoundUnit> keepChangedSince(std::vector<FoundUnit> units, const std::string &ref)
+bool ChangedFolders::enters(const fs::path &folder) const
+{
+    if (towards.contains(folder))
+        return true;
+    for (fs::path up = folder; up.has_relative_path(); up = up.parent_path()) {
+        if (whole.contains(up))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Adds git's NUL-separated names under `top`: a name ending in "/" is a folder git did not
+// look into, searched whole.
+void addFolders(ChangedFolders &folders, const fs::path &top, const std::string &names)
+{
+    for (std::size_t start = 0; start < names.size();) {
+        const std::size_t end = std::min(names.find('\0', start), names.size());
+        std::string name = names.substr(start, end - start);
+        start = end + 1;
+        if (name.empty())
+            continue;
+        const bool folder = name.ends_with('/');
+        while (name.ends_with('/'))
+            name.pop_back();
+        const fs::path path = (top / name).lexically_normal();
+        if (folder)
+            folders.whole.insert(path);
+        for (fs::path up = path.parent_path(); up.has_relative_path(); up = up.parent_path()) {
+            if (!folders.towards.insert(up).second || up == top)
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<ChangedFolders> changedFoldersFor(const std::vector<std::string> &paths,
+                                                const std::string &ref)
+{
+    WorkTrees workTrees;
+    std::vector<fs::path> tops;
+    for (const std::string &path : paths) {
+        std::error_code error;
+        if (!fs::is_directory(path, error))
+            continue;  // a file named is taken without a search
+        const fs::path folder = fs::weakly_canonical(path, error);
+        const std::optional<fs::path> top = error ? std::nullopt : workTrees.topOf(folder);
+        if (!top)
+            return std::nullopt;
+        if (std::find(tops.begin(), tops.end(), *top) == tops.end())
+            tops.push_back(*top);
+    }
+    ChangedFolders folders;
+    for (const fs::path &top : tops) {
+        std::set<std::string> &changed = folders.changedIn[top];
+        addChangedIn(changed, top, ref);
+        // Another repository inside comes as "name/" among the untracked names.
+        std::string names;
+        for (const std::string &name : changed)
+            names += name.substr(top.string().size() + 1) + std::string(1, '\0');
+        addFolders(folders, top, names);
+        const std::string topArgument = top.string();
+        // Submodules: their own work trees, whose changes this one does not list.
+        const GitResult modules = runGit({"-C", topArgument, "config", "--file", ".gitmodules",
+                                          "-z", "--get-regexp", "^submodule\\..*\\.path$"});
+        std::string modulePaths;
+        for (std::size_t start = 0; start < modules.out.size();) {
+            const std::size_t end = std::min(modules.out.find('\0', start), modules.out.size());
+            const std::string entry = modules.out.substr(start, end - start);
+            start = end + 1;
+            if (const auto lineBreak = entry.find('\n'); lineBreak != std::string::npos)
+                modulePaths += entry.substr(lineBreak + 1) + "/" + std::string(1, '\0');
+        }
+        addFolders(folders, top, modulePaths);
+    }
+    return folders;
+}
+
+std::vector<FoundUnit> keepChangedSince(std::vector<FoundUnit> units, const std::string &ref,
+                                        const ChangedFolders *asked)
 {
     WorkTrees workTrees;
     std::set<fs::path> tops;
@@ -88,8 +171,15 @@ std::vector<FoundUnit> keepChangedSince(std::vector<FoundUnit> units, const std:
     }
 
     std::set<std::string> changed;
-    for (const fs::path &top : tops)
-        addChangedIn(changed, top, ref);
+    for (const fs::path &top : tops) {
+        // What git already said for the search is not asked again.
+        const auto known = asked ? asked->changedIn.find(top) : std::map<fs::path,
+                                   std::set<std::string>>::const_iterator();
+        if (asked && known != asked->changedIn.end())
+            changed.insert(known->second.begin(), known->second.end());
+        else
+            addChangedIn(changed, top, ref);
+    }
 
     std::vector<FoundUnit> kept;
     for (std::size_t index = 0; index < units.size(); ++index) {

@@ -2,6 +2,10 @@
 
 #include "git_tree.h"
 
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,26 @@ struct FoundUnit;
 // submodule, another repository's in that repository), git running there, without a shell, so
 // that the run may start in any folder. Throws when a unit is in no work tree, or when `ref`
 // is unknown or shares no history with HEAD in one of them.
-std::vector<FoundUnit> keepChangedSince(std::vector<FoundUnit> units, const std::string &ref);
+struct ChangedFolders;
+std::vector<FoundUnit> keepChangedSince(std::vector<FoundUnit> units, const std::string &ref,
+                                        const ChangedFolders *asked = nullptr);
+
+// The folders a search for --changed-since has to enter, so that it reads only the folders on
+// the way to what git reports changed rather than the whole tree: those holding a changed or
+// untracked path and those above them, and, searched whole, the folders git cannot answer for
+// (another repository inside that this one does not ignore, a submodule). keepChangedSince
+// still decides which units count, from what git said here. Resolved paths.
+struct ChangedFolders {
+    std::set<std::filesystem::path> towards;
+    std::set<std::filesystem::path> whole;
+    std::map<std::filesystem::path, std::set<std::string>> changedIn;  // by work tree
+
+    bool enters(const std::filesystem::path &folder) const;
+};
+
+// Nothing when a folder of `paths` is in no work tree: then the whole tree is searched. Throws
+// as keepChangedSince does for a ref a work tree cannot compare with.
+std::optional<ChangedFolders> changedFoldersFor(const std::vector<std::string> &paths,
+                                                const std::string &ref);
 
 }  // namespace cli

@@ -3,12 +3,19 @@
 #include "commands.h"
 #include "date_settings.h"
 #include "editing_state.h"
+#include "entry_date_pattern.h"
 #include "git_changes.h"
+#include "interruption.h"
 #include "parallel_run.h"
+#include "sarif_report.h"
 #include "platform.h"
 #include "quill_error.h"
+#include "settings_lint.h"
+#include "shown_text.h"
+#include "stdin_unit.h"
 #include "summary.h"
 #include "team_settings.h"
+#include "temp_file.h"
 #include "unit_codec.h"
 #include "unit_discovery.h"
 #include "utf8_text.h"
@@ -18,9 +25,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <set>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 #ifdef _WIN32
@@ -64,7 +76,24 @@ Arguments withSettings(const Arguments &arguments, const quill::SettingsFile *se
                                 + unit_text::unknownCodePageText(*settings->encoding)};
         effective.encoding = settings->encoding;
     }
+    // A unit that gets the default block from entry or set is the team's new unit.
+    if (arguments.subcommand == Subcommand::Entry || arguments.subcommand == Subcommand::Set) {
+        effective.newBlockProject = settings->project;
+        effective.newBlockCompany = settings->company;
+    }
     return effective;
+}
+
+void write(std::FILE *stream, const std::string &text);
+
+// A key or section the program does not know is read as nothing: said once for each file, with
+// its line, since a typo would otherwise leave a setting unset without a word.
+void warnAboutSettingsFile(const quill::SettingsFile &file)
+{
+    std::ifstream stream(file.path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(stream), {}};
+    for (const std::string &warning : settingsWarnings(file.path, text))
+        write(stderr, "quillmark-cli: " + warning + "\n");
 }
 
 // Each settings file's arguments and entry dates, made once on the main thread (the date
@@ -114,14 +143,18 @@ bool failed(Outcome kind)
            || kind == Outcome::Failed;
 }
 
+bool writes(const Arguments &arguments)
+{
+    return !arguments.dryRun && (arguments.subcommand == Subcommand::Entry
+                                 || arguments.subcommand == Subcommand::Set
+                                 || arguments.subcommand == Subcommand::Adopt);
+}
+
 // The commands that write flush their saves in batches (save_batch.h), as many a batch as the
 // files this process may hold open allow: a waiting save holds four, on every thread.
 std::size_t savesPerBatch(const Arguments &arguments, unsigned jobs)
 {
-    const bool batched = !arguments.dryRun && (arguments.subcommand == Subcommand::Entry
-                                               || arguments.subcommand == Subcommand::Set
-                                               || arguments.subcommand == Subcommand::Adopt);
-    if (!batched)
+    if (!writes(arguments))
         return 0;
     constexpr std::size_t filesEachSave = 4;
     constexpr std::size_t filesKeptFree = 64;
@@ -136,10 +169,7 @@ std::size_t savesPerBatch(const Arguments &arguments, unsigned jobs)
 unsigned defaultJobs(const Arguments &arguments)
 {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const bool writes = !arguments.dryRun && (arguments.subcommand == Subcommand::Entry
-                                              || arguments.subcommand == Subcommand::Set
-                                              || arguments.subcommand == Subcommand::Adopt);
-    return writes ? 4 * cores : cores;
+    return writes(arguments) ? 4 * cores : cores;
 }
 
 // A path that is not there is a typing error, not a finding about a unit: the run stops before
@@ -165,17 +195,55 @@ std::string noUnitsMessage(const Arguments &arguments, quill::TeamSettings &sett
            "what git ignores)";
 }
 
+// A run that was killed (kill -9, a crash, the power) left the new files of its waiting saves
+// beside their units. A run that writes removes them from every folder it works in before its
+// first save, including the folders where it will save nothing, and says so: otherwise they
+// would wait there for `git add -A`.
+void sweepLeftovers(const std::vector<FoundUnit> &units, bool quiet)
+{
+    std::set<std::string> folders;
+    for (const FoundUnit &unit : units)
+        folders.insert(quill::platform::folderAndName(unit.path).first);
+    std::size_t removed = 0;
+    for (const std::string &folder : folders)
+        removed += std::size_t(quill::sweepStaleTempFilesIn(folder));
+    if (removed > 0 && !quiet) {
+        write(stderr, "quillmark-cli: removed " + withThousands(removed)
+                          + (removed == 1 ? " temporary file" : " temporary files")
+                          + " left by a run that was stopped\n");
+    }
+}
+
+std::string interruptedLine(const Tally &tally, const Arguments &arguments,
+                            std::size_t notStarted)
+{
+    const std::size_t done = writes(arguments) ? tally[Outcome::Changed] : tally.units;
+    return "interrupted: " + withThousands(done) + (done == 1 ? " unit " : " units ")
+           + (writes(arguments) ? "saved" : "done") + ", " + withThousands(notStarted)
+           + " not started";
+}
+
 int runConfig(const Arguments &arguments)
 {
     quill::TeamSettings settings;
-    for (const std::string &path : arguments.paths)
-        write(stdout, describeSettings(path, arguments, settings));
+    std::set<const quill::SettingsFile *> warnedAbout;
+    for (const std::string &path : arguments.paths) {
+        const std::string description = describeSettings(path, arguments, settings);
+        std::error_code error;
+        const quill::SettingsFile *file = std::filesystem::is_directory(path, error)
+                                              ? settings.forFolder(path)
+                                              : settings.forUnit(path);
+        if (file && warnedAbout.insert(file).second)
+            warnAboutSettingsFile(*file);
+        write(stdout, description);
+    }
     return 0;
 }
 
 int run(const Arguments &arguments)
 {
-    refuseMissingPaths(arguments.paths);
+    if (!arguments.stdinFilename)
+        refuseMissingPaths(arguments.paths);
     if (arguments.subcommand == Subcommand::Config)
         return runConfig(arguments);
 
@@ -184,14 +252,38 @@ int run(const Arguments &arguments)
     discovery.extraExtensions = arguments.extraExtensions;
     discovery.excludes = arguments.excludes;
     discovery.followLinks = arguments.followLinks;
-    discovery.gitIgnore = !arguments.noIgnore;
-    std::vector<FoundUnit> units = findUnits(arguments.paths, discovery, settings);
+    // What git reports changed is tracked, or untracked and not ignored: with --changed-since
+    // the listing of every file git keeps, which cost more than the rest of such a run, would
+    // take nothing out.
+    discovery.gitIgnore = !arguments.noIgnore && !arguments.changedSince;
+    std::string gitProblem;
+    discovery.gitProblem = &gitProblem;
+    // Git says what changed: the search goes only where that is, not through the whole tree.
+    std::optional<ChangedFolders> changedFolders;
+    if (arguments.changedSince && !arguments.followLinks && !arguments.stdinFilename)
+        changedFolders = changedFoldersFor(arguments.paths, *arguments.changedSince);
+    discovery.changedFolders = changedFolders ? &*changedFolders : nullptr;
+    std::optional<StdinUnit> stdinUnit;
+    std::vector<FoundUnit> units;
+    if (arguments.stdinFilename) {
+        stdinUnit.emplace(*arguments.stdinFilename);
+        units.push_back({stdinUnit->path(), {}, settings.forUnit(stdinUnit->name()), false});
+    } else {
+        units = findUnits(arguments.paths, discovery, settings);
+    }
     for (const std::string &warning : settings.warnings())
-        write(stderr, "quillmark-cli: warning: " + warning + "\n");
+        write(stderr, "quillmark-cli: warning: " + shownText(warning) + "\n");
+    // Said once, since the run then takes in units a CI job with git would leave out.
+    if (!gitProblem.empty()) {
+        write(stderr, "quillmark-cli: git's ignore rules are not applied, so the units git "
+                      "would ignore are searched too: " + shownText(gitProblem) + "\n");
+    }
     if (arguments.changedSince)
-        units = keepChangedSince(std::move(units), *arguments.changedSince);
+        units = keepChangedSince(std::move(units), *arguments.changedSince,
+                                 changedFolders ? &*changedFolders : nullptr);
     if (units.empty()) {
-        write(stderr, "quillmark-cli: " + noUnitsMessage(arguments, settings) + "\n");
+        if (!arguments.quiet)
+            write(stderr, "quillmark-cli: " + noUnitsMessage(arguments, settings) + "\n");
         return 0;
     }
 
@@ -201,52 +293,87 @@ int run(const Arguments &arguments)
         auto [at, added] = perSettings.try_emplace(unit.settings);
         if (!added)
             continue;
+        if (unit.settings)
+            warnAboutSettingsFile(*unit.settings);
         at->second.arguments = withSettings(arguments, unit.settings);
-        if (arguments.subcommand == Subcommand::Entry)
-            at->second.dates.emplace(date, at->second.arguments.dateFormat);
+        if (arguments.subcommand != Subcommand::Entry)
+            continue;
+        std::optional<std::string> &pattern = at->second.arguments.dateFormat;
+        if (pattern && showsTwoDigitYear(*pattern)) {
+            // Only the settings file's can be: the command line's is refused as it is read.
+            const std::string widened = withFourDigitYear(*pattern);
+            write(stderr, "quillmark-cli: " + shownText(unit.settings->path.string())
+                              + ": date_format = " + shownText(*pattern) + " writes a two-digit "
+                              "year: entries get " + shownText(widened) + "\n");
+            pattern = widened;
+        }
+        at->second.dates.emplace(date, pattern.value_or(isoDatePattern));
     }
     const int thisYear = std::stoi(quill::currentYearText());
     std::vector<std::string> paths;
     for (const FoundUnit &unit : units)
         paths.push_back(unit.path);
 
+    if (writes(arguments))
+        sweepLeftovers(units, arguments.quiet);
+
     const unsigned jobs = arguments.jobs > 0 ? arguments.jobs : defaultJobs(arguments);
-    const bool json = arguments.json();
+    // JSON and SARIF are one document for the whole run, made at its end.
+    const bool json = arguments.json() || arguments.format == OutputFormat::Sarif;
     nlohmann::json document = nlohmann::json::array();
     Tally tally;
-    runInParallel(
-        paths, jobs, savesPerBatch(arguments, jobs),
+    const std::size_t notStarted = runInParallel(
+        paths, jobs, savesPerBatch(arguments, jobs), !arguments.quiet,
         [&](std::size_t index, quill::SaveBatch *batch) {
             const FoundUnit &unit = units[index];
             if (unit.error.empty())
                 return work(unit.path, perSettings.at(unit.settings), thisYear, batch);
             UnitOutcome outcome;
             outcome.kind = Outcome::Failed;
-            outcome.err = unit.path + ": " + unit.error + "\n";
+            outcome.err = lineAbout(unit.path, unit.error);
             outcome.json = {{"path", unit.path}, {"error", unit.error}};
             return outcome;
         },
         [&](std::size_t, UnitOutcome &outcome) {
             tally.add(outcome.kind);
+            if (stdinUnit) {
+                for (std::string *text : {&outcome.out, &outcome.err, &outcome.note})
+                    *text = stdinUnit->named(*text);
+                if (outcome.json.is_object() && outcome.json.contains("path"))
+                    outcome.json["path"] = stdinUnit->name();
+            }
             if (json) {
                 document.push_back(std::move(outcome.json));
             } else {
                 write(stdout, outcome.out);
             }
+            if (arguments.verbose)
+                outcome.err += outcome.note;
             if (!outcome.err.empty()) {
                 std::fflush(stdout);
                 write(stderr, outcome.err);
             }
         });
 
+    // An editor formats its buffer with what comes back: the unit as saved, or as it was when
+    // the save was refused.
+    if (stdinUnit && writes(arguments))
+        write(stdout, stdinUnit->bytes());
     if (json) {
+        if (arguments.format == OutputFormat::Sarif)
+            document = sarifLog(document);
         write(stdout, document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace));
         write(stdout, "\n");
     }
     std::fflush(stdout);
-    write(stderr, summaryLine(tally, arguments.subcommand, arguments.dryRun) + "\n");
+    if (!arguments.quiet)
+        write(stderr, summaryLine(tally, arguments.subcommand, arguments.dryRun) + "\n");
+    if (interruptionRequested()) {
+        write(stderr, interruptedLine(tally, arguments, notStarted) + "\n");
+        return interruptedExitStatus;
+    }
 
-    bool anyFailed = false;
+    bool anyFailed = arguments.exitCode && tally[Outcome::Changed] > 0;
     for (std::size_t i = 0; i < tally.counts.size(); ++i)
         anyFailed = anyFailed || (tally.counts[i] > 0 && failed(Outcome(i)));
     return anyFailed ? 1 : 0;
@@ -298,25 +425,30 @@ int main(int argc, char **argv)
     try {
         arguments = parseArguments(argc, argv);
     } catch (const UsageError &error) {
-        std::cerr << "quillmark-cli: " << error.message << "\n" << usageText;
+        std::cerr << "quillmark-cli: " << shownText(error.message) << "\n" << error.usage;
         return 2;
     }
     if (!arguments)
         return 0;
+    stopOnInterruptions();
     try {
         return run(*arguments);
     } catch (const GitError &error) {
-        std::cerr << "quillmark-cli: " << error.message << "\n";
+        std::cerr << "quillmark-cli: " << shownText(error.message) << "\n";
         return 2;
     } catch (const SettingsError &error) {
         std::cerr << "quillmark-cli: " << error.message << "\n";
         return 2;
     } catch (const MissingPath &missing) {
-        std::cerr << "quillmark-cli: " << missing.path << ": no such file or folder\n";
+        std::cerr << "quillmark-cli: " << shownText(missing.path)
+                  << ": no such file or folder\n";
         return 2;
     } catch (const quill::QuillError &error) {
         // A team's settings file that cannot stand, named with its key.
-        std::cerr << "quillmark-cli: " << error.what() << "\n";
+        std::cerr << "quillmark-cli: " << shownText(error.what()) << "\n";
         return 2;
+    } catch (const std::exception &error) {
+        std::cerr << "quillmark-cli: " << shownText(error.what()) << "\n";
+        return 1;
     }
 }

@@ -1,6 +1,8 @@
 #include "parallel_run.h"
 
+#include "interruption.h"
 #include "save_batch.h"
+#include "shown_text.h"
 #include "unit_steps.h"
 
 #include <atomic>
@@ -25,8 +27,8 @@ namespace {
 
 class Progress {
 public:
-    explicit Progress(std::size_t total)
-        : total_(total), enabled_(isatty(STDERR_FILENO) != 0),
+    Progress(std::size_t total, bool wanted)
+        : total_(total), enabled_(wanted && isatty(STDERR_FILENO) != 0),
           start_(std::chrono::steady_clock::now())
     {
     }
@@ -36,7 +38,7 @@ public:
         using namespace std::chrono_literals;
         if (!enabled_ || std::chrono::steady_clock::now() - start_ < 1s)
             return;
-        std::fprintf(stderr, "\r\033[K%zu/%zu %s", done, total_, current.c_str());
+        std::fprintf(stderr, "\r\033[K%zu/%zu %s", done, total_, shownText(current).c_str());
         std::fflush(stderr);
         shown_ = true;
     }
@@ -59,8 +61,8 @@ private:
 
 }  // namespace
 
-void runInParallel(const std::vector<std::string> &paths, unsigned jobs,
-                   std::size_t savesPerBatch,
+std::size_t runInParallel(const std::vector<std::string> &paths, unsigned jobs,
+                   std::size_t savesPerBatch, bool showProgress,
                    const std::function<UnitOutcome(std::size_t, quill::SaveBatch *)> &work,
                    const std::function<void(std::size_t, UnitOutcome &)> &print)
 {
@@ -68,6 +70,7 @@ void runInParallel(const std::vector<std::string> &paths, unsigned jobs,
     std::vector<std::optional<UnitOutcome>> outcomes(count);
     std::atomic<std::size_t> next{0};
     std::size_t finished = 0;
+    unsigned workersLeft = 0;
     std::mutex mutex;
     std::condition_variable ready;
 
@@ -94,7 +97,8 @@ void runInParallel(const std::vector<std::string> &paths, unsigned jobs,
             held.clear();
             ready.notify_one();
         };
-        for (std::size_t index = next++; index < count; index = next++) {
+        const auto nextIndex = [&] { return interruptionRequested() ? count : next++; };
+        for (std::size_t index = nextIndex(); index < count; index = nextIndex()) {
             if (batch)
                 batch->setTag(index);
             held.emplace_back(index, work(index, batch ? &*batch : nullptr));
@@ -108,20 +112,28 @@ void runInParallel(const std::vector<std::string> &paths, unsigned jobs,
             takeFailures();
         }
         publish();
+        const std::lock_guard lock(mutex);
+        --workersLeft;
+        ready.notify_one();
     };
     const unsigned threadCount = unsigned(std::max<std::size_t>(1, std::min<std::size_t>(
                                                                        jobs, count)));
+    workersLeft = threadCount;
     std::vector<std::jthread> threads;
     for (unsigned i = 0; i < threadCount; ++i)
         threads.emplace_back(worker);
 
-    Progress progress(count);
+    Progress progress(count, showProgress);
     std::size_t printed = 0;
-    while (printed < count) {
+    bool workersDone = false;
+    while (printed < count && !workersDone) {
         std::unique_lock lock(mutex);
         ready.wait_for(lock, std::chrono::milliseconds(100),
-                       [&] { return outcomes[printed].has_value(); });
+                       [&] { return outcomes[printed].has_value() || workersLeft == 0; });
         const std::size_t done = finished;
+        // Every outcome is published before its worker leaves: what is missing now was not
+        // started.
+        workersDone = workersLeft == 0;
         lock.unlock();
         bool clearedForOutput = false;
         for (;;) {
@@ -140,10 +152,11 @@ void runInParallel(const std::vector<std::string> &paths, unsigned jobs,
             print(printed, outcome);
             ++printed;
         }
-        if (printed < count)
+        if (printed < count && !workersDone)
             progress.show(done, paths[printed]);
     }
     progress.clear();
+    return count - printed;
 }
 
 }  // namespace cli

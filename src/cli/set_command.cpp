@@ -5,6 +5,7 @@
 #include "finding_rules.h"
 #include "head_form.h"
 #include "unit_codec.h"
+#include "shown_text.h"
 #include "unit_reader.h"
 #include "unit_steps.h"
 #include "year_field.h"
@@ -33,6 +34,7 @@ UnitOutcome setFields(const std::string &path, const Arguments &arguments, int t
             return;
         }
 
+        takeTeamFieldsForNewBlock(state, arguments);
         // Each field goes into the unit in the unit's own encoding, or not at all.
         const unit_text::UnitCodec codec = codecOf(state);
         if (arguments.project)
@@ -53,9 +55,11 @@ UnitOutcome setFields(const std::string &path, const Arguments &arguments, int t
         outcome.kind = saveThroughCore(state, arguments.dryRun, outcome, batch);
         if (yearUnreadable) {
             outcome.kind = Outcome::Incomplete;
-            outcome.err += path + ":" + std::to_string(quill::copyrightLineNumber)
-                           + ": the year field \"" + printable(state, state.year) + "\" is not a year "
-                           "or a range of years (YYYY or YYYY-YYYY): left as it is\n";
+            outcome.err += findingLine(path, {quill::copyrightLineNumber,
+                                              "the year field \"" + shownText(printable(state, state.year))
+                                              + "\" is not a year or a range of years "
+                                              "(YYYY or YYYY-YYYY): left as it is",
+                                              rules::yearUnreadable});
         }
     });
 }

@@ -2,6 +2,7 @@
 #include "commands.h"
 #include "editing_state.h"
 #include "head_form.h"
+#include "shown_text.h"
 #include "unit_reader.h"
 #include "unit_steps.h"
 
@@ -16,23 +17,23 @@ constexpr const char *adoptHint = "quillmark-cli adopt puts a Copyright/ID block
 void describe(const std::string &path, const quill::EditingState &state, UnitOutcome &outcome)
 {
     std::string &out = outcome.out;
-    out += path + "\n";
+    out += shownPath(path) + "\n";
     // Fields taken from someone else's text would be nonsense: the head is named for what it is.
     if (state.foreignHead) {
         out += "  head: in another form: "
-               + printable(state, quill::foreignHeadLineText(*state.foreignHead)) + "\n";
+               + shownText(printable(state, quill::foreignHeadLineText(*state.foreignHead))) + "\n";
         out += std::string("  (") + adoptHint + ")\n";
         return;
     }
-    out += "  project: " + printable(state, state.project) + "\n";
-    out += "  year:    " + printable(state, state.year) + "\n";
-    out += "  company: " + printable(state, state.company) + "\n";
+    out += "  project: " + shownText(printable(state, state.project)) + "\n";
+    out += "  year:    " + shownText(printable(state, state.year)) + "\n";
+    out += "  company: " + shownText(printable(state, state.company)) + "\n";
     out += "  encoding: " + state.encoding->name() + (state.encoding->mixed ? " (mixed)" : "")
            + "\n";
     const auto lines = state.changeLog.splitLines();
     out += lines.empty() ? "  change log: none\n" : "  change log:\n";
     for (const std::string &line : lines)
-        out += "    " + printable(state, line) + "\n";
+        out += "    " + shownText(printable(state, line)) + "\n";
 }
 
 // JSON is UTF-8: the unit's bytes are decoded in the encoding the core decided for the unit, so
@@ -84,7 +85,7 @@ UnitOutcome showUnit(const std::string &path, const Arguments &arguments)
         const std::string message = printableMessage(error.what(), outcome.encoding);
         outcome = {};
         outcome.kind = Outcome::Failed;
-        outcome.err = path + ": " + message + "\n";
+        outcome.err = lineAbout(path, message);
         outcome.json = {{"path", path},          {"project", nullptr}, {"year", nullptr},
                         {"company", nullptr},    {"encoding", nullptr}, {"changelog", nullptr},
                         {"foreign_head", nullptr}, {"error", message}};

@@ -1,6 +1,7 @@
 #include "unit_discovery.h"
 
 #include "exclude_globs.h"
+#include "git_changes.h"
 #include "git_tree.h"
 #include "platform.h"
 #include "team_settings.h"
@@ -169,13 +170,23 @@ private:
         }
         const fs::path name = entry.path().filename();
         if (fs::is_directory(status)) {
-            if (!textOf(name).starts_with('.') && !isExcluded(absolute / name, rules.globs))
+            if (!textOf(name).starts_with('.') && !isExcluded(absolute / name, rules.globs)
+                && entersForChanges(entry.path()))
                 folder(entry.path());
         } else if (fs::is_regular_file(status)
                    && rules.extensions.contains(lowerCase(textOf(name.extension())))
                    && !isExcluded(absolute / name, rules.globs)) {
             units_.push_back({textOf(entry.path()), {}, rules.settings, true});
         }
+    }
+
+    bool entersForChanges(const fs::path &folder) const
+    {
+        if (!options_.changedFolders)
+            return true;
+        std::error_code error;
+        const fs::path resolved = fs::weakly_canonical(folder, error);
+        return error || options_.changedFolders->enters(resolved);
     }
 
     const DiscoveryOptions &options_;
@@ -189,7 +200,8 @@ private:
 // Drops the units found by a search that git ignores: in each work tree, a unit stays when
 // git lists it as tracked or as untracked and not ignored. Units in no work tree all stay;
 // so do all units when git cannot be run.
-std::vector<FoundUnit> withoutGitIgnored(const std::vector<FoundUnit> &units)
+std::vector<FoundUnit> withoutGitIgnored(const std::vector<FoundUnit> &units,
+                                         std::string *problem)
 {
     try {
         WorkTrees workTrees;
@@ -218,8 +230,10 @@ std::vector<FoundUnit> withoutGitIgnored(const std::vector<FoundUnit> &units)
                 kept.push_back(unit);
         }
         return kept;
-    } catch (const GitError &) {
+    } catch (const GitError &error) {
         // No git to ask, or it cannot list a work tree: nothing is known to be ignored.
+        if (problem)
+            *problem = error.message;
         return units;
     }
 }
@@ -259,7 +273,7 @@ std::vector<FoundUnit> findUnits(const std::vector<std::string> &paths,
             search.named(path);
     }
     std::vector<FoundUnit> units = search.sorted();
-    return options.gitIgnore ? withoutGitIgnored(units) : units;
+    return options.gitIgnore ? withoutGitIgnored(units, options.gitProblem) : units;
 }
 
 }  // namespace cli

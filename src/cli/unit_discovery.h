@@ -10,6 +10,8 @@ class TeamSettings;
 
 namespace cli {
 
+struct ChangedFolders;
+
 // A unit to process, or a folder that could not be searched (then `error` says why).
 struct FoundUnit {
     std::string path;
@@ -30,6 +32,11 @@ struct DiscoveryOptions {
     std::vector<std::string> excludes;         // --exclude, read against the current folder
     bool followLinks = false;
     bool gitIgnore = true;  // false with --no-ignore
+    // Where the reason goes when git cannot be asked what it ignores (not installed, or it
+    // refuses a work tree): the units it would ignore are then searched too.
+    std::string *gitProblem = nullptr;
+    // With --changed-since: the only folders entered below a folder searched.
+    const ChangedFolders *changedFolders = nullptr;
 };
 
 // The units named by `paths`: a file is taken as it is named, unless an exclusion names it; a

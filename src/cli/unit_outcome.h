@@ -26,6 +26,10 @@ struct UnitOutcome {
     Outcome kind = Outcome::Done;
     std::string out;  // for stdout
     std::string err;  // for stderr
+    // For stderr with --verbose only: a unit left alone as the run wanted it (the entry there
+    // already, the block in form already). A re-run over a code base would print one a unit;
+    // the summary counts them.
+    std::string note;
     nlohmann::json json;
     // The encoding of the unit as read (readUnitAs): a message quoting its text is printed in
     // UTF-8 through it.

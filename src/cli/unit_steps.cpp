@@ -1,9 +1,11 @@
 #include "unit_steps.h"
 
 #include "adopt.h"
+#include "arguments.h"
 #include "editing_state.h"
 #include "quill_error.h"
 #include "head_form.h"
+#include "shown_text.h"
 #include "finding_rules.h"
 #include "unified_diff.h"
 #include "unit_writer.h"
@@ -94,13 +96,14 @@ std::string printableMessage(std::string_view text,
 
 std::string findingLine(const std::string &path, const Finding &finding)
 {
-    return path + ":" + std::to_string(finding.line) + ": " + finding.message + "\n";
+    return shownPath(path) + ":" + std::to_string(finding.line) + ": "
+           + shownText(finding.message) + "\n";
 }
 
 void reportNotices(const std::vector<std::string> &notices, UnitOutcome &outcome)
 {
     for (const std::string &notice : notices)
-        outcome.err += notice + "\n";
+        outcome.err += shownText(notice) + "\n";
 }
 
 bool isAboutTheFile(const quill::Refusal &refusal)
@@ -153,6 +156,18 @@ bool refuseForeignHead(const quill::EditingState &state, UnitOutcome &outcome)
     finding.message = printableMessage(finding.message, state.encoding);
     outcome.err += findingLine(state.unitPath, finding);
     return true;
+}
+
+void takeTeamFieldsForNewBlock(quill::EditingState &state, const Arguments &arguments)
+{
+    if (state.blockOnDisk != quill::BlockFingerprint{})
+        return;
+    // The team's fields are text: they go in in the unit's own encoding.
+    const unit_text::UnitCodec codec = codecOf(state);
+    if (arguments.newBlockProject)
+        state.project = codec.fromUtf8(*arguments.newBlockProject, quill::projectLineNumber);
+    if (arguments.newBlockCompany)
+        state.company = codec.fromUtf8(*arguments.newBlockCompany, quill::copyrightLineNumber);
 }
 
 }  // namespace cli

@@ -96,6 +96,11 @@ void reportFailedCommit(const std::string &path, const std::exception_ptr &error
 // anything is changed; true when it did.
 bool refuseForeignHead(const quill::EditingState &state, UnitOutcome &outcome);
 
+// A unit read without a block of its own gets the default block: the team's project and
+// company (Arguments::newBlockProject, newBlockCompany) go into it in place of the default
+// "Project Name" and no company, so that `check` then finds the unit in order.
+void takeTeamFieldsForNewBlock(quill::EditingState &state, const Arguments &arguments);
+
 // Runs `work`, turning the core's failures into the unit's outcome: a refused code change is
 // Refused with the line it names, any other failure Failed with its text.
 template <typename Work>

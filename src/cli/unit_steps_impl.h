@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quill_error.h"
+#include "shown_text.h"
 
 #include <exception>
 
@@ -15,14 +16,14 @@ UnitOutcome guarded(const std::string &path, Work work)
     } catch (const quill::Refusal &error) {
         if (isAboutTheFile(error)) {
             outcome.kind = Outcome::Failed;
-            outcome.err += path + ": " + printableMessage(error.what(), outcome.encoding) + "\n";
+            outcome.err += lineAbout(path, printableMessage(error.what(), outcome.encoding));
             return outcome;
         }
         outcome.kind = Outcome::Refused;
         outcome.err += findingLine(path, refusal(error, path, outcome.encoding));
     } catch (const std::exception &error) {
         outcome.kind = Outcome::Failed;
-        outcome.err += path + ": " + printableMessage(error.what(), outcome.encoding) + "\n";
+        outcome.err += lineAbout(path, printableMessage(error.what(), outcome.encoding));
     }
     return outcome;
 }

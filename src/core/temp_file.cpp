@@ -135,4 +135,10 @@ int sweepStaleTempFiles(int folder)
     return removed;
 }
 
+int sweepStaleTempFilesIn(const std::string &path)
+{
+    const platform::Descriptor folder(platform::openFolder(path, true));
+    return folder ? sweepStaleTempFiles(folder.get()) : 0;
+}
+
 }  // namespace quill

@@ -41,4 +41,8 @@ private:
 // cannot be opened or removed is left. Returns how many were removed.
 int sweepStaleTempFiles(int folder);
 
+// The same for the folder at `path` (through no symbolic link), which a run that writes sweeps
+// before its first unit, whether or not it saves one there: 0 when it cannot be opened.
+int sweepStaleTempFilesIn(const std::string &path);
+
 }  // namespace quill

@@ -162,7 +162,7 @@ class Discovery(CliTest):
         self.write("src/a.pas", FULL)
         os.link(os.path.join(self.dir, "src/a.pas"), os.path.join(self.dir, "src/hard.pas"))
         os.symlink("a.pas", os.path.join(self.dir, "src/soft.pas"))
-        entry = b"//\r\n// 7 Mar 2026 once\r\n// 1/1/2020"
+        entry = b"//\r\n// 2026-03-07 once\r\n// 1/1/2020"
         for jobs in ["1", "8"]:
             with self.subTest(jobs=jobs):
                 self.write("src/a.pas", FULL)
@@ -319,14 +319,14 @@ class Entry(CliTest):
                                       "a.pas")
         self.assertEqual((code, out, err), (0, "", "1 unit: 1 changed\n"))
         self.assertEqual(self.read("a.pas"), FULL.replace(
-            b"//\r\n// 1/1/2020", b"//\r\n// 7 Mar 2026 fixed it\r\n// 1/1/2020"))
+            b"//\r\n// 1/1/2020", b"//\r\n// 2026-03-07 fixed it\r\n// 1/1/2020"))
 
-    def test_date_text_follows_the_locale_or_the_pattern(self):
+    def test_date_text_follows_the_pattern_not_the_locale(self):
         cases = [  # locale, --date-format, date text
-            ("de_DE.UTF-8", None, b"07.03.26"),
-            ("en_US.UTF-8", None, b"3/7/26"),
-            # ar_EG's pattern carries U+200F around its separators; the entry does not.
-            ("ar_EG.UTF-8", None, b"7/3/2026"),
+            # 1/1/2020, the unit's newest entry, could be either way round: ISO.
+            ("de_DE.UTF-8", None, b"2026-03-07"),
+            ("en_US.UTF-8", None, b"2026-03-07"),
+            ("ar_EG.UTF-8", None, b"2026-03-07"),
             ("de_DE.UTF-8", "yyyy-mm-dd", b"2026-03-07"),
             ("de_DE.UTF-8", "d/m/yyyy", b"7/3/2026"),
             ("C", "dd mmm yyyy", b"07 Mar 2026"),
@@ -388,7 +388,7 @@ class Entry(CliTest):
         block = default_block_as_read(b"\n")
         at = block.index(b"//\n" + RULE)
         self.assertEqual(self.read("b.pas"),
-                         block[:at] + b"// 7 Mar 2026 x\n" + block[at:] + NO_BLOCK_LF)
+                         block[:at] + b"// 2026-03-07 x\n" + block[at:] + NO_BLOCK_LF)
         self.assertEqual(self.run_cli("check", "b.pas")[0], 0)
 
     def test_a_block_with_no_change_log_line_gets_no_entry(self):
@@ -539,7 +539,7 @@ class Adopt(CliTest):
         self.write("a.pas", FULL)
         self.write("p.pas", PROGRAM)
         code, out, err = self.run_cli("adopt", ".")
-        self.assertEqual(out, "./a.pas: already in the tool's form, left alone\n")
+        self.assertEqual(out, "")
         self.assertEqual(err, "2 units: 1 adopted, 1 already in the tool's form\n")
         self.assertEqual(self.read("a.pas"), FULL)
         self.assertEqual(self.read("p.pas"), default_block(b"\r\n", header_follows=True) + PROGRAM)
@@ -726,7 +726,7 @@ class ForeignHeads(CliTest):
                     self.assertEqual((code, err), (0, "1 unit: 1 changed\n"))
                 saved = self.read("u.pas")
                 end = b"\r\n" if b"\r\n" in original else b"\n"
-                entries = b"// 7 Mar 2026 two" + end + b"// 7 Mar 2026 one" + end
+                entries = b"// 2026-03-07 two" + end + b"// 2026-03-07 one" + end
                 if name.startswith("foreign"):
                     block = b"".join(line + end for line in [
                         RULE, b"//", b"// Demo", b"//", b"// Copyright (c) 2025 Acme", b"//"])
@@ -808,7 +808,7 @@ class BatchedFlushes(CliTest):
 class Usage(CliTest):
     def test_usage_errors_exit_2_with_a_message_and_the_usage(self):
         cases = [
-            (["check", "--bogus", "x"], "The following argument was not expected: --bogus"),
+            (["check", "--bogus", "x"], 'unknown option "--bogus"'),
             (["entry", "x"], "--comment is required"),
             (["show"], "PATH is required"),
             ([], "A subcommand is required"),
@@ -828,7 +828,13 @@ class Usage(CliTest):
                 if message:
                     self.assertTrue(err.startswith("quillmark-cli: " + message + "\nusage: "),
                                     err)
-                self.assertIn("quillmark-cli adopt  [--project TEXT]", err)
+                # The usage of the command given, or of all when none was.
+                command = arguments[0] if arguments and arguments[0] != "frobnicate" else None
+                self.assertIn("usage: quillmark-cli %s " % command if command else
+                              "       quillmark-cli adopt  [--project TEXT]", err)
+                if command:
+                    self.assertEqual(err.count("quillmark-cli"), 3, err)
+                    self.assertTrue(err.endswith("more: quillmark-cli help %s\n" % command))
 
 
 class ChangedSince(CliTest):
@@ -1129,7 +1135,7 @@ class SettingsFile(CliTest):
             "  settings file: {lib}\n"
             "  company: Lib GmbH ({lib})\n"
             "  project: not set (--project)\n"
-            "  date_format: not set (the locale's short date)\n"
+            "  date_format: not set (the pattern of the unit's newest entry, else yyyy-mm-dd)\n"
             "  encoding: not set (8-bit units are read as windows-1252)\n"
             "  extensions: pas, inc ({lib})\n"
             "  exclude: *.bak (command line)\n"
@@ -1151,6 +1157,10 @@ class Rerun(CliTest):
             with self.subTest(dry_run=dry_run):
                 code, out, err = self.run_cli(*arguments, *dry_run)
                 self.assertEqual((code, out), (0, ""))
+                self.assertEqual(err, "2 units: 2 with the entry already\n")
+                # Each unit left alone is listed on request.
+                code, out, err = self.run_cli(*arguments, *dry_run, "--verbose")
+                self.assertEqual((code, out), (0, ""))
                 self.assertEqual(err, "./DAL.pas: already has this entry as its newest, left "
                                       "alone\n./new.pas: already has this entry as its newest, "
                                       "left alone\n2 units: 2 with the entry already\n")
@@ -1165,12 +1175,12 @@ class Rerun(CliTest):
                 self.assertEqual((code, err), (0, "2 units: 2 to change\n"))
 
     def test_an_older_entry_of_the_same_text_does_not_count(self):
-        unit = FULL.replace(b"// 1/1/2020 first", b"// 1/1/2020 first\r\n// 7 Mar 2026 x")
+        unit = FULL.replace(b"// 1/1/2020 first", b"// 1/1/2020 first\r\n// 2026-03-07 x")
         self.write("a.pas", unit)
         code, _, err = self.run_cli("entry", "--comment", "x", "--date", "2026-03-07", "a.pas")
         self.assertEqual((code, err), (0, "1 unit: 1 changed\n"))
         self.assertEqual(self.read("a.pas"),
-                         unit.replace(b"//\r\n// 1/1", b"//\r\n// 7 Mar 2026 x\r\n// 1/1"))
+                         unit.replace(b"//\r\n// 1/1", b"//\r\n// 2026-03-07 x\r\n// 1/1"))
 
 
 class MergeBase(CliTest):
@@ -1402,7 +1412,7 @@ class Completion(CliTest):
             ("quillmark-cli entry --d", ["--date", "--date-format", "--dry-run"]),
             ("quillmark-cli set --changed-since ", ["HEAD", "trunk", "v1"]),
             ("quillmark-cli check src", ["src dir", "srcfile.pas"]),
-            ("quillmark-cli completion ", ["bash"]),
+            ("quillmark-cli completion ", ["bash", "zsh", "fish", "powershell"]),
             ("quillmark-cli nosuch --", []),
         ]
         for line, offered in cases:
