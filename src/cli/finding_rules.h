@@ -12,5 +12,6 @@ inline constexpr const char *yearUnreadable = "year-unreadable";
 inline constexpr const char *yearNotCovered = "year-not-covered";
 inline constexpr const char *otherCompany = "other-company";
 inline constexpr const char *unreadable = "unreadable";
+inline constexpr const char *interruptedSave = "interrupted-save";
 
 }  // namespace cli::rules

@@ -57,7 +57,8 @@ bool isAboutTheFile(const quill::Refusal &refusal)
     using quill::RefusalKind;
     return refusal.kind == RefusalKind::blockChangedElsewhere
            || refusal.kind == RefusalKind::unitBusy
-           || refusal.kind == RefusalKind::interruptedSaveChangedSince;
+           || refusal.kind == RefusalKind::interruptedSaveChangedSince
+           || refusal.kind == RefusalKind::untrustedJournal;
 }
 
 Outcome saveThroughCore(const quill::EditingState &state, bool dryRun, UnitOutcome &outcome,

@@ -76,6 +76,8 @@ bool adoptUnit(const std::string &path, const AdoptFields &fields, SavePreview *
                                                    : UnitLock::Purpose::save);
     if (notices && lock->notice())
         notices->push_back(*lock->notice());
+    if (notices && lock->interruptedSave())
+        notices->push_back(lock->interruptedSave()->text);
     auto file = std::make_unique<FileSnapshot>(path);
     if (!lock->isOn(file->status()))
         throwChangedMeanwhile(path);
@@ -91,7 +93,7 @@ bool adoptUnit(const std::string &path, const AdoptFields &fields, SavePreview *
         if (pending)
             batch->add(std::move(lock), std::move(file), std::move(*pending));
     } else {
-        replaceFileContents(file->resolvedPath(), *adopted, file.get());
+        replaceFileContents(file->resolvedPath(), *adopted, file.get(), lock->fd());
     }
     return true;
 }
@@ -113,7 +115,7 @@ void adoptOpenUnit(EditingState &state)
 
     const AdoptFields fields{state.project, state.year, state.company};
     if (const std::optional<std::string> adopted = adoptedBytes(file.bytes(), fields)) {
-        replaceFileContents(file.resolvedPath(), *adopted, &file);
+        replaceFileContents(file.resolvedPath(), *adopted, &file, lock.fd());
         state.blockOnDisk = blockFingerprintOf(*adopted);
     }
     state.foreignHead.reset();

@@ -24,6 +24,7 @@ enum class RefusalKind {
     unitWordInEntry,     // a new entry holds "unit", which would end the change log there
     unitBusy,            // another save held the unit's lock for longer than a save takes
     interruptedSaveChangedSince,  // a save stopped halfway, and the unit was changed since
+    untrustedJournal,    // a journal stands beside the unit that this user's save did not leave
     foreignHead,         // line 3 or 5 is not the tool's own: the head is in another form
 };
 

@@ -268,7 +268,17 @@ void MainWindow::openUnit(const QString &path)
             showState();
         });
         // A unit that cannot be read leaves the one open before open, fields and all.
-        quill::openUnit(state, QFile::encodeName(path).toStdString());
+        const std::string unit = QFile::encodeName(path).toStdString();
+        // An open only reads: the old content of a save that was stopped goes back only when
+        // the user says so (asked before the read, which a unit left part new may fail).
+        std::optional<std::string> putBack;
+        if (const auto stopped = quill::findInterruptedSave(unit);
+            stopped && stopped->kind == quill::InterruptedSave::Kind::oldBytesWaiting
+            && dialogs.offerPutBack(this, QString::fromStdString(stopped->text)))
+            putBack = quill::putBackInterruptedSave(unit);
+        quill::openUnit(state, unit);
+        if (putBack)
+            state.notices.insert(state.notices.begin(), *putBack);
     });
     if (!opened) {
         showStatus(tr("Nothing was opened"));

@@ -85,6 +85,7 @@ QString refusalReport(const quill::Refusal &refusal)
     case quill::RefusalKind::unitWordInEntry:
     case quill::RefusalKind::unitBusy:
     case quill::RefusalKind::interruptedSaveChangedSince:
+    case quill::RefusalKind::untrustedJournal:
     case quill::RefusalKind::foreignHead:
         break;
     }

@@ -20,6 +20,10 @@ public:
     // Shows why a save was refused over a head in another form, and asks whether to put a
     // Copyright/ID block in front of it and save; true when the user agrees.
     virtual bool offerBlockInFront(QWidget *parent, const QString &refusal) = 0;
+    // Shows that the unit just opened was being saved when Quillmark stopped, and asks whether
+    // to put its old content back now; true when the user agrees. Dialogs that do not ask
+    // leave it for the next save.
+    virtual bool offerPutBack(QWidget *, const QString &) { return false; }
 };
 
 class QtUserDialogs final : public UserDialogs {
@@ -28,7 +32,11 @@ public:
     void showInformation(QWidget *parent, const QString &text) override;
     void showError(QWidget *parent, const QString &text) override;
     bool offerBlockInFront(QWidget *parent, const QString &refusal) override;
+    bool offerPutBack(QWidget *parent, const QString &report) override;
 };
+
+// The question offerPutBack asks below the report.
+QString putBackQuestion();
 
 // The question offerBlockInFront asks below the refusal's text.
 QString blockInFrontQuestion();

@@ -22,6 +22,12 @@ bool FakeDialogs::offerBlockInFront(QWidget *, const QString &refusal)
     return acceptBlockInFront;
 }
 
+bool FakeDialogs::offerPutBack(QWidget *, const QString &report)
+{
+    messages.append({Message::Kind::PutBackOffer, messageCaption(), report});
+    return acceptPutBack;
+}
+
 namespace {
 
 QStringList textsOf(const QList<FakeDialogs::Message> &messages, FakeDialogs::Message::Kind kind)

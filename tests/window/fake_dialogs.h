@@ -11,7 +11,7 @@
 class FakeDialogs final : public UserDialogs {
 public:
     struct Message {
-        enum class Kind { Information, Error, BlockInFrontOffer } kind;
+        enum class Kind { Information, Error, BlockInFrontOffer, PutBackOffer } kind;
         QString caption;
         QString text;
     };
@@ -22,11 +22,14 @@ public:
     QList<Message> messages;
     // The answer to an offer to put a Copyright/ID block in front of a foreign head.
     bool acceptBlockInFront = false;
+    // The answer to an offer to put back the old content of a save that was stopped.
+    bool acceptPutBack = false;
 
     std::optional<QString> chooseUnitFile(QWidget *parent, const QString &preset) override;
     void showInformation(QWidget *parent, const QString &text) override;
     void showError(QWidget *parent, const QString &text) override;
     bool offerBlockInFront(QWidget *parent, const QString &refusal) override;
+    bool offerPutBack(QWidget *parent, const QString &report) override;
 
     // The texts of the error reports, and of the offers, shown so far.
     QStringList errors() const;
