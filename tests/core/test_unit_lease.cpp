@@ -54,22 +54,10 @@ std::string appendedLine(long number)
     ::_exit(0);
 }
 
-bool leasesHeldIn(const std::string &folder)
-{
-    const std::string probe = folder + "/probe";
-    writeBytes(probe, "probe");
-    const platform::Descriptor file(::open(probe.c_str(), O_RDWR | O_CLOEXEC));
-    const bool taken = platform::takeWriteLease(file.get()) == platform::LeaseResult::taken;
-    if (taken)
-        platform::releaseLease(file.get());
-    ::unlink(probe.c_str());
-    return taken;
-}
-
 TEST(UnitLease, NoSaveReportedDoneLosesAnAppendedLine)
 {
     TempDir dir;
-    if (!leasesHeldIn(dir.path()))
+    if (!quill::test::leasesHeldIn(dir.path()))
         GTEST_SKIP() << "this file system or user gets no lease in " << dir.path();
     const std::string unit = dir.file("unit.pas");
     writeBytes(unit, readBytes(fixturePath("full_block.pas")));
