@@ -47,8 +47,7 @@ UnitOutcome addEntry(const std::string &path, const Arguments &arguments,
     return guarded(path, [&](UnitOutcome &outcome) {
         quill::EditingState state;
         state.unitPath = path;
-        quill::readUnit(state);
-        reportNotices(state.notices, outcome);
+        readUnitForWriting(state, arguments.dryRun, outcome);
         if (refuseForeignHead(state, outcome))
             return;
 

@@ -6,6 +6,7 @@
 #include "head_form.h"
 #include "finding_rules.h"
 #include "unified_diff.h"
+#include "unit_reader.h"
 #include "unit_writer.h"
 
 namespace cli {
@@ -50,6 +51,19 @@ void reportNotices(const std::vector<std::string> &notices, UnitOutcome &outcome
 {
     for (const std::string &notice : notices)
         outcome.err += notice + "\n";
+}
+
+void readUnitForWriting(quill::EditingState &state, bool dryRun, UnitOutcome &outcome)
+{
+    quill::readUnit(state);
+    if (!dryRun && state.interruptedSave) {
+        // Refused, with the journal named, when it is not this user's save's to put back.
+        const std::optional<std::string> putBack = quill::putBackInterruptedSave(state.unitPath);
+        quill::readUnit(state);
+        if (putBack)
+            state.notices.insert(state.notices.begin(), *putBack);
+    }
+    reportNotices(state.notices, outcome);
 }
 
 bool isAboutTheFile(const quill::Refusal &refusal)
