@@ -323,7 +323,8 @@ struct Verdict {
 
 bool isNoEarlierThan(const struct timespec &time, const struct timespec &than)
 {
-    return time.tv_sec > than.tv_sec || (time.tv_sec == than.tv_sec && time.tv_nsec >= than.tv_nsec);
+    return time.tv_sec > than.tv_sec
+           || (time.tv_sec == than.tv_sec && time.tv_nsec >= than.tv_nsec);
 }
 
 // Reads the journal `name` in `folder` into `bytes` and `journal` and judges it: whether it is
