@@ -2,14 +2,16 @@
 # The slow fault runs: a unit of several hundred megabytes, a binary file opened by mistake, a
 # named pipe and a file that starts with Ctrl-Z opened as units, a disk that fills up halfway
 # through a save (a small tmpfs, when this user may mount one), saves killed at random points
-# (written in place and renamed into place), two saves of one unit at once, and the real window
+# (written in place and renamed into place), two saves of one unit at once, a `>>` loop
+# appending to units while `entry` saves them, and the real window
 # through faults between open and save, a binary file and a large unit. The quick fault runs
 # are GoogleTest cases in tests/core/test_fault_runs.cpp.
 # Usage: scripts/fault-runs.sh [BUILD_DIR]     (default: build; configured by `make test`)
 # Environment: LARGE_LINES (default 6500000, about 300 MB), WINDOW_LINES (default the same);
 # KILL_RUNS (default 200) saves in place killed, KILL_LINES (default 500000, about 33 MB) the
 # unit they write, RENAME_KILL_RUNS (default 50); AT_ONCE_RUNS (default 50) pairs of saves;
-# PARTS (default all): some of large binary nontext fulldisk kills atonce window.
+# APPEND_ROUNDS (default 30) `entry` runs over the appended units;
+# PARTS (default all): some of large binary nontext fulldisk kills atonce append window.
 # Exits non-zero when a unit was cut or lost or a check failed.
 set -euo pipefail
 
@@ -20,7 +22,8 @@ kill_runs=${KILL_RUNS:-200}
 kill_lines=${KILL_LINES:-500000}
 rename_kill_runs=${RENAME_KILL_RUNS:-50}
 at_once_runs=${AT_ONCE_RUNS:-50}
-parts=${PARTS:-large binary nontext fulldisk kills atonce window}
+append_rounds=${APPEND_ROUNDS:-30}
+parts=${PARTS:-large binary nontext fulldisk kills atonce append window}
 cd "$(dirname "$0")/.."
 
 cmake --build "$build" --target unit_session quillmark-cli >/dev/null
@@ -206,7 +209,7 @@ echo "  unit: $kill_lines lines, $(stat -c %s "$unit") bytes; one save takes ${s
      "$kill_runs runs killed after a random time up to that"
 declare -A at_kill=([old]=0 [new]=0 [mixed]=0)
 declare -A after_open=([old]=0 [new]=0 [mixed]=0)
-journals_left=0 put_back=0 notices_wrong=0 journals_after=0 links_broken=0
+journals_left=0 put_back=0 notices_wrong=0 journals_after=0 links_broken=0 show_wrote=0
 for run in $(seq 1 "$kill_runs"); do
     cp "$unit" "$work/before.pas"
     "$cli" entry --comment "kill run $run" --date 2025-03-07 --date-format m/d/yyyy "$unit" \
@@ -219,8 +222,14 @@ for run in $(seq 1 "$kill_runs"); do
     at_kill[$state]=$((at_kill[$state] + 1))
     journal=$(find "$kills" -name '*.quillmark-journal' | wc -l)
     journals_left=$((journals_left + journal))
-    notice=$("$cli" show "$unit" 2>&1 >/dev/null \
-             | grep -c 'was being saved when Quillmark stopped' || true)
+    # show only reads: it tells of the stopped save and writes nothing.
+    cp "$unit" "$work/at-kill.pas"
+    "$cli" show "$unit" >/dev/null 2>&1 || true
+    cmp -s "$unit" "$work/at-kill.pas" || show_wrote=$((show_wrote + 1))
+    # A save that changes nothing (the company it has) puts the old content back first.
+    notice=$("$cli" set --company "Acme Ltd" "$unit" 2>&1 >/dev/null \
+             | grep -c 'was being saved when Quillmark stopped: its old content was put back' \
+             || true)
     put_back=$((put_back + notice))
     after=$(unit_state "$unit" "$work/before.pas" "kill run $run")
     after_open[$after]=$((after_open[$after] + 1))
@@ -235,12 +244,14 @@ for run in $(seq 1 "$kill_runs"); do
 done
 echo "  when killed: ${at_kill[old]} old, ${at_kill[new]} new, ${at_kill[mixed]} part new and" \
      "part old; a journal was left by $journals_left"
-echo "  after the next open: ${after_open[old]} old, ${after_open[new]} new," \
-     "${after_open[mixed]} part new and part old; $put_back said the old content was put back"
-check "every unit is old or new after the next open" test "${after_open[mixed]}" -eq 0
+echo "  after the next save: ${after_open[old]} old, ${after_open[new]} new," \
+     "${after_open[mixed]} part new and part old; $put_back said the old content was put back;" \
+     "show wrote $show_wrote units"
+check "show, which only reads, wrote no unit" test "$show_wrote" -eq 0
+check "every unit is old or new after the next save" test "${after_open[mixed]}" -eq 0
 check "the old content was put back, with the notice, exactly where the unit was mixed" \
     test "$notices_wrong" -eq 0
-check "no journal is left after the next open" test "$journals_after" -eq 0
+check "no journal is left after the next save" test "$journals_after" -eq 0
 check "the unit kept its two hard links" test "$links_broken" -eq 0
 
 echo "  -- the same unit without its second name: written to a new file and renamed"
@@ -302,7 +313,8 @@ for run in $(seq 1 "$at_once_runs"); do
         if [ "$(cat "$work/$who.rc")" -eq 0 ]; then
             saved=$((saved + 1))
             [ "$present" -eq 1 ] || lost=$((lost + 1))
-        elif grep -q 'was changed by another program since it was opened' "$work/$who.out"; then
+        elif grep -q -e 'was changed by another program since it was opened' \
+                -e 'was changed by another program during the save' "$work/$who.out"; then
             [ "$present" -eq 0 ] || other=$((other + 1))
         else
             other=$((other + 1))
@@ -311,9 +323,45 @@ for run in $(seq 1 "$at_once_runs"); do
     if [ "$saved" -eq 2 ]; then both=$((both + 1)); else one_refused=$((one_refused + 1)); fi
 done
 echo "  both saved with both entries: $both; one refused (\"changed by another program since it" \
-     "was opened\"): $one_refused; an entry reported saved and lost: $lost; anything else: $other"
+     "was opened\" or \"during the save\"): $one_refused; an entry reported saved and lost:" \
+     "$lost; anything else: $other"
 check "no entry reported saved is lost" test "$lost" -eq 0
 check "every run ends with both saved or one refused" test "$other" -eq 0
+echo
+fi
+
+if wants append; then
+echo "== A >> loop appends to 20 units while entry saves them, $append_rounds runs (command line)"
+appends=$work/appends
+mkdir -p "$appends/units"
+for i in $(seq 1 20); do cp tests/data/full_block.pas "$appends/units/u$i.pas"; done
+(
+    n=0
+    while [ ! -e "$appends/stop" ]; do
+        for i in $(seq 1 20); do printf '// appended %d\r\n' "$n" >>"$appends/units/u$i.pas"; done
+        n=$((n + 1))
+        echo "$n" >"$appends/count"
+    done
+) &
+appender=$!
+changed=0 refused_during=0
+for run in $(seq 1 "$append_rounds"); do
+    "$cli" entry --comment "append run $run" "$appends/units" >"$appends/out" 2>&1 || true
+    changed=$((changed + $(grep -c 'changed' "$appends/out" || true)))
+    refused_during=$((refused_during + $(grep -c 'during the save' "$appends/out" || true)))
+done
+touch "$appends/stop"
+wait "$appender" || true
+count=$(cat "$appends/count")
+lost=0
+for i in $(seq 1 20); do
+    present=$(grep -c '^// appended ' "$appends/units/u$i.pas" || true)
+    lost=$((lost + count - present))
+done
+echo "  $count lines appended to each unit; outcome lines naming a change: $changed;" \
+     "refused as changed during the save: $refused_during; lines lost: $lost"
+check "no appended line is lost" test "$lost" -eq 0
+rm -rf "$appends"
 echo
 fi
 

@@ -6,9 +6,12 @@ set -euo pipefail
 
 # qt6-tools-dev and qt6-l10n-tools make the window's translations (Qt Linguist's CMake
 # functions, lupdate, lrelease); qt6-translations-l10n brings Qt's own, for its dialogs.
+# libssl-dev: libcrypto's HMAC binds a save's journal to its writer; libxxhash-dev sums its
+# blocks.
 build_pkgs=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools
             qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
-            libgl-dev fonts-dejavu-core libcli11-dev nlohmann-json3-dev)
+            libgl-dev fonts-dejavu-core libcli11-dev nlohmann-json3-dev libssl-dev
+            libxxhash-dev)
 # The install and package tests check what `make package` builds and drive the installed window,
 # also as a desktop starts it (gtk-launch and xdg-open, from xdg-utils and libgtk-3-bin, under
 # the openbox window manager).

@@ -65,11 +65,20 @@ std::vector<Finding> findingsOf(const std::string &path, const Arguments &argume
     quill::EditingState state;
     state.unitPath = path;
     readUnitAs(state, arguments, outcome);
-    reportNotices(state.notices, outcome);
-    if (auto problem = headProblem(quill::readUnitHead(path)))
-        return {*problem};
-
+    // A check only reads: a stopped save's journal is a finding, left for a save to settle.
     std::vector<Finding> findings;
+    if (state.interruptedSave) {
+        findings.push_back({1, state.interruptedSave->text, rules::interruptedSave,
+                            Severity::Error});
+    }
+    for (const std::string &notice : state.notices) {
+        if (!state.interruptedSave || notice != state.interruptedSave->text)
+            outcome.err += notice + "\n";
+    }
+    if (auto problem = headProblem(quill::readUnitHead(path))) {
+        findings.push_back(*problem);
+        return findings;
+    }
     if (const auto mixed = mixedEncodingFinding(*state.encoding))
         findings.push_back(*mixed);
     try {

@@ -31,8 +31,7 @@ UnitOutcome addEntry(const std::string &path, const Arguments &arguments,
     return guarded(path, [&](UnitOutcome &outcome) {
         quill::EditingState state;
         state.unitPath = path;
-        readUnitAs(state, arguments, outcome);
-        reportNotices(state.notices, outcome);
+        readUnitForWriting(state, arguments, outcome);
         if (refuseForeignHead(state, outcome))
             return;
 

@@ -16,6 +16,7 @@ inline constexpr const char *mixedEncoding = "mixed-encoding";
 inline constexpr const char *unencodableCharacter = "unencodable-character";
 inline constexpr const char *notPlainComments = "not-plain-comments";
 inline constexpr const char *notAUnit = "not-a-unit";
+inline constexpr const char *interruptedSave = "interrupted-save";
 
 // What each rule is about and what to do, as code-scanning tools show it beside a finding.
 struct RuleText {

@@ -18,8 +18,7 @@ UnitOutcome setFields(const std::string &path, const Arguments &arguments, int t
     return guarded(path, [&](UnitOutcome &outcome) {
         quill::EditingState state;
         state.unitPath = path;
-        readUnitAs(state, arguments, outcome);
-        reportNotices(state.notices, outcome);
+        readUnitForWriting(state, arguments, outcome);
         if (refuseForeignHead(state, outcome))
             return;
         // A unit without a block has no year to extend. Given the default block, it would get

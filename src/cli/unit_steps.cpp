@@ -8,6 +8,7 @@
 #include "shown_text.h"
 #include "finding_rules.h"
 #include "unified_diff.h"
+#include "unit_reader.h"
 #include "unit_writer.h"
 #include "arguments.h"
 #include "unit_codec.h"
@@ -106,13 +107,28 @@ void reportNotices(const std::vector<std::string> &notices, UnitOutcome &outcome
         outcome.err += shownText(notice) + "\n";
 }
 
+void readUnitForWriting(quill::EditingState &state, const Arguments &arguments,
+                        UnitOutcome &outcome)
+{
+    readUnitAs(state, arguments, outcome);
+    if (!arguments.dryRun && state.interruptedSave) {
+        // Refused, with the journal named, when it is not this user's save's to put back.
+        const std::optional<std::string> putBack = quill::putBackInterruptedSave(state.unitPath);
+        readUnitAs(state, arguments, outcome);
+        if (putBack)
+            state.notices.insert(state.notices.begin(), *putBack);
+    }
+    reportNotices(state.notices, outcome);
+}
+
 bool isAboutTheFile(const quill::Refusal &refusal)
 {
     using quill::RefusalKind;
     return refusal.kind == RefusalKind::blockChangedElsewhere
            || refusal.kind == RefusalKind::unitBusy
            || refusal.kind == RefusalKind::interruptedSaveChangedSince
-           || refusal.kind == RefusalKind::encodingChanged;
+           || refusal.kind == RefusalKind::encodingChanged
+           || refusal.kind == RefusalKind::untrustedJournal;
 }
 
 Outcome saveThroughCore(const quill::EditingState &state, bool dryRun, UnitOutcome &outcome,

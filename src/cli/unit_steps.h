@@ -75,6 +75,13 @@ std::string findingLine(const std::string &path, const Finding &finding);
 // for stderr.
 void reportNotices(const std::vector<std::string> &notices, UnitOutcome &outcome);
 
+// Reads the unit at state.unitPath for a command that writes it, and reports the notices: the
+// old content of a save that was stopped halfway is put back first (unless `dryRun`, which only
+// reads and tells), so that the read and the save that follows see the unit as it was. An 8-bit
+// unit is read in the code page the arguments name.
+void readUnitForWriting(quill::EditingState &state, const Arguments &arguments,
+                        UnitOutcome &outcome);
+
 // Refusals that concern the file rather than its content (another program changed it, another
 // save holds it): reported as a failure, with no advice about the unit's block.
 bool isAboutTheFile(const quill::Refusal &refusal);

@@ -133,6 +133,8 @@ bool adoptUnit(const std::string &path, const AdoptFields &fields, SavePreview *
                                                    : UnitLock::Purpose::save);
     if (notices && lock->notice())
         notices->push_back(*lock->notice());
+    if (notices && lock->interruptedSave())
+        notices->push_back(lock->interruptedSave()->text);
     auto file = std::make_unique<FileSnapshot>(path);
     if (!lock->isOn(file->status()))
         throwChangedMeanwhile(path);
@@ -151,7 +153,7 @@ bool adoptUnit(const std::string &path, const AdoptFields &fields, SavePreview *
         if (pending)
             batch->add(std::move(lock), std::move(file), std::move(*pending));
     } else {
-        replaceFileContents(file->resolvedPath(), *adopted, file.get());
+        replaceFileContents(file->resolvedPath(), *adopted, file.get(), lock->fd());
     }
     return true;
 }
@@ -179,7 +181,7 @@ void adoptOpenUnit(EditingState &state)
     fields.company = state.company;
     fields.codePageSetting = state.codePageSetting;
     if (const std::optional<std::string> adopted = adoptedBytes(file.bytes(), fields, path)) {
-        replaceFileContents(file.resolvedPath(), *adopted, &file);
+        replaceFileContents(file.resolvedPath(), *adopted, &file, lock.fd());
         state.blockOnDisk = blockFingerprintOf(unitTextOf(*adopted, converted));
     }
     state.foreignHead.reset();

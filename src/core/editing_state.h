@@ -1,6 +1,7 @@
 #pragma once
 
 #include "head_form.h"
+#include "interrupted_save.h"
 #include "line_buffer.h"
 #include "string_list.h"
 #include "unit_encoding.h"
@@ -68,6 +69,9 @@ struct EditingState {
     // that was stopped halfway and whose old content it put back. The window shows it in the
     // status bar, the command line on stderr.
     std::vector<std::string> notices;
+    // A journal of a stopped save that the last open found and left alone, since an open only
+    // reads (save_journal.h): what it is; its text is among the notices too.
+    std::optional<InterruptedSave> interruptedSave;
     // Set when the unit was opened with a head in another form: its line 3 or 5 is not the
     // tool's own. The state then holds the default block in place of that head, as adopt
     // puts it in front, and a save is refused until the unit has a block of the tool's own.

@@ -6,12 +6,14 @@
 #include "temp_file.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace quill {
 
@@ -38,20 +40,38 @@ bool mayHaveChangedUnseen(const struct stat &status, const FileSnapshot &before)
     return status.st_mtim.tv_sec + coarseTimeSeconds >= before.readStarted().tv_sec;
 }
 
-bool holdsBytes(int folder, const std::string &name, std::string_view bytes)
+// Whether the file holds exactly `bytes`: read through `fd` when it is given (a leased file is
+// never opened again, since an open breaks the lease), else opened by `name` in `folder`.
+bool holdsBytes(int folder, const std::string &name, std::string_view bytes, int fd = -1)
 {
-    const Descriptor file(platform::openAt(folder, name, false));
-    if (!file)
-        return false;
+    Descriptor opened;
+    if (fd < 0) {
+        opened = Descriptor(platform::openAt(folder, name, false));
+        if (!opened)
+            return false;
+    }
+    const int file = fd >= 0 ? fd : opened.get();
     // A piece at a time: the unit may be large, and is already held once. The read goes a byte
     // past the expected end, so that a file that grew shows.
     constexpr std::size_t pieceBytes = 256 * 1024;
     std::string piece(pieceBytes, '\0');
-    for (;;) {
-        const std::size_t got = platform::readUpTo(file.get(), piece.data(), piece.size());
+    for (std::int64_t offset = 0;;) {
+        std::size_t got = 0;
+        if (fd >= 0) {
+            struct stat status {};
+            if (!platform::statOf(file, status))
+                return false;
+            got = std::size_t(std::clamp<std::int64_t>(status.st_size - offset, 0,
+                                                        std::int64_t(pieceBytes)));
+            if (got > 0 && !platform::readAllAt(file, piece.data(), got, offset))
+                return false;
+        } else {
+            got = platform::readUpTo(file, piece.data(), piece.size());
+        }
         if (got > bytes.size() || std::string_view(piece.data(), got) != bytes.substr(0, got))
             return false;
         bytes.remove_prefix(got);
+        offset += std::int64_t(got);
         if (got < piece.size())
             return bytes.empty();
     }
@@ -59,9 +79,11 @@ bool holdsBytes(int folder, const std::string &name, std::string_view bytes)
 
 // Right before the file is replaced or written in place: `name` still names the file `before`
 // read, and that file is as it was read. Another program may have had all the time the new
-// bytes took to be written and flushed.
+// bytes took to be written and flushed. `existing` is the file open; with `leased`, it holds a
+// lease, and is read through rather than opened again.
 void confirmStillTheFileRead(int folder, const std::string &name, int existing,
-                             const FileSnapshot &before, const std::string &path)
+                             const FileSnapshot &before, const std::string &path,
+                             bool leased = false)
 {
     struct stat opened {};
     if (!platform::statOf(existing, opened) || !isUnchanged(opened, before.status()))
@@ -76,7 +98,8 @@ void confirmStillTheFileRead(int folder, const std::string &name, int existing,
         throwReplacedByLink(path);
     if (!isUnchanged(named, before.status()))
         throwChangedMeanwhile(path);
-    if (mayHaveChangedUnseen(opened, before) && !holdsBytes(folder, name, before.bytes()))
+    if (mayHaveChangedUnseen(opened, before)
+        && !holdsBytes(folder, name, before.bytes(), leased ? existing : -1))
         throwChangedMeanwhile(path);
 }
 
@@ -164,31 +187,87 @@ bool PendingReplacement::flushNewFile()
     return platform::syncFile(replacement_->fd());
 }
 
-void PendingReplacement::renameIntoPlace(const FileSnapshot *before)
+// A lease on the unit held from the last check through the rename: any other program's open of
+// the unit breaks it, and the save then writes nothing.
+class UnitLease {
+public:
+    explicit UnitLease(int unit) : unit_(unit)
+    {
+        // Another program that has the unit open for a moment (an append: open, write, close)
+        // is waited for a little; one that keeps it open (an editor) leaves the check alone.
+        for (int attempt = 0; unit_ >= 0 && attempt < leaseAttempts; ++attempt) {
+            const platform::LeaseResult result = platform::takeWriteLease(unit_);
+            held_ = result == platform::LeaseResult::taken;
+            if (result != platform::LeaseResult::openElsewhere)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ~UnitLease()
+    {
+        if (held_)
+            platform::releaseLease(unit_);
+    }
+    UnitLease(const UnitLease &) = delete;
+    UnitLease &operator=(const UnitLease &) = delete;
+
+    bool held() const { return held_; }
+    bool unbroken() const { return platform::leaseUnbroken(unit_); }
+
+private:
+    static constexpr int leaseAttempts = 20;
+    int unit_;
+    bool held_ = false;
+};
+
+void PendingReplacement::renameIntoPlace(const FileSnapshot *before, int heldUnit)
 {
     // Closing can be the first moment a delayed write error shows.
     if (!replacement_->close())
         throwStreamWriteError();
-    if (before)
-        confirmStillTheFileRead(folder_.get(), name_, existing_.get(), *before, path_);
+    // A lease is granted only to the one open of the file: the lock's.
+    if (before && heldUnit >= 0)
+        existing_.reset();
+    const UnitLease lease(before ? heldUnit : -1);
+    if (before) {
+        confirmStillTheFileRead(folder_.get(), name_, lease.held() ? heldUnit
+                                                    : existing_ ? existing_.get() : heldUnit,
+                                *before, path_, lease.held());
+    }
     existing_.reset();  // no longer needed, and on Windows it would stand in the rename's way
+    if (lease.held()) {
+        if (!lease.unbroken())
+            throwChangedMeanwhile(path_);
+        // Swapped rather than renamed, so that an open that reached the old file in the
+        // instant of the swap can be answered by swapping back: what it writes then goes into
+        // the unit, and this save writes nothing.
+        if (replacement_->exchangeWith(name_)) {
+            if (lease.unbroken()) {
+                replacement_->discard();  // the old file, now under the temporary name
+                return;
+            }
+            if (replacement_->exchangeWith(name_))
+                throwChangedMeanwhile(path_);
+            throwCannotCreate(path_, errno);
+        }
+    }
     if (!replacement_->renameOver(name_))
         throwCannotCreate(path_, errno);
 }
 
 void replaceFileContents(const std::string &path, std::string_view bytes,
-                         const FileSnapshot *before)
+                         const FileSnapshot *before, int heldUnit)
 {
-    replaceFileContents(path, {bytes}, before);
+    replaceFileContents(path, {bytes}, before, heldUnit);
 }
 
 void replaceFileContents(const std::string &path, std::initializer_list<std::string_view> parts,
-                         const FileSnapshot *before)
+                         const FileSnapshot *before, int heldUnit)
 {
     std::optional<PendingReplacement> pending = writeReplacement(path, parts, before, Flush::now);
     if (!pending)
         return;
-    pending->renameIntoPlace(before);
+    pending->renameIntoPlace(before, heldUnit);
     platform::syncFolder(pending->folder());
 }
 

@@ -31,7 +31,13 @@ namespace quill {
 // the next open. If writing in place fails, the old bytes are written back at once. Right
 // before the rename or the first byte written in place, the file is checked once more to be
 // the one `before` read: the same file, size and modification time, and for a file changed
-// about when it was read, the same bytes.
+// about when it was read, the same bytes. `heldUnit`, the file open under the unit's lock
+// (unit_lock.h), is given a write lease on Linux from that check through the rename where the
+// system grants one (the file is this user's or the user is root, on a local file system): any
+// other program's open of the unit meanwhile breaks it, and the save writes nothing ("... was
+// changed by another program during the save ..."). The new file is swapped with the old one
+// rather than renamed over it, so that an open that reached the old file in that instant is
+// answered by swapping back. Without a lease, the check alone stands.
 //
 // Failures, after which the old file holds its old bytes:
 // - "Cannot create file "<full path>". <system text>" when the file may not be written or no
@@ -41,9 +47,9 @@ namespace quill {
 //   written. Open it again."; "<path> was changed by another program during the save: nothing
 //   was written. Save it again." when the file is no longer the one `before` read.
 void replaceFileContents(const std::string &path, std::initializer_list<std::string_view> parts,
-                         const FileSnapshot *before = nullptr);
+                         const FileSnapshot *before = nullptr, int heldUnit = -1);
 void replaceFileContents(const std::string &path, std::string_view bytes,
-                         const FileSnapshot *before = nullptr);
+                         const FileSnapshot *before = nullptr, int heldUnit = -1);
 
 class TempFile;
 
@@ -62,8 +68,9 @@ public:
     // Flushes the new file by itself; false when a write to it failed.
     bool flushNewFile();
     // Checks once more that the file is the one `before` read, then renames the new file over
-    // it; the folder is not flushed. Throws as replaceFileContents does.
-    void renameIntoPlace(const FileSnapshot *before);
+    // it, under a lease on `heldUnit` as replaceFileContents takes one; the folder is not
+    // flushed. Throws as replaceFileContents does.
+    void renameIntoPlace(const FileSnapshot *before, int heldUnit = -1);
 
 private:
     std::string path_;

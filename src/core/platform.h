@@ -174,6 +174,28 @@ enum class LockResult {
 };
 LockResult tryLock(int fd, bool exclusive);
 
+// --- Leases: another program's open of a file, told to the holder
+
+enum class LeaseResult {
+    taken,
+    // Another open of the file stands, in this process or another.
+    openElsewhere,
+    // The system or the file system grants no lease here (another owner, a network file
+    // system, Windows).
+    unavailable,
+};
+// Takes a write lease on the file open at `fd`, the only open of it anywhere: any other open
+// of the file (for reading or writing, by any process) breaks it and waits for its release.
+// No signal reaches the program when it breaks.
+LeaseResult takeWriteLease(int fd);
+// Whether the lease taken on `fd` is still whole: no other open broke it.
+bool leaseUnbroken(int fd);
+// Lets the lease go; an open that waited for it goes on.
+void releaseLease(int fd);
+// Swaps the files `a` and `b` in `folder`, each taking the other's name; false (EINVAL where
+// the file system cannot) when nothing was swapped.
+bool exchangeAt(int folder, const std::string &a, const std::string &b);
+
 // --- Processes
 
 long processId();
@@ -193,6 +215,29 @@ std::string userConfigFolder();
 bool mayCreateFilesIn(const std::string &folder);
 // Creates one folder; an existing one is no failure.
 void createFolder(const std::string &folder);
+
+// --- Files the program leaves for itself (a save's journal, the key that binds it)
+
+// Whether the file `name` in `folder`, whose status is `status`, belongs to the user running the
+// program (on Windows: to this user or to the administrators, as an elevated program's files
+// do).
+bool isThisUsersFile(int folder, const std::string &name, const struct stat &status);
+// Whether this user's own journal may stand for a unit whose status is `unit`: the unit is this
+// user's, or this user is the administrator (root). Windows does not tell the unit's owner here:
+// true.
+bool ownsOrAdministers(const struct stat &unit);
+// Whether another user (root aside) may put a file into `folder` or take one out: the folder
+// is another user's, or others may write it and it is not sticky (in a sticky folder only a
+// file's owner may rename or remove it). Windows' access lists are not read: false.
+bool othersMayReplaceFilesIn(int folder);
+// Whether no other user may read or write the file whose status is `status` (mode 0600 or
+// less; on Windows a file in the user's own profile, true).
+bool isPrivate(const struct stat &status);
+// HMAC-SHA-256 of `bytes` under `key`; false when the system cannot compute it.
+bool keyedDigest(std::string_view key, std::string_view bytes, unsigned char (&digest)[32]);
+// Gives the file `from` in `folder` the name `to`, unless `to` is taken (EEXIST): never
+// replaces a file.
+bool renameUnlessTaken(int folder, const std::string &from, const std::string &to);
 
 // --- Links on the way to a settings file
 

@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <linux/openat2.h>
 #include <optional>
 #include <pwd.h>
@@ -80,14 +82,24 @@ void refuseByName(const std::string &path, bool withoutLinks)
         throwNotRegular();
 }
 
+// How long an open waits for another save's lease on the file to go: a save holds one for the
+// moments of its last check and rename; the kernel itself ends a lease after 45 seconds.
+constexpr int leaseWaitMilliseconds = 10'000;
+
 // Opens for reading, or for reading and writing; -1 with errno on a failure.
 int openPath(const std::string &path, bool withoutLinks, bool forWriting)
 {
     // Non-blocking, so that a pipe that took the file's place after refuseByName cannot hold the
     // window: the open returns at once and the fstat that follows refuses it.
     const int flags = (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    return withoutLinks ? openWithoutLinks(AT_FDCWD, path.c_str(), flags)
-                        : ::open(path.c_str(), flags);
+    for (int waited = 0;; ++waited) {
+        const int fd = withoutLinks ? openWithoutLinks(AT_FDCWD, path.c_str(), flags)
+                                    : ::open(path.c_str(), flags);
+        // A regular file answers EWOULDBLOCK only while a lease on it is being broken.
+        if (fd >= 0 || errno != EWOULDBLOCK || waited >= leaseWaitMilliseconds)
+            return fd;
+        ::usleep(1000);
+    }
 }
 
 [[noreturn]] void throwOpenFailure(const std::string &path, bool withoutLinks, int error)
@@ -533,6 +545,35 @@ LockResult tryLock(int fd, bool exclusive)
     }
 }
 
+LeaseResult takeWriteLease(int fd)
+{
+    // The break is told by a signal to the lease's owner, which lease_setup makes this process:
+    // first a signal whose default is to be ignored, then no owner at all, so that a break
+    // never ends the program. leaseUnbroken asks the lease itself.
+    if (::fcntl(fd, F_SETSIG, SIGURG) != 0)
+        return LeaseResult::unavailable;
+    if (::fcntl(fd, F_SETLEASE, F_WRLCK) != 0)
+        return errno == EAGAIN ? LeaseResult::openElsewhere : LeaseResult::unavailable;
+    ::fcntl(fd, F_SETOWN, 0);
+    return LeaseResult::taken;
+}
+
+bool leaseUnbroken(int fd)
+{
+    // While a break is under way the lease reads as the type it is being broken to.
+    return ::fcntl(fd, F_GETLEASE) == F_WRLCK;
+}
+
+void releaseLease(int fd)
+{
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+}
+
+bool exchangeAt(int folder, const std::string &a, const std::string &b)
+{
+    return ::syscall(SYS_renameat2, folder, a.c_str(), folder, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
 long processId()
 {
     return long(::getpid());
@@ -631,6 +672,52 @@ bool isTrustedOwner(uid_t owner)
 }
 
 }  // namespace
+
+bool isThisUsersFile(int, const std::string &, const struct stat &status)
+{
+    return status.st_uid == ::geteuid();
+}
+
+bool ownsOrAdministers(const struct stat &unit)
+{
+    return unit.st_uid == ::geteuid() || ::geteuid() == 0;
+}
+
+bool othersMayReplaceFilesIn(int folder)
+{
+    struct stat status {};
+    if (::fstat(folder, &status) != 0 || !isTrustedOwner(status.st_uid))
+        return true;
+    return (status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (status.st_mode & S_ISVTX) == 0;
+}
+
+bool isPrivate(const struct stat &status)
+{
+    return (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+bool keyedDigest(std::string_view key, std::string_view bytes, unsigned char (&digest)[32])
+{
+    unsigned int length = 0;
+    return ::HMAC(::EVP_sha256(), key.data(), int(key.size()),
+                  reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), digest,
+                  &length)
+           && length == sizeof digest;
+}
+
+bool renameUnlessTaken(int folder, const std::string &from, const std::string &to)
+{
+    if (::syscall(SYS_renameat2, folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the flag: a second name, which fails when taken, then the first
+    // one goes.
+    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0)
+        return false;
+    ::unlinkat(folder, from.c_str(), 0);
+    return true;
+}
 
 bool isTrustedLink(const std::string &folder, const struct stat &linkStatus)
 {

@@ -819,6 +819,25 @@ LockResult tryLock(int fd, bool exclusive)
     return LockResult::unsupported;
 }
 
+// Windows has no leases; a save keeps its check of the file right before it writes.
+LeaseResult takeWriteLease(int)
+{
+    return LeaseResult::unavailable;
+}
+
+bool leaseUnbroken(int)
+{
+    return false;
+}
+
+void releaseLease(int) {}
+
+bool exchangeAt(int, const std::string &, const std::string &)
+{
+    errno = EINVAL;
+    return false;
+}
+
 long processId()
 {
     return long(::GetCurrentProcessId());
@@ -1008,6 +1027,59 @@ OtherWriters otherWritersOf(const std::string &path)
     if (!owner)
         return OtherWriters::none;
     return isTrustedOwner(owner) ? OtherWriters::none : OtherWriters::owner;
+}
+
+bool isThisUsersFile(int folder, const std::string &name, const struct stat &)
+{
+    PSID owner = nullptr;
+    const SecurityDescriptor descriptor = ownerOf(childPath(folder, name), owner);
+    return owner && !::IsWellKnownSid(owner, WinLocalSystemSid) && isTrustedOwner(owner);
+}
+
+bool ownsOrAdministers(const struct stat &)
+{
+    return true;
+}
+
+bool othersMayReplaceFilesIn(int)
+{
+    return false;
+}
+
+bool isPrivate(const struct stat &)
+{
+    return true;
+}
+
+bool keyedDigest(std::string_view key, std::string_view bytes, unsigned char (&digest)[32])
+{
+    BCRYPT_ALG_HANDLE algorithm = nullptr;
+    if (!BCRYPT_SUCCESS(::BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM,
+                                                      nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG)))
+        return false;
+    BCRYPT_HASH_HANDLE hash = nullptr;
+    bool done = BCRYPT_SUCCESS(::BCryptCreateHash(
+        algorithm, &hash, nullptr, 0,
+        reinterpret_cast<PUCHAR>(const_cast<char *>(key.data())), ULONG(key.size()), 0));
+    done = done
+           && BCRYPT_SUCCESS(::BCryptHashData(
+               hash, reinterpret_cast<PUCHAR>(const_cast<char *>(bytes.data())),
+               ULONG(bytes.size()), 0))
+           && BCRYPT_SUCCESS(::BCryptFinishHash(hash, digest, sizeof digest, 0));
+    if (hash)
+        ::BCryptDestroyHash(hash);
+    ::BCryptCloseAlgorithmProvider(algorithm, 0);
+    return done;
+}
+
+bool renameUnlessTaken(int folder, const std::string &from, const std::string &to)
+{
+    // Without MOVEFILE_REPLACE_EXISTING the move fails on a name that is taken.
+    if (::MoveFileExW(childPath(folder, from).c_str(), childPath(folder, to).c_str(),
+                      MOVEFILE_WRITE_THROUGH))
+        return true;
+    setErrnoFromLastError();
+    return false;
 }
 
 }  // namespace quill::platform

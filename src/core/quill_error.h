@@ -24,6 +24,7 @@ enum class RefusalKind {
     noChangeLogLine,     // the block has no change-log line for a new entry to go below
     unitBusy,            // another save held the unit's lock for longer than a save takes
     interruptedSaveChangedSince,  // a save stopped halfway, and the unit was changed since
+    untrustedJournal,    // a journal stands beside the unit that this user's save did not leave
     foreignHead,         // line 3 or 5 is not the tool's own: the head is in another form
     unencodableCharacter,  // a character given has no form in the unit's encoding
     encodingChanged,     // another program changed the unit's encoding since it was opened

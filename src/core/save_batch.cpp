@@ -98,7 +98,7 @@ void SaveBatch::commit()
         if (!save.replacement)
             continue;
         try {
-            save.replacement->renameIntoPlace(save.before.get());
+            save.replacement->renameIntoPlace(save.before.get(), save.lock->fd());
         } catch (...) {
             fail(save, std::current_exception());
         }

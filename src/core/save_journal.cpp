@@ -1,8 +1,10 @@
 #include "save_journal.h"
 
 #include "file_errors.h"
+#include "journal_key.h"
 #include "platform.h"
 #include "quill_error.h"
+#include "temp_file.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,18 +13,24 @@
 #include <filesystem>
 #include <vector>
 
+#ifndef _WIN32
+#include <xxhash.h>
+#endif
+
 namespace quill {
 
 namespace {
 
 constexpr std::string_view journalSuffix = ".quillmark-journal";
-constexpr std::string_view magic = "QuillmarkJrnl01\n";
+constexpr std::string_view magic = "QuillmarkJrnl02\n";
 constexpr std::size_t blockBytes = 4096;
 // The fixed fields after the magic: header size, device, inode, old size, old checksum, new
-// size, block size, block count; the block checksums and the header's own checksum follow.
+// size, block size, block count; the block checksums and the header's keyed checksum follow.
 constexpr std::size_t fixedFields = 8;
 constexpr std::size_t fixedHeaderBytes = magic.size() + 8 * fixedFields;
+constexpr std::size_t keyedChecksumBytes = 32;
 
+#ifdef _WIN32
 std::uint64_t rotateLeft(std::uint64_t value, int bits)
 {
     return value << bits | value >> (64 - bits);
@@ -38,9 +46,9 @@ std::uint64_t wordAt(const char *bytes)
     return value;
 }
 
-// A 64-bit checksum of the bytes, the same on every machine and every build (a journal may be
-// read by another build than the one that wrote it). Four lanes of 64-bit words side by side:
-// a unit of tens of megabytes is summed twice for every save in place.
+// A 64-bit checksum of the bytes. MinGW has no libxxhash: this build keeps its own sum, four
+// lanes of 64-bit words side by side (a unit of tens of megabytes is summed twice for every
+// save in place). A journal is only ever read on the machine and build family that wrote it.
 std::uint64_t checksum(std::string_view bytes)
 {
     constexpr std::uint64_t prime1 = 0x9E3779B185EBCA87u;
@@ -70,6 +78,14 @@ std::uint64_t checksum(std::string_view bytes)
     hash *= prime3;
     return hash ^ (hash >> 32);
 }
+#else
+// A 64-bit checksum of the bytes: xxHash's XXH3, as fast as memory is read (a unit of tens of
+// megabytes is summed twice for every save in place).
+std::uint64_t checksum(std::string_view bytes)
+{
+    return XXH3_64bits(bytes.data(), bytes.size());
+}
+#endif
 
 void putNumber(std::string &out, std::uint64_t value)
 {
@@ -114,9 +130,11 @@ std::vector<std::uint64_t> blockChecksums(std::initializer_list<std::string_view
     return sums;
 }
 
-// A journal as read back: valid only when whole and unchanged.
+// A journal as read back: whole when it is as long as its header says and its old bytes check
+// out; keyed when its header carries this user's keyed checksum.
 struct Journal {
-    bool valid = false;
+    bool whole = false;
+    bool keyed = false;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uint64_t newSize = 0;
@@ -183,10 +201,19 @@ struct Journal {
     }
 };
 
-Journal parseJournal(std::string_view bytes)
+std::string keyedChecksum(const std::string &key, std::string_view header)
+{
+    unsigned char digest[keyedChecksumBytes] {};
+    if (!platform::keyedDigest(key, header, digest))
+        return {};
+    return std::string(reinterpret_cast<const char *>(digest), sizeof digest);
+}
+
+// The journal in `bytes`, its header checked against `key` (none: never keyed).
+Journal parseJournal(std::string_view bytes, const std::optional<std::string> &key)
 {
     Journal journal;
-    if (bytes.size() < fixedHeaderBytes + 8 || !bytes.starts_with(magic))
+    if (bytes.size() < fixedHeaderBytes + keyedChecksumBytes || !bytes.starts_with(magic))
         return journal;
     const auto field = [&bytes](std::size_t index) {
         return numberAt(bytes, magic.size() + 8 * index);
@@ -196,24 +223,27 @@ Journal parseJournal(std::string_view bytes)
     const std::uint64_t newSize = field(5);
     const std::uint64_t blockCount = field(7);
     if (field(6) != blockBytes || blockCount != blockCountFor(newSize)
-        || headerBytes != fixedHeaderBytes + 8 * blockCount + 8 || headerBytes > bytes.size()
-        || bytes.size() - headerBytes != oldSize)
-        return journal;
-    if (numberAt(bytes, headerBytes - 8) != checksum(bytes.substr(0, headerBytes - 8)))
+        || headerBytes != fixedHeaderBytes + 8 * blockCount + keyedChecksumBytes
+        || headerBytes > bytes.size() || bytes.size() - headerBytes != oldSize)
         return journal;
     journal.oldBytes = bytes.substr(headerBytes);
-    if (checksum(journal.oldBytes) != field(4))
-        return journal;
     journal.device = field(1);
     journal.inode = field(2);
     journal.newSize = newSize;
     for (std::size_t index = 0; index < blockCount; ++index)
         journal.newBlocks.push_back(numberAt(bytes, fixedHeaderBytes + 8 * index));
-    journal.valid = true;
+    journal.whole = checksum(journal.oldBytes) == field(4);
+    const std::size_t signedBytes = std::size_t(headerBytes) - keyedChecksumBytes;
+    if (key) {
+        const std::string expected = keyedChecksum(*key, bytes.substr(0, signedBytes));
+        journal.keyed = !expected.empty()
+                        && bytes.substr(signedBytes, keyedChecksumBytes) == expected;
+    }
     return journal;
 }
 
-std::string journalHeader(const struct stat &unit, std::string_view oldBytes,
+std::string journalHeader(const std::string &key, const struct stat &unit,
+                          std::string_view oldBytes,
                           std::initializer_list<std::string_view> newParts)
 {
     std::uint64_t newSize = 0;
@@ -221,7 +251,7 @@ std::string journalHeader(const struct stat &unit, std::string_view oldBytes,
         newSize += part.size();
     const std::vector<std::uint64_t> newBlocks = blockChecksums(newParts);
     std::string header(magic);
-    putNumber(header, fixedHeaderBytes + 8 * newBlocks.size() + 8);
+    putNumber(header, fixedHeaderBytes + 8 * newBlocks.size() + keyedChecksumBytes);
     putNumber(header, std::uint64_t(unit.st_dev));
     putNumber(header, std::uint64_t(unit.st_ino));
     putNumber(header, oldBytes.size());
@@ -231,8 +261,10 @@ std::string journalHeader(const struct stat &unit, std::string_view oldBytes,
     putNumber(header, newBlocks.size());
     for (const std::uint64_t sum : newBlocks)
         putNumber(header, sum);
-    putNumber(header, checksum(header));
-    return header;
+    const std::string keyed = keyedChecksum(key, header);
+    if (keyed.empty())
+        throwStreamWriteError();
+    return header + keyed;
 }
 
 bool readWhole(int fd, std::string &bytes)
@@ -265,13 +297,81 @@ void removeJournal(int folder, const std::string &name)
         platform::syncFolder(folder);
 }
 
-[[noreturn]] void refuseChangedSince(const std::string &shownPath, const std::string &journal)
+std::string changedSinceText(const std::string &shownPath, const std::string &journal)
 {
-    throw Refusal(RefusalKind::interruptedSaveChangedSince,
-                  shownPath + " was being saved when Quillmark stopped and has been changed by"
-                              " another program since: nothing was written. Its content from"
-                              " before that save is in " + journal
-                      + "; take from it what you need, then remove it and open the unit again.");
+    return shownPath + " was being saved when Quillmark stopped and has been changed by another"
+                       " program since: nothing was written. Its content from before that save"
+                       " is in " + journal
+           + "; take from it what you need, then remove it and open the unit again.";
+}
+
+std::string notTrustedText(const std::string &shownPath, const std::string &journal,
+                           const std::string &reason, bool saving)
+{
+    return shownPath + " has a journal beside it, " + journal + ", that is not put back: "
+           + reason
+           + (saving ? ". Nothing was written; look at it, remove it, then save again."
+                     : ". It is left as it is; remove it once you have looked at it.");
+}
+
+// What a journal found beside a unit is to a save of it.
+struct Verdict {
+    enum class Kind { notThisUnits, notTrusted, leftOver, oldBytesWaiting, changedSince };
+    Kind kind = Kind::notThisUnits;
+    std::string reason;  // why it is not trusted
+};
+
+bool isNoEarlierThan(const struct timespec &time, const struct timespec &than)
+{
+    return time.tv_sec > than.tv_sec
+           || (time.tv_sec == than.tv_sec && time.tv_nsec >= than.tv_nsec);
+}
+
+// Reads the journal `name` in `folder` into `bytes` and `journal` and judges it: whether it is
+// the unit's, whether it may be trusted, and what the unit's bytes say about the stopped save.
+// Only a journal under the unit's own name is taken for the unit's without saying so.
+Verdict judgeJournal(int folder, const std::string &name, bool ownName, int unit,
+                     const struct stat &status, const std::optional<std::string> &key,
+                     std::string &bytes, Journal &journal)
+{
+    using Kind = Verdict::Kind;
+    struct stat found {};
+    if (!platform::statAt(folder, name, found))
+        return {};
+    const platform::Descriptor file(platform::openAt(folder, name, false));
+    if (file && readWhole(file.get(), bytes))
+        journal = parseJournal(bytes, key);
+    // A journal under another name is this unit's only when it says so.
+    const bool namesUnit = journal.isOf(status);
+    if (!ownName && !namesUnit)
+        return {};
+    const auto refuse = [](const char *reason) { return Verdict{Kind::notTrusted, reason}; };
+    if (!S_ISREG(found.st_mode))
+        return refuse("it is not a regular file");
+    if (!platform::isThisUsersFile(folder, name, found))
+        return refuse("it belongs to another user");
+    if (!platform::ownsOrAdministers(status))
+        return refuse("the unit belongs to another user");
+    if (platform::othersMayReplaceFilesIn(folder))
+        return refuse("other users may put files into its folder");
+    if (!file)
+        return refuse("it cannot be read");
+    if (!journal.whole)
+        return refuse("it is not whole");
+    if (!journal.keyed)
+        return refuse("it was not written by this user on this machine");
+    if (!namesUnit)
+        return refuse("it was written for another file");
+
+    std::string current;
+    if (!readWhole(unit, current))
+        throwIoError(errno);
+    if (current == journal.oldBytes || journal.isWhollyNew(current))
+        return {Kind::leftOver, {}};
+    // The stopped save wrote the unit only once its journal was whole on disk.
+    if (journal.isOldAndNewMixed(current) && isNoEarlierThan(status.st_mtim, found.st_mtim))
+        return {Kind::oldBytesWaiting, {}};
+    return {Kind::changedSince, {}};
 }
 
 }  // namespace
@@ -295,18 +395,20 @@ SaveJournal::SaveJournal(int folder, const std::string &unitPath, const std::str
                          std::initializer_list<std::string_view> newParts)
     : folder_(folder), name_(journalNameFor(unitName))
 {
-    // It holds what the unit held, so it may be read by whoever may read the unit.
-    platform::Descriptor file(platform::createNewAt(folder_, name_, unit.st_mode & 0666));
-    if (!file)
+    const std::string header = journalHeader(journalKeyForWriting(), unit, oldBytes, newParts);
+    // Written whole under a name of its own first: the journal's name never holds one cut short.
+    TempFile file(folder_);
+    if (!file.created())
         throwCannotCreate(unitPath, errno);
-    const bool written = platform::writeAll(file.get(), journalHeader(unit, oldBytes, newParts))
-                         && platform::writeAll(file.get(), oldBytes)
-                         && platform::syncFile(file.get())
-                         && platform::closeReportingErrors(file);
-    if (!written) {
-        platform::removeAt(folder_, name_);
+    // It holds what the unit held, so it may be read by whoever may read the unit.
+    const bool written = platform::setMode(file.fd(), unit.st_mode & 0666)
+                         && platform::writeAll(file.fd(), header)
+                         && platform::writeAll(file.fd(), oldBytes)
+                         && platform::syncFile(file.fd()) && file.close();
+    if (!written)
         throwStreamWriteError();
-    }
+    if (!file.renameUnlessTaken(name_))
+        throwCannotCreate(unitPath, errno);
     platform::syncFolder(folder_);
 }
 
@@ -343,46 +445,86 @@ std::optional<std::string> settleInterruptedSave(int unit, bool writable,
                                                  const std::string &resolvedPath,
                                                  const std::string &shownPath)
 {
+    using Kind = Verdict::Kind;
     const auto [folderPath, unitName] = platform::folderAndName(resolvedPath);
     const platform::Descriptor folder(platform::openFolder(folderPath, false));
     if (!folder)
         return std::nullopt;
 
+    const std::optional<std::string> key = journalKeyForReading();
     std::optional<std::string> notice;
     for (const std::string &name : journalCandidates(folder.get(), unitName, status)) {
-        const bool ownName = name == journalNameFor(unitName);
-        const platform::Descriptor file(platform::openAt(folder.get(), name, false));
         std::string bytes;
-        if (!file || !readWhole(file.get(), bytes))
-            continue;
-        const Journal journal = parseJournal(bytes);
-        // Another name's journal is this unit's only when it says so.
-        if (!ownName && !(journal.valid && journal.isOf(status)))
-            continue;
-        // Cut short: the journal was being written, so the unit was not touched yet.
-        if (!journal.valid) {
-            removeJournal(folder.get(), name);
-            continue;
-        }
-        std::string current;
-        if (!readWhole(unit, current))
-            throwIoError(errno);
-        if (current == journal.oldBytes || journal.isWhollyNew(current)) {
-            removeJournal(folder.get(), name);
-            continue;
-        }
+        Journal journal;
+        const Verdict verdict = judgeJournal(folder.get(), name, name == journalNameFor(unitName),
+                                             unit, status, key, bytes, journal);
         const std::string journalPath = folderPath + "/" + name;
-        if (!journal.isOldAndNewMixed(current))
-            refuseChangedSince(shownPath, journalPath);
-        if (!writable)
-            throwCannotCreate(shownPath, EACCES);
-        if (!putBackOldBytes(unit, journal.oldBytes))
-            throwStreamWriteError();
-        removeJournal(folder.get(), name);
-        notice = shownPath + " was being saved when Quillmark stopped: its old content was put"
-                             " back from " + journalPath + ".";
+        switch (verdict.kind) {
+        case Kind::notThisUnits:
+            break;
+        case Kind::notTrusted:
+            throw Refusal(RefusalKind::untrustedJournal,
+                          notTrustedText(shownPath, journalPath, verdict.reason, true));
+        case Kind::changedSince:
+            throw Refusal(RefusalKind::interruptedSaveChangedSince,
+                          changedSinceText(shownPath, journalPath));
+        case Kind::leftOver:
+            removeJournal(folder.get(), name);
+            break;
+        case Kind::oldBytesWaiting:
+            if (!writable)
+                throwCannotCreate(shownPath, EACCES);
+            if (!putBackOldBytes(unit, journal.oldBytes))
+                throwStreamWriteError();
+            removeJournal(folder.get(), name);
+            notice = shownPath + " was being saved when Quillmark stopped: its old content was"
+                                 " put back from " + journalPath + ".";
+            break;
+        }
     }
     return notice;
+}
+
+std::optional<InterruptedSave> lookAtInterruptedSave(int unit, const struct stat &status,
+                                                     const std::string &resolvedPath,
+                                                     const std::string &shownPath)
+{
+    using Kind = Verdict::Kind;
+    const auto [folderPath, unitName] = platform::folderAndName(resolvedPath);
+    const platform::Descriptor folder(platform::openFolder(folderPath, false));
+    if (!folder)
+        return std::nullopt;
+
+    const std::optional<std::string> key = journalKeyForReading();
+    for (const std::string &name : journalCandidates(folder.get(), unitName, status)) {
+        std::string bytes;
+        Journal journal;
+        const Verdict verdict = judgeJournal(folder.get(), name, name == journalNameFor(unitName),
+                                             unit, status, key, bytes, journal);
+        const std::string journalPath = folderPath + "/" + name;
+        switch (verdict.kind) {
+        case Kind::notThisUnits:
+            break;
+        case Kind::notTrusted:
+            return InterruptedSave{InterruptedSave::Kind::notTrusted,
+                                   notTrustedText(shownPath, journalPath, verdict.reason, false)};
+        case Kind::changedSince:
+            return InterruptedSave{InterruptedSave::Kind::changedSince,
+                                   changedSinceText(shownPath, journalPath)};
+        case Kind::leftOver:
+            return InterruptedSave{InterruptedSave::Kind::leftOver,
+                                   shownPath + ": " + journalPath
+                                       + " is left from a save that Quillmark stopped, and the"
+                                         " unit is whole; the next save of the unit removes it."};
+        case Kind::oldBytesWaiting:
+            return InterruptedSave{
+                InterruptedSave::Kind::oldBytesWaiting,
+                shownPath + " was being saved when Quillmark stopped and holds part of the new"
+                            " content: its old content in " + journalPath
+                    + " was not put back here. The next save of the unit puts it back."};
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace quill

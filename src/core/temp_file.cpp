@@ -102,6 +102,17 @@ bool TempFile::renameOver(const std::string &name)
     return gone_;
 }
 
+bool TempFile::renameUnlessTaken(const std::string &name)
+{
+    gone_ = platform::renameUnlessTaken(folder_, name_, name);
+    return gone_;
+}
+
+bool TempFile::exchangeWith(const std::string &name)
+{
+    return platform::exchangeAt(folder_, name_, name);
+}
+
 void TempFile::discard()
 {
     if (created_ && !gone_)

@@ -23,6 +23,11 @@ public:
     // Closing can be the first moment a delayed write error shows.
     bool close();
     bool renameOver(const std::string &name);
+    // Gives the file `name` unless a file has that name already (EEXIST).
+    bool renameUnlessTaken(const std::string &name);
+    // Swaps the file with the one named `name`: this name then holds that file, which
+    // discard() removes. False (EINVAL) where the file system cannot swap two names.
+    bool exchangeWith(const std::string &name);
     // Removes the file now.
     void discard();
 

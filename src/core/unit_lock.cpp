@@ -53,9 +53,8 @@ UnitLock::UnitLock(const std::string &path, Links links, Purpose purpose, millis
 {
     const bool withoutLinks = links == Links::refuse;
     const auto deadline = Clock::now() + wait;
-    // An open takes a shared lock; it asks for the save's exclusive one only to settle a save
-    // that was stopped, which writes the unit.
-    bool forWriting = purpose == Purpose::save;
+    // An open takes a shared lock and never writes: a save stopped halfway is only looked at.
+    const bool forWriting = purpose == Purpose::save;
     for (;;) {
         bool writable = false;
         file_ = platform::openRegularFile(
@@ -77,8 +76,8 @@ UnitLock::UnitLock(const std::string &path, Links links, Purpose purpose, millis
         if (!journalMayStandBeside(status_, resolved))
             return;
         if (!forWriting) {
-            forWriting = true;
-            continue;
+            interruptedSave_ = lookAtInterruptedSave(file_.get(), status_, resolved, path);
+            return;
         }
         notice_ = settleInterruptedSave(file_.get(), writable, status_, resolved, path);
         // Putting the old bytes back changed the file's size and times.

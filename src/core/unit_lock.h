@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include "file_status.h"
+#include "interrupted_save.h"
 
 namespace quill {
 
@@ -24,8 +25,9 @@ namespace quill {
 // Save it again once that save is done." (an open ends "it was not opened. Open it again once
 // that save is done.").
 //
-// Taking the lock also settles a save of the unit that was stopped halfway (save_journal.h):
-// notice() holds the text that says so.
+// Taking the lock for a save also settles a save of the unit that was stopped halfway
+// (save_journal.h): notice() holds the text that says so. Taken for an open, it only looks at
+// such a save and writes nothing: interruptedSave() tells what it found.
 //
 // The file is opened as FileSnapshot opens it, with the same refusals and texts; a file system
 // that takes no locks lets the work go on without one.
@@ -42,6 +44,9 @@ public:
     // Whether `status` is that of the file the lock is on.
     bool isOn(const struct stat &status) const;
     const std::optional<std::string> &notice() const { return notice_; }
+    const std::optional<InterruptedSave> &interruptedSave() const { return interruptedSave_; }
+    // The open file the lock is held by.
+    int fd() const { return file_.get(); }
 
 private:
     bool takeLock(bool exclusive, std::chrono::steady_clock::time_point deadline);
@@ -49,6 +54,7 @@ private:
     platform::Descriptor file_;
     struct stat status_ {};
     std::optional<std::string> notice_;
+    std::optional<InterruptedSave> interruptedSave_;
 };
 
 }  // namespace quill

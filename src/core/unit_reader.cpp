@@ -170,7 +170,7 @@ void openUnit(EditingState &state, const std::string &path)
 void openUnit(EditingState &state, const std::string &path, const NewBlockFields &newBlock)
 {
     // Never a unit that another save is writing in place; one that a stopped save left
-    // halfway gets its old content back first.
+    // halfway is told of, and left for a save to put back.
     const UnitLock lock(path, Links::follow, UnitLock::Purpose::open);
     UnitRead read = readUnitFile(path, state.codePageSetting);
     if (read.defaultBlock && (newBlock.project || newBlock.company)) {
@@ -201,8 +201,21 @@ void openUnit(EditingState &state, const std::string &path, const NewBlockFields
     if (read.company)
         state.company = std::move(*read.company);
     state.notices.clear();
-    if (lock.notice())
-        state.notices.push_back(*lock.notice());
+    state.interruptedSave = lock.interruptedSave();
+    if (state.interruptedSave)
+        state.notices.push_back(state.interruptedSave->text);
+}
+
+std::optional<InterruptedSave> findInterruptedSave(const std::string &path)
+{
+    const UnitLock lock(path, Links::follow, UnitLock::Purpose::open);
+    return lock.interruptedSave();
+}
+
+std::optional<std::string> putBackInterruptedSave(const std::string &path)
+{
+    const UnitLock lock(path, Links::follow, UnitLock::Purpose::save);
+    return lock.notice();
 }
 
 void readUnit(EditingState &state)

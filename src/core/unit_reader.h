@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "interrupted_save.h"
+
 namespace quill {
 
 struct EditingState;
@@ -14,8 +16,9 @@ struct EditingState;
 // default block; so does a unit whose head is in another form (foreignHead tells which line),
 // with the default block's last lines as its change log, and its fields taken from none of its
 // lines. The body is read past, not kept. A read that fails changes nothing of the state. The
-// read holds the unit's lock (unit_lock.h) for reading; a save of the unit that was stopped
-// halfway has its old content put back first, and the text that says so goes to notices.
+// read holds the unit's lock (unit_lock.h) for reading and writes nothing: the journal of a
+// save of the unit that was stopped halfway is told of in interruptedSave and notices, and put
+// back by the next save (putBackInterruptedSave puts it back now).
 void openUnit(EditingState &state, const std::string &path);
 
 class FieldEncoder;
@@ -33,5 +36,15 @@ void openUnit(EditingState &state, const std::string &path, const NewBlockFields
 
 // openUnit for the unit named by unitPath.
 void readUnit(EditingState &state);
+
+// Looks for the journal of a stopped save of the unit at `path` as openUnit does, without
+// reading the unit: a unit left part new may not read as text (a crash can leave zeros), and
+// the window asks about the journal before it opens the unit.
+std::optional<InterruptedSave> findInterruptedSave(const std::string &path);
+
+// Settles the stopped save that an open of the unit at `path` told of, as a save would before
+// writing (save_journal.h: settleInterruptedSave, with its refusals): the text that says what
+// was put back, or nothing when there was nothing to put back.
+std::optional<std::string> putBackInterruptedSave(const std::string &path);
 
 }  // namespace quill

@@ -98,6 +98,9 @@ bool saveTakenBack(EditingState &state, Commit commit, SavePreview *preview, Sav
     state.notices.clear();
     if (lock->notice())
         state.notices.push_back(*lock->notice());
+    // A dry run only reads: a stopped save is told of, not put back.
+    if (lock->interruptedSave())
+        state.notices.push_back(lock->interruptedSave()->text);
     auto before = std::make_unique<FileSnapshot>(unitPath, links);
     if (!lock->isOn(before->status()))
         throwChangedMeanwhile(unitPath);
@@ -135,7 +138,7 @@ bool saveTakenBack(EditingState &state, Commit commit, SavePreview *preview, Sav
                     return changed;
                 }
             } else {
-                replaceFileContents(target, parts, before.get());
+                replaceFileContents(target, parts, before.get(), lock->fd());
             }
             state.blockOnDisk = blockFingerprintOf(plan.fileHead());
         }

@@ -355,13 +355,23 @@ void MainWindow::openUnit(const QString &path)
         });
         // A unit that cannot be read leaves the one open before open, fields and all; so does
         // one in a tree whose settings name a code page this system does not know.
+        const std::string unit = QFile::encodeName(path).toStdString();
         const std::string codePageBefore = state.codePageSetting;
         auto keepCodePage = qScopeGuard([&] { state.codePageSetting = codePageBefore; });
         state.codePageSetting = teamCodePage.value_or("");
         if (!state.codePageSetting.empty() && !unit_text::isKnownCodePage(state.codePageSetting))
             throw quill::QuillError(unit_text::unknownCodePageText(state.codePageSetting));
-        quill::openUnit(state, QFile::encodeName(path).toStdString(), newBlock);
+        // An open only reads: the old content of a save that was stopped goes back only when
+        // the user says so (asked before the read, which a unit left part new may fail).
+        std::optional<std::string> putBack;
+        if (const auto stopped = quill::findInterruptedSave(unit);
+            stopped && stopped->kind == quill::InterruptedSave::Kind::oldBytesWaiting
+            && dialogs.offerPutBack(this, QString::fromStdString(stopped->text)))
+            putBack = quill::putBackInterruptedSave(unit);
+        quill::openUnit(state, unit, newBlock);
         keepCodePage.dismiss();
+        if (putBack)
+            state.notices.insert(state.notices.begin(), *putBack);
     }, [this] { showStatus(tr("Nothing was opened")); });
     if (!opened) {
         teamDateFormat = dateFormatBefore;

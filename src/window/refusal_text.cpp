@@ -115,6 +115,7 @@ std::vector<const char *> formsOf(quill::RefusalKind kind)
     case RefusalKind::stringLineEnds:
     case RefusalKind::unitBusy:
     case RefusalKind::interruptedSaveChangedSince:
+    case RefusalKind::untrustedJournal:
     case RefusalKind::foreignHead:
         break;
     }

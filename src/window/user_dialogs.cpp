@@ -101,6 +101,22 @@ void keepDialogTitleBarPlain(QWidget &dialog)
                           | Qt::WindowCloseButtonHint);
 }
 
+bool QtUserDialogs::offerPutBack(QWidget *parent, const QString &report)
+{
+    QMessageBox box(QMessageBox::Question, messageCaption(), report,
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setInformativeText(putBackQuestion());
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    keepCaptionWhole(box);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString putBackQuestion()
+{
+    return QObject::tr("Put the unit's old content back now, as it was before that save?");
+}
+
 QString blockInFrontQuestion()
 {
     return QObject::tr("Put a Copyright/ID block in front of the unit's own header, which stays "

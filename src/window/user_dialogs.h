@@ -28,6 +28,10 @@ public:
     virtual UnsavedChanges askAboutUnsavedChanges(QWidget *parent, const QString &unitName) = 0;
     // Shows the user's manual at `manual` (the desktop's viewer for it); false when none could.
     virtual bool showManual(QWidget *parent, const QUrl &manual) = 0;
+    // Shows that the unit just opened was being saved when Quillmark stopped, and asks whether
+    // to put its old content back now; true when the user agrees. Dialogs that do not ask
+    // leave it for the next save.
+    virtual bool offerPutBack(QWidget *, const QString &) { return false; }
 };
 
 class QtUserDialogs final : public UserDialogs {
@@ -38,7 +42,11 @@ public:
     bool offerBlockInFront(QWidget *parent, const QString &refusal) override;
     UnsavedChanges askAboutUnsavedChanges(QWidget *parent, const QString &unitName) override;
     bool showManual(QWidget *parent, const QUrl &manual) override;
+    bool offerPutBack(QWidget *parent, const QString &report) override;
 };
+
+// The question offerPutBack asks below the report.
+QString putBackQuestion();
 
 // The question offerBlockInFront asks below the refusal's text.
 QString blockInFrontQuestion();

@@ -52,10 +52,13 @@ def default_block_as_read(end):
 class CliTest(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="quillmark-cli-test-")
-        self.env = dict(os.environ, LC_ALL="C", LANG="C")
+        # The user's configuration folder (the key a save's journal is bound by) of its own.
+        self.config = tempfile.mkdtemp(prefix="quillmark-cli-config-")
+        self.env = dict(os.environ, LC_ALL="C", LANG="C", XDG_CONFIG_HOME=self.config)
 
     def tearDown(self):
         shutil.rmtree(self.dir)
+        shutil.rmtree(self.config)
 
     def write(self, relative, data):
         path = os.path.join(self.dir, relative)
@@ -677,6 +680,34 @@ class ForeignHeads(CliTest):
         self.assertEqual(out.splitlines(), [self.finding("src/" + name, quoted)
                                             for name, quoted in self.FIXTURES.items()])
         self.assertEqual(err, "5 units: 1 in order, 4 with findings\n")
+
+    def test_a_journal_committed_beside_a_unit_is_told_of_and_never_put_back(self):
+        """A fresh clone with a save's journal beside the unit: the commands that only read
+        tell of it and write nothing; a save names it and writes nothing either."""
+        self.write("src/Money.pas", FULL)
+        self.write("src/.Money.pas.quillmark-journal",
+                   b"QuillmarkJrnl02\n" + b"\0" * 40 + b"    Result := Amount / 100 + 0.01;\r\n")
+        before = self.tree()
+        journal = os.path.join(os.path.realpath(self.dir), "src", ".Money.pas.quillmark-journal")
+        told = ("src/Money.pas has a journal beside it, %s, that is not put back: it is not "
+                "whole. " % journal)
+        code, out, err = self.run_cli("check", "src")
+        self.assertEqual((code, out, err),
+                         (1, "src/Money.pas:1: " + told + "It is left as it is; remove it once "
+                             "you have looked at it.\n", "1 unit: 1 with findings\n"))
+        code, out, _ = self.run_cli("check", "--json", "src")
+        self.assertEqual(json.loads(out)[0]["findings"][0]["rule"], "interrupted-save")
+        code, out, err = self.run_cli("show", "src/Money.pas")
+        self.assertEqual(code, 0)
+        self.assertEqual(err, told + "It is left as it is; remove it once you have looked at "
+                              "it.\n1 unit: 1 read\n")
+        code, out, err = self.run_cli("entry", "--comment", "Rounding", "--dry-run", "src")
+        self.assertIn(told + "It is left as it is", err)
+        self.assertEqual(self.tree(), before)
+        code, out, err = self.run_cli("entry", "--comment", "Rounding", "src")
+        self.assertEqual((code, out), (1, ""))
+        self.assertIn(told + "Nothing was written; look at it, remove it, then save again.", err)
+        self.assertEqual(self.tree(), before)
 
     def test_show_says_the_head_is_in_another_form(self):
         self.write("u.pas", fixture("foreign_vcs_keywords.pas"))

@@ -76,6 +76,25 @@ void trapSystemCall(long number, void (*handler)(int, siginfo_t *, void *))
     });
 }
 
+void trapSystemCallUnlessFirstArgumentIs(long number, int spared,
+                                         void (*handler)(int, siginfo_t *, void *))
+{
+    struct sigaction action {};
+    action.sa_sigaction = handler;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(SIGSYS, &action, nullptr) != 0)
+        throw std::runtime_error("cannot handle SIGSYS");
+    install({
+        loadSystemCallNumber(),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, std::uint32_t(number), 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, std::uint32_t(offsetof(seccomp_data, args))),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, std::uint32_t(spared), 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    });
+}
+
 ChildEnd runInChildProcess(const std::function<std::string()> &action)
 {
     int channel[2];

@@ -22,6 +22,10 @@ void killAtPositionedWriteFrom(std::uint64_t offset);
 // call's result (on x86-64 the context's RAX); for a test that acts at that moment as another
 // program would.
 void trapSystemCall(long number, void (*handler)(int, siginfo_t *, void *));
+// trapSystemCall, except for calls whose first argument is `spared`: the handler makes the
+// call itself through that descriptor (a dup2 of the one it was given).
+void trapSystemCallUnlessFirstArgumentIs(long number, int spared,
+                                         void (*handler)(int, siginfo_t *, void *));
 
 // How a child process ended: killed by a signal, or with the text `action` gave back.
 struct ChildEnd {

@@ -353,6 +353,8 @@ struct KillPoint {
     // shorter: "old", "new" or "part new, part old".
     const char *leftLonger;
     const char *leftShorter;
+    // Whether the journal has its name yet: it is written whole under a temporary name first.
+    bool journalNamed = true;
 };
 
 const KillPoint killPoints[] = {
@@ -362,10 +364,10 @@ const KillPoint killPoints[] = {
          const rlimit limit{unitSize / 2, RLIM_INFINITY};
          setrlimit(RLIMIT_FSIZE, &limit);
      },
-     "old", "old"},
+     "old", "old", false},
     {"before the journal is flushed",
      [](std::size_t) { quill::test::killAtSystemCall({SYS_fsync, SYS_fdatasync}); }, "old",
-     "old"},
+     "old", false},
     {"before the first byte in place",
      [](std::size_t) { quill::test::killAtPositionedWriteFrom(0); }, "old", "old"},
     {"after a mebibyte in place",
@@ -417,17 +419,37 @@ TEST_P(SaveKilledInPlace, TheNextOpenFindsTheUnitWhole)
     const char *expected = newUnit == NewUnit::longer ? point.leftLonger : point.leftShorter;
     EXPECT_EQ(left == original ? "old" : left == saved ? "new" : "part new, part old",
               std::string(expected));
-    EXPECT_TRUE(fs::exists(journalOf(unit)));
+    EXPECT_EQ(fs::exists(journalOf(unit)), point.journalNamed);
 
+    // An open only reads: it tells of the journal and leaves unit and journal as they are.
+    const bool putBack = std::string(expected) == "part new, part old";
+    EditingState opened;
+    opened.unitPath = unit;
+    readUnit(opened);
+    const std::string report =
+        !point.journalNamed ? ""
+        : putBack ? unit + " was being saved when Quillmark stopped and holds part of the new"
+                           " content: its old content in " + journalOf(unit)
+                        + " was not put back here. The next save of the unit puts it back."
+                  : unit + ": " + journalOf(unit) + " is left from a save that Quillmark"
+                                                    " stopped, and the unit is whole; the next"
+                                                    " save of the unit removes it.";
+    EXPECT_EQ(opened.notices, report.empty() ? std::vector<std::string>{}
+                                             : std::vector<std::string>{report});
+    EXPECT_EQ(readBytes(unit), left);
+
+    // The next save puts the old bytes back where needed and says so, and sweeps what the
+    // stopped save left.
     EditingState next;
     next.unitPath = unit;
+    EXPECT_EQ(putBackInterruptedSave(unit),
+              putBack ? std::optional<std::string>(unit + " was being saved when Quillmark"
+                                                          " stopped: its old content was put"
+                                                          " back from " + journalOf(unit) + ".")
+                      : std::nullopt);
     readUnit(next);
-    const bool putBack = std::string(expected) == "part new, part old";
+    saveUnitFile(next);
     EXPECT_EQ(readBytes(unit), std::string(expected) == "new" ? saved : original);
-    EXPECT_EQ(next.notices, putBack ? std::vector<std::string>{unit + " was being saved when"
-                                      " Quillmark stopped: its old content was put back from "
-                                      + journalOf(unit) + "."}
-                                    : std::vector<std::string>{});
     EXPECT_EQ(savesFilesIn(dir.path()), "");
     EXPECT_EQ(fs::hard_link_count(unit), 2u);
 }
@@ -506,6 +528,11 @@ TEST(SavesAtOnce, NeitherLosesTheOthersEntry)
         const std::string refused = "The Copyright/ID block of " + work.unit
                                     + " was changed by another program since it was opened."
                                       " Open it again.";
+        // The other save's open of the unit, as it waits for the lock, breaks this one's lease
+        // when it falls between the last check and the rename.
+        const std::string refusedByLease = work.unit + " was changed by another program during"
+                                                       " the save: nothing was written. Save it"
+                                                       " again.";
         int saved = 0;
         for (Saver &saver : savers) {
             std::string outcome;
@@ -519,7 +546,8 @@ TEST(SavesAtOnce, NeitherLosesTheOthersEntry)
                 ++saved;
                 EXPECT_TRUE(inUnit) << saver.comment << " was reported saved and is lost";
             } else {
-                EXPECT_EQ(outcome, refused) << saver.comment;
+                EXPECT_TRUE(outcome == refused || outcome == refusedByLease)
+                    << saver.comment << ": " << outcome;
                 EXPECT_FALSE(inUnit) << saver.comment;
             }
         }

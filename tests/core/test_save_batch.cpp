@@ -284,6 +284,24 @@ void killAtTheSecondRename(int, siginfo_t *, void *context)
                                  reinterpret_cast<const char *>(registers[REG_R10]), 0);
 }
 
+// A descriptor number no save uses: the swap the handler lets through is made by it.
+constexpr int sparedFolder = 987;
+
+// Where the saves hold a lease, the new files are swapped with the units: lets the first swap
+// through and kills the process at the second.
+void killAtTheSecondSwap(int, siginfo_t *, void *context)
+{
+    auto &registers = static_cast<ucontext_t *>(context)->uc_mcontext.gregs;
+    if (renamesMade++ > 0)
+        raise(SIGKILL);
+    dup2(int(registers[REG_RDI]), sparedFolder);
+    registers[REG_RAX] = syscall(SYS_renameat2, sparedFolder,
+                                 reinterpret_cast<const char *>(registers[REG_RSI]),
+                                 sparedFolder, reinterpret_cast<const char *>(registers[REG_R10]),
+                                 unsigned(registers[REG_R8]));
+    close(sparedFolder);
+}
+
 }  // namespace
 
 // A run killed at any point of its commit leaves each unit old or new, never cut, and the new
@@ -300,7 +318,15 @@ TEST(SaveBatch, KilledDuringTheCommitLeavesEachUnitOldOrNew)
         {"at the first rename",
          [] { test::killAtSystemCall({SYS_rename, SYS_renameat, SYS_renameat2}); }, 0},
         {"at the second rename",
-         [] { test::trapSystemCall(SYS_renameat, killAtTheSecondRename); }, 1},
+         [] {
+             // The units stand in the system's temporary folder, where the first test's did.
+             if (test::leasesHeldIn(TempDir().path()))
+                 test::trapSystemCallUnlessFirstArgumentIs(SYS_renameat2, sparedFolder,
+                                                           killAtTheSecondSwap);
+             else
+                 test::trapSystemCall(SYS_renameat, killAtTheSecondRename);
+         },
+         1},
     };
     for (const KillPoint &point : killPoints) {
         Units units(3);

@@ -52,4 +52,8 @@ std::string runInChild(const std::function<std::string()> &action);
 // permission check) and returns the text it gives back; runs it directly otherwise.
 std::string runUnprivileged(const std::function<std::string()> &action);
 
+// Whether a save in `folder` gets a write lease on its unit (Linux, a local file system, a file
+// of this user's or root).
+bool leasesHeldIn(const std::string &folder);
+
 }  // namespace quill::test

@@ -1,5 +1,9 @@
 #include "test_support.h"
 
+#include "platform.h"
+
+#include <fcntl.h>
+
 #include <grp.h>
 #include <stdexcept>
 #include <string>
@@ -46,6 +50,18 @@ std::string runUnprivileged(const std::function<std::string()> &action)
             return std::string("could not drop privileges");
         return action();
     });
+}
+
+bool leasesHeldIn(const std::string &folder)
+{
+    const std::string probe = folder + "/.lease-probe";
+    writeBytes(probe, "probe");
+    const platform::Descriptor file(::open(probe.c_str(), O_RDWR | O_CLOEXEC));
+    const bool taken = platform::takeWriteLease(file.get()) == platform::LeaseResult::taken;
+    if (taken)
+        platform::releaseLease(file.get());
+    ::unlink(probe.c_str());
+    return taken;
 }
 
 }  // namespace quill::test

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -295,7 +296,13 @@ TEST(UnitFileMetadata, OwnerTheSavingUserCannotGiveBackIsKept)
     fs::permissions(path, fs::perms(0666));
     const ino_t inode = inodeOf(path);
 
+    // The saving user's own configuration folder, for the key of the journal a save in place
+    // writes.
+    const std::string config = dir.file("config");
+    fs::create_directory(config);
+    ASSERT_EQ(chown(config.c_str(), 65534, 65534), 0);
     const std::string outcome = test::runUnprivileged([&] {
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         EditingState state;
         state.unitPath = path;
         readUnit(state);
@@ -397,7 +404,13 @@ TEST(UnitFileMetadata, AttributeTheSavingUserCannotSetIsKept)
         GTEST_SKIP() << "this system refuses security attributes: " << std::strerror(errno);
     const ino_t inode = inodeOf(path);
 
+    // The saving user's own configuration folder, for the key of the journal a save in place
+    // writes.
+    const std::string config = dir.file("config");
+    fs::create_directory(config);
+    ASSERT_EQ(chown(config.c_str(), 65534, 65534), 0);
     const std::string outcome = test::runUnprivileged([&] {
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         EditingState state;
         state.unitPath = path;
         readUnit(state);

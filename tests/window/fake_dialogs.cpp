@@ -38,6 +38,12 @@ bool FakeDialogs::showManual(QWidget *, const QUrl &manual)
     return true;
 }
 
+bool FakeDialogs::offerPutBack(QWidget *, const QString &report)
+{
+    messages.append({Message::Kind::PutBackOffer, messageCaption(), report});
+    return acceptPutBack;
+}
+
 namespace {
 
 QStringList textsOf(const QList<FakeDialogs::Message> &messages, FakeDialogs::Message::Kind kind)

@@ -12,7 +12,7 @@
 class FakeDialogs final : public UserDialogs {
 public:
     struct Message {
-        enum class Kind { Information, Error, BlockInFrontOffer, UnsavedChanges } kind;
+        enum class Kind { Information, Error, BlockInFrontOffer, UnsavedChanges, PutBackOffer } kind;
         QString caption;
         QString text;
     };
@@ -29,6 +29,8 @@ public:
     std::function<void()> whileReporting;
     // The manuals the window asked to be shown.
     QList<QUrl> manualsShown;
+    // The answer to an offer to put back the old content of a save that was stopped.
+    bool acceptPutBack = false;
 
     std::optional<QString> chooseUnitFile(QWidget *parent, const QString &preset) override;
     void showInformation(QWidget *parent, const QString &text) override;
@@ -36,6 +38,7 @@ public:
     bool offerBlockInFront(QWidget *parent, const QString &refusal) override;
     UnsavedChanges askAboutUnsavedChanges(QWidget *parent, const QString &unitName) override;
     bool showManual(QWidget *parent, const QUrl &manual) override;
+    bool offerPutBack(QWidget *parent, const QString &report) override;
 
     // The texts of the error reports, and of the offers, shown so far.
     QStringList errors() const;

@@ -2,6 +2,8 @@
 #include "application_setup.h"
 #include "company_setting.h"
 #include "main_window.h"
+#include "platform.h"
+#include "save_journal.h"
 #include "window_test_support.h"
 
 #include <QDateEdit>
@@ -11,6 +13,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStyle>
@@ -21,6 +24,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QWindow>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,6 +73,7 @@ private slots:
     void cancelledOpenChangesNothing();
     void openedFileThatVanishedIsReported();
     void filesThatAreNoUnitsAreNotOpened();
+    void openAsksToPutBackAStoppedSave();
     void addCommentPutsEntryBelowFirstLine();
     void addCommentOnEmptyEditorOnlySetsStatus();
     void addCommentRefusesAnEntryHoldingUnit();
@@ -459,6 +465,67 @@ void TestMainWindow::filesThatAreNoUnitsAreNotOpened()
     QCOMPARE(QString::fromStdString(form.editingState().unitPath), unit);
     QCOMPARE(control<QLineEdit>(form, "edtProj")->text(), QString("Quillmark Demo"));
     QCOMPARE(fixtureBytes("form_file.pas"), readFile(formFile));
+}
+
+// A save in place stopped halfway left the unit part new: opening it only reads, and asks
+// whether to put the old content back; the unit is written only when the user agrees.
+void TestMainWindow::openAsksToPutBackAStoppedSave()
+{
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", folder.filePath("config").toUtf8());
+    const auto restoreConfig = qScopeGuard([&config] { qputenv("XDG_CONFIG_HOME", config); });
+    QByteArray old = fixtureBytes("full_block.pas");
+    for (int line = 0; line < 300; ++line)
+        old += "    Total := Total + Items[" + QByteArray::number(line) + "].Price;\r\n";
+    QByteArray made = old;
+    made.insert(made.indexOf("// 12/01/2024"), "// 01/03/2025 saved in place\r\n");
+    const QByteArray left = made.left(4096) + old.mid(4096);
+    const QString path = folder.filePath("stopped.pas");
+    const QString journal = folder.filePath(".stopped.pas.quillmark-journal");
+
+    for (const bool agree : {false, true}) {
+        writeFile(path, old);
+        struct stat unitStatus {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &unitStatus), 0);
+        {
+            const quill::platform::Descriptor dir(
+                quill::platform::openFolder(QFile::encodeName(folder.path()).toStdString(),
+                                            false));
+            quill::SaveJournal written(dir.get(), path.toStdString(), "stopped.pas", unitStatus,
+                                       old.toStdString(), {made.toStdString()});
+            written.beginWrite();
+        }
+        QFile unit(path);
+        QVERIFY(unit.open(QIODevice::ReadWrite));
+        QCOMPARE(unit.write(left.left(4096)), 4096);
+        unit.close();
+        QCOMPARE(readFile(path), left);
+
+        StartedWindows windows;
+        windows.dialogs.acceptPutBack = agree;
+        windows.dialogs.nextChoice = path;
+        clickButton(*windows.Form1, "btnOpen");
+        const QString report =
+            path + " was being saved when Quillmark stopped and holds part of the new content:"
+                   " its old content in " + journal
+            + " was not put back here. The next save of the unit puts it back.";
+        QCOMPARE(windows.dialogs.messages.size(), 1);
+        QCOMPARE(windows.dialogs.messages.constFirst().kind,
+                 FakeDialogs::Message::Kind::PutBackOffer);
+        QCOMPARE(windows.dialogs.messages.constFirst().text, report);
+        const QString status = control<QLabel>(*windows.Form1, "statusPanel")->text();
+        if (agree) {
+            QCOMPARE(readFile(path), old);
+            QVERIFY(!QFile::exists(journal));
+            QCOMPARE(status, path + " was being saved when Quillmark stopped: its old content was"
+                                    " put back from " + journal + ". Opened " + path);
+        } else {
+            QCOMPARE(readFile(path), left);
+            QVERIFY(QFile::exists(journal));
+            QCOMPARE(status, report + " Opened " + path);
+            QFile::remove(journal);
+        }
+    }
 }
 
 void TestMainWindow::addCommentPutsEntryBelowFirstLine()
