@@ -1,6 +1,7 @@
 #include "unit_encoding.h"
 
 #include "quill_error.h"
+#include "utf8_text.h"
 
 #include <cstdint>
 #include <cstring>
@@ -29,25 +30,6 @@ std::size_t firstNonAscii(std::string_view piece, std::size_t from)
     while (pos < piece.size() && static_cast<unsigned char>(piece[pos]) < 0x80)
         ++pos;
     return pos;
-}
-
-void appendUtf8(std::string &text, char32_t code)
-{
-    if (code < 0x80) {
-        text.push_back(char(code));
-    } else if (code < 0x800) {
-        text.push_back(char(0xC0 | (code >> 6)));
-        text.push_back(char(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        text.push_back(char(0xE0 | (code >> 12)));
-        text.push_back(char(0x80 | ((code >> 6) & 0x3F)));
-        text.push_back(char(0x80 | (code & 0x3F)));
-    } else {
-        text.push_back(char(0xF0 | (code >> 18)));
-        text.push_back(char(0x80 | ((code >> 12) & 0x3F)));
-        text.push_back(char(0x80 | ((code >> 6) & 0x3F)));
-        text.push_back(char(0x80 | (code & 0x3F)));
-    }
 }
 
 void appendUtf16(std::string &bytes, char16_t unit, bool bigEndian)

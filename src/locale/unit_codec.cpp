@@ -1,6 +1,7 @@
 #include "unit_codec.h"
 
 #include "quill_error.h"
+#include "utf8_text.h"
 #include "unit_text.h"
 
 #include <cstdio>
@@ -9,31 +10,15 @@ namespace unit_text {
 
 namespace {
 
+using quill::appendUtf8;
+using quill::utf8SequenceAt;
+
 constexpr char32_t replacementCharacter = 0xFFFD;
 // A byte that is no part of valid UTF-8 reads as the lone low surrogate of its value.
 constexpr char16_t escapedByteBase = 0xDC00;
 
 bool isHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-void appendUtf8(std::string &text, char32_t code)
-{
-    if (code < 0x80) {
-        text.push_back(char(code));
-    } else if (code < 0x800) {
-        text.push_back(char(0xC0 | (code >> 6)));
-        text.push_back(char(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        text.push_back(char(0xE0 | (code >> 12)));
-        text.push_back(char(0x80 | ((code >> 6) & 0x3F)));
-        text.push_back(char(0x80 | (code & 0x3F)));
-    } else {
-        text.push_back(char(0xF0 | (code >> 18)));
-        text.push_back(char(0x80 | ((code >> 12) & 0x3F)));
-        text.push_back(char(0x80 | ((code >> 6) & 0x3F)));
-        text.push_back(char(0x80 | (code & 0x3F)));
-    }
-}
 
 void appendUtf16(std::u16string &text, char32_t code)
 {
@@ -44,44 +29,6 @@ void appendUtf16(std::u16string &text, char32_t code)
         text.push_back(char16_t(0xD800 + (code >> 10)));
         text.push_back(char16_t(0xDC00 + (code & 0x3FF)));
     }
-}
-
-// The length of the well-formed UTF-8 sequence at `pos`, 0 when there is none.
-std::size_t utf8SequenceAt(std::string_view text, std::size_t pos, char32_t &code)
-{
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0F;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (pos + length > text.size())
-        return 0;
-    for (std::size_t index = 1; index < length; ++index) {
-        const auto next = static_cast<unsigned char>(text[pos + index]);
-        if (next < (index == 1 ? low : 0x80) || next > (index == 1 ? high : 0xBF))
-            return 0;
-        code = (code << 6) | (next & 0x3F);
-    }
-    return length;
 }
 
 // Calls `take` with each code point of `text`, a surrogate pair as one and a lone surrogate
