@@ -100,10 +100,11 @@ MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
 {
     ui->setupUi(this);
     fields = {{
-        {ui->edtProj, &quill::EditingState::project, {}},
-        {ui->edtYear, &quill::EditingState::year, {}},
-        {ui->edtComp, &quill::EditingState::company, {}},
-        {ui->edtComm, &quill::EditingState::comment, {}},
+        {ui->edtProj, &quill::EditingState::project, {}, quill::projectLineNumber},
+        {ui->edtYear, &quill::EditingState::year, {}, quill::copyrightLineNumber},
+        {ui->edtComp, &quill::EditingState::company, {}, quill::copyrightLineNumber},
+        // A new entry goes below the change log's first line.
+        {ui->edtComm, &quill::EditingState::comment, {}, quill::copyrightLineNumber + 2},
     }};
     recentUnits = std::make_unique<RecentUnits>([] { return quill::companySettingsPath(); });
     memoEditor = new ChangeLogEditor(ui->Memo1, codec, this);
@@ -635,7 +636,7 @@ quill::ShortDateFormat MainWindow::entryDateFormat() const
 void MainWindow::takeWidgets(Taking taking)
 {
     for (FieldView &field : fields) {
-        if (takeText(field.edit->text(), field.shown, taking))
+        if (takeText(field.edit->text(), field.shown, taking, field.line))
             state.*field.text = field.shown.bytes;
     }
     if (memoEditor->takeEdits(taking == Taking::Strict))
@@ -643,12 +644,12 @@ void MainWindow::takeWidgets(Taking taking)
     state.entryDate = toCalendarDate(ui->DateTimePicker1->date());
 }
 
-bool MainWindow::takeText(const QString &now, ShownText &shown, Taking taking)
+bool MainWindow::takeText(const QString &now, ShownText &shown, Taking taking, long line)
 {
     if (shown.text && now == *shown.text)
         return false;
     try {
-        shown.bytes = codec.encode(now);
+        shown.bytes = codec.encode(now, line);
     } catch (const quill::QuillError &) {
         if (taking == Taking::Strict)
             throw;

@@ -87,6 +87,8 @@ private:
         QLineEdit *edit;
         std::string quill::EditingState::*text;
         ShownText shown;
+        // The unit's line the field's text goes to, named when a character of it cannot be.
+        long line = 0;
     };
 
     void startUp();
@@ -125,7 +127,7 @@ private:
     void takeWidgets(Taking taking);
     // Encodes the widget's text into shown.bytes unless the widget shows them unchanged;
     // true when the state is to take the new bytes.
-    bool takeText(const QString &now, ShownText &shown, Taking taking);
+    bool takeText(const QString &now, ShownText &shown, Taking taking, long line);
     void showState();
     // Sets the body of a saved unit's view apart from its block.
     void setSavedBodyApart();

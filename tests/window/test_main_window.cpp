@@ -800,8 +800,8 @@ void TestMainWindow::characterOutsideUnitEncodingIsReported()
     clickButton(form, "btnAddComm");
     clickButton(form, "btnSave");
 
-    const QString error = u16(u"The character \"中\" cannot be saved in this "
-                                             u"unit's encoding (windows-1252): nothing was written.");
+    const QString error = u16(u"The character \"中\" cannot be saved in this unit's "
+                              u"encoding (windows-1252) on line 7: nothing was written.");
     QCOMPARE(windows.dialogs.errors(), QStringList({error, error}));
     QCOMPARE(control<QPlainTextEdit>(form, "Memo1")->toPlainText(), memoBefore);
     QCOMPARE(comment->text(), u16(u"Übersetzt 中文"));
