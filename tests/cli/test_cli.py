@@ -67,6 +67,12 @@ class CliTest(unittest.TestCase):
             file.write(data)
         return path
 
+    def not_leak_checked(self):
+        """The environment for a run under strace: in the sanitizer build, the leak check
+        cannot work under ptrace and would end the run with an error of its own."""
+        options = [option for option in self.env.get("ASAN_OPTIONS", "").split(":") if option]
+        return dict(self.env, ASAN_OPTIONS=":".join(options + ["detect_leaks=0"]))
+
     def read(self, relative):
         with open(os.path.join(self.dir, relative), "rb") as file:
             return file.read()
@@ -808,12 +814,6 @@ class BatchedFlushes(CliTest):
                 for path, data in self.tree().items():
                     self.assertEqual(data.count(comment.encode()), 1, path)
                     self.assertTrue(data.endswith(b"// 1/1/2020 first\r\nunit A;\r\nend.\r\n"))
-
-    def not_leak_checked(self):
-        """The environment for a run under strace: in the sanitizer build, the leak check
-        cannot work under ptrace and would end the run with an error of its own."""
-        options = [option for option in self.env.get("ASAN_OPTIONS", "").split(":") if option]
-        return dict(self.env, ASAN_OPTIONS=":".join(options + ["detect_leaks=0"]))
 
     @unittest.skipUnless(shutil.which("strace"), "strace injects the failed flushes")
     def test_a_failed_flush_leaves_every_unit_as_it_was_and_says_so(self):

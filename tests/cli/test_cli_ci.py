@@ -368,7 +368,7 @@ class ChangedSinceReadsOnlyChangedUnits(CliTest):
             ["strace", "-f", "-qq", "-b", "execve", "-e", "trace=open,openat", "-o", trace,
              test_cli.CLI,
              "check", "--changed-since", "main", "."],
-            cwd=self.dir, capture_output=True, env=self.env)
+            cwd=self.dir, capture_output=True, env=self.not_leak_checked())
         with open(trace, encoding="utf-8", errors="replace") as file:
             opened = file.read()
         os.remove(trace)
