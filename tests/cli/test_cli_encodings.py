@@ -209,7 +209,8 @@ class Encodings(unittest.TestCase):
         self.unit("ascii.pas", fixture("ascii.pas"))
         self.unit("cz.pas", fixture("cp1250.pas"))
         code, out, _ = self.run_cli("show", "--json", ".")
-        shown = {unit["path"]: unit for unit in json.loads(out)}
+        # Windows names them with its own separator.
+        shown = {unit["path"].replace("\\", "/"): unit for unit in json.loads(out)}
         self.assertEqual(shown["./cz.pas"]["company"], "Škoda a.s.")
         # An all-ASCII unit takes the team's code page too: what is typed goes in in it.
         self.assertEqual(shown["./ascii.pas"]["encoding"], "windows-1250")
