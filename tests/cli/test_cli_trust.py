@@ -145,9 +145,13 @@ class Interruptions(CliTest):
         held = open(os.path.join(self.dir, "u/u%02d.pas" % self.WAITING), "rb+")
         fcntl.lockf(held, fcntl.LOCK_EX)
         # Line by line, so that check's findings arrive as they are printed.
+        # stdbuf preloads a library of its own, which a sanitizer build would refuse to run
+        # with, since its runtime must come first.
+        options = [option for option in self.env.get("ASAN_OPTIONS", "").split(":") if option]
         process = subprocess.Popen(
             ["stdbuf", "-oL", test_cli.CLI, *arguments, "-j", "1", "u"], cwd=self.dir,
-            env=self.env,
+            env=dict(self.env,
+                     ASAN_OPTIONS=":".join(options + ["verify_asan_link_order=0"])),
             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
             preexec_fn=lambda: signal.signal(signal.SIGHUP, signal.SIG_DFL))
         # The run holds the unit open while it waits for the lock: then it stands before it.
