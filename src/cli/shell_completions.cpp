@@ -8,7 +8,7 @@ namespace cli {
 
 namespace {
 
-struct OptionSpec {
+struct OptionDefinition {
     std::vector<std::string> names;  // "-j", "--jobs"
     std::string description;
     bool takesValue = false;
@@ -16,10 +16,10 @@ struct OptionSpec {
     std::vector<std::string> choices;
 };
 
-struct CommandSpec {
+struct CommandDefinition {
     std::string name;
     std::string description;
-    std::vector<OptionSpec> options;
+    std::vector<OptionDefinition> options;
     std::vector<std::string> positionalChoices;  // empty: files and folders
 };
 
@@ -38,41 +38,41 @@ std::vector<std::string> choicesOf(const CLI::Option &option)
     return choices;
 }
 
-OptionSpec optionSpec(const CLI::Option &option)
+OptionDefinition definitionOf(const CLI::Option &option)
 {
-    OptionSpec spec;
+    OptionDefinition defined;
     for (const std::string &name : option.get_snames())
-        spec.names.push_back("-" + name);
+        defined.names.push_back("-" + name);
     for (const std::string &name : option.get_lnames())
-        spec.names.push_back("--" + name);
-    spec.description = option.get_description();
-    spec.takesValue = option.get_items_expected_max() > 0;
-    spec.repeats = option.get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll;
-    spec.choices = choicesOf(option);
-    return spec;
+        defined.names.push_back("--" + name);
+    defined.description = option.get_description();
+    defined.takesValue = option.get_items_expected_max() > 0;
+    defined.repeats = option.get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll;
+    defined.choices = choicesOf(option);
+    return defined;
 }
 
-std::vector<CommandSpec> commandsOf(const CLI::App &app)
+std::vector<CommandDefinition> commandsOf(const CLI::App &app)
 {
-    std::vector<CommandSpec> commands;
+    std::vector<CommandDefinition> commands;
     for (const CLI::App *command : app.get_subcommands({})) {
-        CommandSpec spec{command->get_name(), command->get_description(), {}, {}};
+        CommandDefinition defined{command->get_name(), command->get_description(), {}, {}};
         for (const CLI::Option *option : command->get_options()) {
             if (option->get_positional())
-                spec.positionalChoices = choicesOf(*option);
+                defined.positionalChoices = choicesOf(*option);
             else
-                spec.options.push_back(optionSpec(*option));
+                defined.options.push_back(definitionOf(*option));
         }
-        commands.push_back(std::move(spec));
+        commands.push_back(std::move(defined));
     }
     return commands;
 }
 
-std::vector<OptionSpec> topOptionsOf(const CLI::App &app)
+std::vector<OptionDefinition> topOptionsOf(const CLI::App &app)
 {
-    std::vector<OptionSpec> options;
+    std::vector<OptionDefinition> options;
     for (const CLI::Option *option : app.get_options())
-        options.push_back(optionSpec(*option));
+        options.push_back(definitionOf(*option));
     return options;
 }
 
@@ -94,7 +94,7 @@ std::string quoted(const std::string &text, const std::string &quoteAs)
     return out + "'";
 }
 
-// A description inside the brackets of a zsh _arguments spec.
+// A description inside the brackets of a zsh _arguments defined.
 std::string zshDescription(const std::string &text)
 {
     std::string out;
@@ -112,22 +112,22 @@ std::string zshCompletion(const CLI::App &app)
 {
     std::string commands;
     std::string branches;
-    for (const CommandSpec &command : commandsOf(app)) {
+    for (const CommandDefinition &command : commandsOf(app)) {
         commands += "        " + quoted(command.name + ":" + command.description, "'\\''")
                     + "\n";
-        std::string specs;
-        for (const OptionSpec &option : command.options) {
+        std::string definitions;
+        for (const OptionDefinition &option : command.options) {
             for (const std::string &name : option.names) {
-                std::string spec = (option.repeats ? "*" : "") + name + "["
+                std::string defined = (option.repeats ? "*" : "") + name + "["
                                    + zshDescription(option.description) + "]";
                 if (option.takesValue) {
-                    spec += ":value:";
+                    defined += ":value:";
                     if (!option.choices.empty())
-                        spec += "(" + joined(option.choices) + ")";
+                        defined += "(" + joined(option.choices) + ")";
                     else if (name == "--changed-since")
-                        spec += "__git_commits";
+                        defined += "__git_commits";
                 }
-                specs += "                " + quoted(spec, "'\\''") + " \\\n";
+                definitions += "                " + quoted(defined, "'\\''") + " \\\n";
             }
         }
         const std::string positional = command.positionalChoices.empty()
@@ -135,11 +135,11 @@ std::string zshCompletion(const CLI::App &app)
                                            : "'1:value:(" + joined(command.positionalChoices)
                                                  + ")'";
         branches += "        " + command.name + ")\n"
-                    "            _arguments -s \\\n" + specs + "                " + positional
+                    "            _arguments -s \\\n" + definitions + "                " + positional
                     + "\n            ;;\n";
     }
     std::string topOptions;
-    for (const OptionSpec &option : topOptionsOf(app))
+    for (const OptionDefinition &option : topOptionsOf(app))
         topOptions += " " + joined(option.names);
     return "#compdef quillmark-cli\n"
            "# zsh completion for quillmark-cli, made by `quillmark-cli completion zsh` from the\n"
@@ -164,15 +164,15 @@ std::string zshCompletion(const CLI::App &app)
 
 std::string fishCompletion(const CLI::App &app)
 {
-    const std::vector<CommandSpec> commands = commandsOf(app);
+    const std::vector<CommandDefinition> commands = commandsOf(app);
     std::vector<std::string> names;
-    for (const CommandSpec &command : commands)
+    for (const CommandDefinition &command : commands)
         names.push_back(command.name);
     std::string script =
         "# fish completion for quillmark-cli, made by `quillmark-cli completion fish` from the\n"
         "# program's own definition of its options.\n"
         "complete -c quillmark-cli -f\n";
-    for (const OptionSpec &option : topOptionsOf(app)) {
+    for (const OptionDefinition &option : topOptionsOf(app)) {
         for (const std::string &name : option.names) {
             script += "complete -c quillmark-cli -n '__fish_use_subcommand' "
                       + std::string(name.starts_with("--") ? "-l " + name.substr(2)
@@ -180,11 +180,11 @@ std::string fishCompletion(const CLI::App &app)
                       + " -d " + quoted(option.description, "\\'") + "\n";
         }
     }
-    for (const CommandSpec &command : commands) {
+    for (const CommandDefinition &command : commands) {
         script += "complete -c quillmark-cli -n '__fish_use_subcommand' -a " + command.name
                   + " -d " + quoted(command.description, "\\'") + "\n";
         const std::string when = "-n '__fish_seen_subcommand_from " + command.name + "'";
-        for (const OptionSpec &option : command.options) {
+        for (const OptionDefinition &option : command.options) {
             std::string line = "complete -c quillmark-cli " + when;
             for (const std::string &name : option.names)
                 line += name.starts_with("--") ? " -l " + name.substr(2) : " -s " + name.substr(1);
@@ -207,10 +207,10 @@ std::string powershellCompletion(const CLI::App &app)
     std::string commands;
     std::string options;
     std::string values;
-    for (const CommandSpec &command : commandsOf(app)) {
+    for (const CommandDefinition &command : commandsOf(app)) {
         commands += (commands.empty() ? "" : ", ") + quoted(command.name, "''");
         std::vector<std::string> names;
-        for (const OptionSpec &option : command.options) {
+        for (const OptionDefinition &option : command.options) {
             for (const std::string &name : option.names) {
                 names.push_back(quoted(name, "''"));
                 if (option.choices.empty())
@@ -233,7 +233,7 @@ std::string powershellCompletion(const CLI::App &app)
                    + ")\n";
     }
     std::vector<std::string> top;
-    for (const OptionSpec &option : topOptionsOf(app)) {
+    for (const OptionDefinition &option : topOptionsOf(app)) {
         for (const std::string &name : option.names)
             top.push_back(quoted(name, "''"));
     }
