@@ -128,8 +128,9 @@ check "the named pipe is refused at once, without waiting for a writer" \
 cp "$work/video.pas" "$work/video.orig"
 "$session" "$work/video.pas" "$work/q.INI" >"$work/video.out" || true
 sed 's/^/  /' "$work/video.out"
+# Its NUL bytes behind the Ctrl-Z give it away: a NUL anywhere refuses a file.
 check "the file that starts with Ctrl-Z is refused" \
-    grep -qx 'failed: This file starts with a Ctrl-Z byte: it is not a Pascal text unit' \
+    grep -qx 'failed: This file holds NUL bytes: it is not a Pascal text unit' \
     "$work/video.out"
 check "the file that starts with Ctrl-Z is as it was" cmp "$work/video.orig" "$work/video.pas"
 rm -f "$work/Foo.pas" "$work/video.pas" "$work/video.orig"
