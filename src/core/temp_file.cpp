@@ -128,6 +128,12 @@ int sweepStaleTempFiles(int folder)
         const std::optional<long> maker = tempFileMaker(name);
         if (!maker)
             continue;
+        // The file of a process that still runs is never stale, and is left unopened: a save
+        // swaps its new file with the unit and then holds the old one under this name with a
+        // lease, which any open breaks and which makes that save give up as if another program
+        // had written to the unit.
+        if (*maker != 0 && platform::processRuns(*maker))
+            continue;
         // Opened, not followed: a link of that name is nobody's temporary file.
         const platform::Descriptor file(platform::openAt(folder, name, true));
         struct stat status {};
@@ -138,8 +144,7 @@ int sweepStaleTempFiles(int folder)
         if (platform::tryLock(file.get(), true) == platform::LockResult::heldElsewhere)
             continue;
         const bool stale = *maker != 0
-                               ? !platform::processRuns(*maker)
-                               : std::time(nullptr) - status.st_mtim.tv_sec > legacyStaleSeconds;
+                           || std::time(nullptr) - status.st_mtim.tv_sec > legacyStaleSeconds;
         if (stale && platform::removeAt(folder, name))
             ++removed;
     }

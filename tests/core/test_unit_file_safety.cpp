@@ -6,6 +6,7 @@
 #include "platform.h"
 #include "quill_error.h"
 #include "system_call_faults.h"
+#include "temp_file.h"
 #include "test_support.h"
 #include "unit_lock.h"
 #include "unit_reader.h"
@@ -683,6 +684,27 @@ TEST(UnitFileTempFiles, ASaveRemovesOnlyTheStaleTempFilesOfThisProgram)
     EXPECT_EQ(left, expected);
     EXPECT_EQ(readBytes(unit.path), unit.saved);
     EXPECT_EQ(readBytes(dir.file("target.txt")), "a whole new unit\r\n");
+}
+
+// A save that swapped its new file with the unit holds the old one under its temporary name
+// with a lease until it has seen that nobody opened it. A sweep by another save in the folder
+// must not be that open: the save would give up as if another program had written the unit.
+TEST(UnitFileTempFiles, ASweepLeavesTheFilesOfSavesStillGoingUnopened)
+{
+    TempDir dir;
+    const std::string name = ".quillmark-" + std::to_string(getpid()) + "-aB3dE9";
+    writeBytes(dir.file(name), "the unit as it was\r\n");
+    const platform::Descriptor swapped(open(dir.file(name).c_str(), O_RDWR));
+    ASSERT_TRUE(swapped);
+    if (platform::takeWriteLease(swapped.get()) != platform::LeaseResult::taken)
+        GTEST_SKIP() << "this file system grants no leases";
+    const platform::Descriptor folder(platform::openFolder(dir.path(), true));
+    ASSERT_TRUE(folder);
+
+    EXPECT_EQ(sweepStaleTempFiles(folder.get()), 0);
+    EXPECT_TRUE(platform::leaseUnbroken(swapped.get()));
+    platform::releaseLease(swapped.get());
+    EXPECT_EQ(readBytes(dir.file(name)), "the unit as it was\r\n");
 }
 
 }  // namespace
