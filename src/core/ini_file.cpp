@@ -188,7 +188,8 @@ void writeIniValue(const std::string &path, std::string_view section, std::strin
         throw QuillError(refused);
     std::string content;
     struct stat status {};
-    if (platform::linkStatusOf(*target, status)) {
+    const bool exists = platform::linkStatusOf(*target, status);
+    if (exists) {
         // Without the old lines the other sections and keys would be lost.
         std::optional<std::string> old = readSettingsFile(*target);
         if (!old)
@@ -242,6 +243,10 @@ void writeIniValue(const std::string &path, std::string_view section, std::strin
         appendLine(keyLine, {});
     }
 
+    // The value already stored: each save of a unit stores the company, and a write that
+    // changes nothing would still cost two flushes.
+    if (exists && result == content)
+        return;
     try {
         replaceFileContents(*target, result);
     } catch (const QuillError &) {

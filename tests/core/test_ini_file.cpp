@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 
 using namespace quill;
 using quill::test::readBytes;
@@ -135,6 +137,31 @@ TEST(WriteIniValue, OtherSectionsKeysAndCommentsSurviveByteForByte)
     writeBytes(path, readBytes(quill::test::fixturePath("settings_mixed.ini")));
     writeIniValue(path, "Init", "Company", "Acme Ltd");
     EXPECT_EQ(readBytes(path), readBytes(quill::test::fixturePath("settings_mixed_saved.ini")));
+}
+
+// The window stores the company after every save of a unit: a value already there is not
+// written again, in whatever spelling and spacing the file holds it.
+TEST(WriteIniValue, AValueAlreadyStoredLeavesTheFileUntouched)
+{
+    TempDir dir;
+    const std::string path = dir.file("settings.ini");
+    const std::string stored = "; team\r\n[init]\r\ncompany =  Acme Ltd\r\n";
+    writeBytes(path, stored);
+    const timespec old{1'000'000'000, 0};
+    const timespec times[2] = {old, old};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+    writeIniValue(path, "Init", "Company", "Acme Ltd");
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, old.tv_sec);
+    EXPECT_EQ(readBytes(path), stored);
+
+    writeIniValue(path, "Init", "Company", "Acme GmbH");
+    EXPECT_EQ(readBytes(path), "; team\r\n[init]\r\ncompany =  Acme GmbH\r\n");
 }
 
 TEST(WriteIniValue, KeepsPermissionsAndLeavesNoTemporaryFile)
