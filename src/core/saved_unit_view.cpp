@@ -32,14 +32,6 @@ void widenLineFeeds(std::string &text, std::size_t from)
     }
 }
 
-}  // namespace
-
-std::size_t savedUnitRoom(std::size_t fileSize)
-{
-    return fileSize + fileSize / 16 + 4096;
-}
-
-namespace {
 
 // Where the saved unit's body starts in its text: the first line a read takes as the unit line.
 std::size_t bodyStartOf(const LineBuffer &text)

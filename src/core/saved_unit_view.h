@@ -17,11 +17,6 @@ struct SavePlan;
 // takes the change log back out of it first. These are the rules of that view; the window
 // shows the text, and nothing else knows of it.
 
-// Room for the change log when it is to hold the saved form of a unit of `fileSize` bytes: the
-// file itself with some to spare for new entries and for CRs put before lone line feeds. Pages
-// never written cost no memory.
-std::size_t savedUnitRoom(std::size_t fileSize);
-
 // Shows the unit a save planned as `plan` wrote: `bytesOnDisk` are the bytes the plan was made
 // from, taken over so that the view holds the unit's text once; `plan.body` must not be used
 // afterwards. Sets the head to the plan's.
