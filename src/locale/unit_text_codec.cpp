@@ -13,13 +13,6 @@ std::string UnitTextCodec::encode(const QString &text, long line) const
                          line);
 }
 
-QString memoTextForDisplay(const QString &coreText)
-{
-    QString text = coreText;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
-
 QString memoTextFromDisplay(const QString &displayText)
 {
     QString text = displayText;

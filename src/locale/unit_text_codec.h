@@ -31,7 +31,6 @@ private:
     unit_text::UnitCodec codec_;
 };
 
-// The change-log editor's text as the window shows it: lines separated by "\n" instead of the
-// core's CR LF, and back.
-QString memoTextForDisplay(const QString &coreText);
+// The change-log editor's text as the core takes it: the lines the editor separates by "\n"
+// (or a text document's paragraph and line separators) ended by CR LF.
 QString memoTextFromDisplay(const QString &displayText);

@@ -47,7 +47,7 @@ QByteArray largeUnit(int entries, int specialFrom = -1, int specialCount = 0,
 QString shownAtOnce(const QByteArray &bytes, const UnitTextCodec &codec)
 {
     QPlainTextEdit reference;
-    reference.setPlainText(memoTextForDisplay(codec.decode(bytes.toStdString())));
+    reference.setPlainText(codec.decode(bytes.toStdString()).replace("\r\n", "\n"));
     return reference.document()->toRawText();
 }
 

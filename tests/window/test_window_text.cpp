@@ -42,8 +42,8 @@ private slots:
     void utf8RoundTripsText();
     void unencodableCharacterIsNamed_data();
     void unencodableCharacterIsNamed();
-    void memoLinesUseNewlinesOnScreen_data();
-    void memoLinesUseNewlinesOnScreen();
+    void memoLinesFromTheScreenEndWithCrLf_data();
+    void memoLinesFromTheScreenEndWithCrLf();
     void errorReportAddsFullStop_data();
     void errorReportAddsFullStop();
     void guardReportsEveryFailure();
@@ -137,7 +137,7 @@ void TestWindowText::unencodableCharacterIsNamed()
     }
 }
 
-void TestWindowText::memoLinesUseNewlinesOnScreen_data()
+void TestWindowText::memoLinesFromTheScreenEndWithCrLf_data()
 {
     QTest::addColumn<QString>("core");
     QTest::addColumn<QString>("screen");
@@ -147,11 +147,10 @@ void TestWindowText::memoLinesUseNewlinesOnScreen_data()
     QTest::newRow("no final break") << QString("a\r\n\r\nb") << QString("a\n\nb");
 }
 
-void TestWindowText::memoLinesUseNewlinesOnScreen()
+void TestWindowText::memoLinesFromTheScreenEndWithCrLf()
 {
     QFETCH(QString, core);
     QFETCH(QString, screen);
-    QCOMPARE(memoTextForDisplay(core), screen);
     QCOMPARE(memoTextFromDisplay(screen), core);
     // A text document separates its blocks and soft lines with these.
     QString documentText = screen;
