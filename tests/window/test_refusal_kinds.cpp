@@ -10,6 +10,7 @@
 #include "refusal_text.h"
 #include "save_journal.h"
 #include "string_list.h"
+#include "team_settings.h"
 #include "unit_codec.h"
 #include "unit_lock.h"
 #include "unit_reader.h"
@@ -76,7 +77,8 @@ struct Case {
     Kind kind;
     // Runs the core on a unit at the path given, until it refuses or fails.
     std::function<void(const std::string &path)> run;
-    // The German report, %p standing for the unit's path, %j for its journal's.
+    // The German report, %p standing for the unit's path, %j for its journal's, %d for its
+    // folder.
     QString german;
     // The command line's rule for a refusal (none for a failure).
     const char *rule = nullptr;
@@ -269,6 +271,37 @@ const Case cases[] = {
      },
      u"Dies ist keine gewöhnliche Datei (eine Pipe, ein Gerät oder ein Socket): Sie ist keine "
      u"Pascal-Unit in Textform."_qs},
+    {"starts with Ctrl-Z", quill::FailureKind::startsWithCtrlZ,
+     [](const std::string &path) { opened(path, fixture("ctrl_z_first_then_bytes.pas")); },
+     u"Diese Datei beginnt mit einem Strg-Z-Byte: Sie ist keine Pascal-Unit in Textform."_qs},
+    {"no UTF-16 text", quill::FailureKind::noUtf16Text,
+     [](const std::string &path) {
+         // A high surrogate with no low one behind it.
+         opened(path, std::string("\xFF\xFEu\0n\0\0\xD8", 8));
+     },
+     u"Diese Datei beginnt mit einer UTF-16-Bytereihenfolgemarke, enthält aber keinen "
+     u"UTF-16-Text: Sie ist keine Pascal-Unit in Textform."_qs},
+    {"body changed in the editor", quill::FailureKind::editorBodyChanged,
+     [](const std::string &path) {
+         quill::EditingState state = opened(path, fullBlock);
+         quill::saveUnitFile(state);
+         // The editor now shows the saved unit, body and all.
+         std::string text = state.changeLog.text();
+         text.replace(text.find("end."), 4, "{ edited } end.");
+         state.changeLog.setText(text);
+         quill::saveUnitFile(state);
+     },
+     u"Der Text der Unit wurde im Editor ab Zeile 8 geändert, wo ihr Rumpf beginnt; der Rumpf "
+     u"wird so gespeichert, wie er in der Datei steht, daher wurde nichts geschrieben. Machen "
+     u"Sie diese Änderung rückgängig oder öffnen Sie die Unit erneut."_qs},
+    {"team settings naming another extension", quill::FailureKind::notPascalExtension,
+     [](const std::string &path) {
+         write(path.substr(0, path.rfind('/')) + "/.quillmark.ini",
+               "[quillmark]\nextensions = pas, sh\n");
+         quill::TeamSettings().forUnit(path);
+     },
+     u"%d/.quillmark.ini: extensions: „sh“ ist keine Pascal-Quelle; der Schlüssel darf nur "
+     u"pas, pp, p, inc, dpr, dpk und lpr nennen."_qs},
     {"list index", quill::FailureKind::listIndex,
      [](const std::string &) { quill::StringList().replace(4, "x"); },
      u"Listenindex außerhalb des gültigen Bereichs (4)"_qs},
@@ -339,7 +372,8 @@ void TestRefusalKinds::everyKindSpeaksGermanAndHasItsRule()
             QString::fromStdString(quill::journalNameFor("Demo.pas")));
         QCOMPARE(report, QString(c.german)
                              .replace(u"%p"_qs, QString::fromStdString(path))
-                             .replace(u"%j"_qs, journal));
+                             .replace(u"%j"_qs, journal)
+                             .replace(u"%d"_qs, folder.path()));
         // Whatever the parts, no English form of the catalogue is left in the report.
         for (const char *form : quill::catalogueForms()) {
             const QString english = QString::fromUtf8(form).section(u'%', 0, 0).trimmed();
