@@ -4,6 +4,7 @@
 #include "changelog_entry.h"
 #include "company_setting.h"
 #include "editing_state.h"
+#include "platform.h"
 #include "quill_error.h"
 #include "refusal_catalogue.h"
 #include "refusal_rules.h"
@@ -175,6 +176,28 @@ const Case cases[] = {
      u"Neben %p liegt ein Journal, %j, das nicht zurückgespielt wird: Es ist nicht "
      u"vollständig. Es wurde nichts geschrieben; sehen Sie es sich an, entfernen Sie es und "
      u"speichern Sie dann erneut."_qs,
+     "interrupted-save"},
+    {"stopped save, unit changed since", quill::RefusalKind::interruptedSaveChangedSince,
+     [](const std::string &path) {
+         // A save that stopped while it wrote the unit in place leaves its journal...
+         write(path, fullBlock);
+         struct stat status {};
+         if (::stat(path.c_str(), &status) != 0)
+             throw std::runtime_error("cannot stat " + path);
+         const auto slash = path.rfind('/');
+         const quill::platform::Descriptor folder(
+             quill::platform::openFolder(path.substr(0, slash), false));
+         quill::SaveJournal journal(folder.get(), path, path.substr(slash + 1), status,
+                                    fullBlock, {fullBlock + "// new\r\n"});
+         journal.beginWrite();
+         // ...and another program writes the unit before the next save.
+         write(path, "unit Other;\r\nend.\r\n");
+         quill::putBackInterruptedSave(path);
+     },
+     u"%p wurde gerade gespeichert, als Quillmark anhielt, und wurde seitdem von einem anderen "
+     u"Programm geändert: Es wurde nichts geschrieben. Ihr Inhalt von vor diesem Speichern "
+     u"steht in %j; entnehmen Sie daraus, was Sie brauchen, entfernen Sie die Datei dann und "
+     u"öffnen Sie die Unit erneut."_qs,
      "interrupted-save"},
     {"foreign head", quill::RefusalKind::foreignHead,
      [](const std::string &path) {
