@@ -126,6 +126,19 @@ const Case cases[] = {
      u"Nehmen Sie sie aus ihrem Kommentar heraus, oder machen Sie jede Zeile des Blocks zu "
      u"einem //-Kommentar."_qs,
      "nested-comments"},
+    {"line ends of a multi-line string", quill::RefusalKind::stringLineEnds,
+     [](const std::string &path) {
+         // The string's LF ends stand where a save writes the unit's CR LF.
+         saveEdited(path,
+                    free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\nconst S = '''\n  a\n"
+                            "  ''';\r\nunit Demo;\r\nend.\r\n",
+                    [](quill::EditingState &s) { s.company = "B"; });
+     },
+     u"Speichern würde die Zeilenenden in der mehrzeiligen Zeichenkette in Zeile 6 (const S = "
+     u"''') ändern: Es wurde nichts geschrieben. Sie gehören zur Zeichenkette, und das "
+     u"Speichern schreibt die Zeilenenden der Unit neu; geben Sie der ganzen Unit zuerst eine "
+     u"einzige Art von Zeilenende."_qs,
+     "string-line-ends"},
     {"Ctrl-Z typed into the block", quill::RefusalKind::ctrlZInBlock,
      [](const std::string &path) {
          saveEdited(path, fullBlock,
