@@ -86,7 +86,7 @@ std::vector<Finding> findingsOf(const std::string &path, const Arguments &argume
     } catch (const quill::Refusal &error) {
         if (isAboutTheFile(error))
             throw;
-        findings.push_back(refusal(error, path, state.encoding));
+        findings.push_back(refusal(error, state.encoding));
     }
     for (Finding &finding : fieldFindings(state, arguments))
         findings.push_back(std::move(finding));
@@ -113,7 +113,7 @@ UnitOutcome checkUnit(const std::string &path, const Arguments &arguments)
         // Read, and found to be no unit: a finding, not a failure to read.
         const auto *notAUnit = dynamic_cast<const quill::Refusal *>(&error);
         if (notAUnit && notAUnit->kind == quill::RefusalKind::notPascalUnit) {
-            const Finding finding = refusal(*notAUnit, path, outcome.encoding);
+            const Finding finding = refusal(*notAUnit, outcome.encoding);
             outcome.kind = Outcome::Findings;
             outcome.out = findingLine(arguments.format, path, finding);
             outcome.json = {{"path", path},

@@ -4,9 +4,11 @@
 #include "arguments.h"
 #include "editing_state.h"
 #include "quill_error.h"
+#include "refusal_catalogue.h"
 #include "head_form.h"
 #include "shown_text.h"
 #include "finding_rules.h"
+#include "refusal_rules.h"
 #include "unified_diff.h"
 #include "unit_reader.h"
 #include "unit_writer.h"
@@ -38,29 +40,18 @@ Finding foreignHeadFinding(const quill::ForeignHeadLine &foreign)
             rules::foreignHead, Severity::Error};
 }
 
-Finding refusal(const quill::Refusal &error, const std::string &path,
-                const std::optional<quill::UnitEncoding> &encoding)
+Finding refusal(const quill::Refusal &error, const std::optional<quill::UnitEncoding> &encoding)
 {
-    std::string reason = printableMessage(error.what(), encoding);
-    while (!reason.empty() && reason.back() == '.')
-        reason.pop_back();
-    // The text names the character and the encoding; adopting a block would not help.
-    if (error.kind == quill::RefusalKind::unencodableCharacter)
-        return {error.line, reason, rules::unencodableCharacter, Severity::Error};
-    if (error.kind == quill::RefusalKind::notPascalUnit) {
-        // The path stands in front of the finding already.
-        const std::string subject = path + " is ";
-        if (reason.starts_with(subject))
-            reason.erase(0, subject.size());
-        return {1, reason, rules::notAUnit, Severity::Error};
-    }
-    if (error.kind == quill::RefusalKind::notPlainComments)
-        return {error.line, "a save would be refused: " + reason, rules::notPlainComments,
-                Severity::Error};
-    return {error.line, "a save would be refused: " + reason
-                            + " (quillmark-cli adopt puts a block in front that a save can"
-                              " rebuild)",
-            rules::saveRefused, Severity::Error};
+    const RefusalRule rule = refusalRule(error.kind);
+    // The path stands in front of the finding already.
+    const std::string reason =
+        printableMessage(quill::englishText(quill::sentenceWithoutPathOf(error)), encoding);
+    const std::string said = rule.saveRefused ? "a save would be refused: " + reason : reason;
+    const std::string advice =
+        rule.adoptHelps ? " (quillmark-cli adopt puts a block in front that a save can rebuild)"
+                        : "";
+    const long line = error.kind == quill::RefusalKind::notPascalUnit ? 1 : error.line;
+    return {line, said + advice, rule.rule, Severity::Error};
 }
 
 void readUnitAs(quill::EditingState &state, const Arguments &arguments, UnitOutcome &outcome)

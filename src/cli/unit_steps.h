@@ -42,12 +42,10 @@ std::optional<Finding> headProblem(const quill::UnitHead &head);
 // A head whose line 3 or 5 is not the tool's own, as one finding: the line, and adopt.
 Finding foreignHeadFinding(const quill::ForeignHeadLine &foreign);
 
-// A core refusal as a finding for the unit at `path`: the line it names, its text and the way
-// out. A save that would write below lines other than // comments has a rule of its own, and
-// so has a file that is no Pascal source, for which there is no way out.
+// A core refusal as a finding: the line it names, the catalogue's words without the path (the
+// finding names it in front) and the way out, under the rule of its kind (finding_rules.h).
 // Text quoted from the unit is printed in UTF-8 through its `encoding`.
-Finding refusal(const quill::Refusal &error, const std::string &path,
-                const std::optional<quill::UnitEncoding> &encoding);
+Finding refusal(const quill::Refusal &error, const std::optional<quill::UnitEncoding> &encoding);
 
 // Reads the unit at state.unitPath as quill::readUnit does, an 8-bit unit in the code page the
 // arguments name; the encoding the core decided goes to the outcome as well.

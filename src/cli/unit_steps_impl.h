@@ -20,7 +20,7 @@ UnitOutcome guarded(const std::string &path, Work work)
             return outcome;
         }
         outcome.kind = Outcome::Refused;
-        outcome.err += findingLine(path, refusal(error, path, outcome.encoding));
+        outcome.err += findingLine(path, refusal(error, outcome.encoding));
     } catch (const std::exception &error) {
         outcome.kind = Outcome::Failed;
         outcome.err += lineAbout(path, printableMessage(error.what(), outcome.encoding));

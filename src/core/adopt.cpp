@@ -74,10 +74,10 @@ std::optional<std::string> adoptedText(std::string_view unit, const AdoptFields 
     // Line comments in front of the first line hide no code; checked all the same, as every
     // write of a unit is.
     if (const auto change = findCodeChange(unit, adopted)) {
-        throw Refusal(RefusalKind::codeChange,
-                      "Adopting would change the code on line " + std::to_string(change->line)
-                          + " (" + change->lineText + "): nothing was written.",
-                      change->line);
+        FailureFields fields;
+        fields.line = change->line;
+        fields.quoted = change->lineText;
+        throw Refusal(RefusalKind::adoptCodeChange, fields);
     }
     return marked ? std::string(utf8ByteOrderMark) + adopted : adopted;
 }

@@ -167,10 +167,7 @@ void addChangeLogEntry(EditingState &state, const ShortDateFormat &format)
     if (state.changeLog.count() == 0) {
         if (shown)
             showSavedUnitAgain(state, std::move(*shown));
-        throw Refusal(RefusalKind::noChangeLogLine,
-                      "The Copyright/ID block has no change-log line below its fifth line to put"
-                      " the entry under: nothing was added. Type a // line into the change log"
-                      " first.");
+        throw Refusal(RefusalKind::noChangeLogLine, {});
     }
     state.comment = comment;
     state.changeLog.insert(1, entryLine(dateText, comment));

@@ -6,35 +6,44 @@
 
 namespace quill {
 
+namespace {
+
+FailureFields aboutPath(const std::string &path)
+{
+    FailureFields fields;
+    fields.path = path;
+    return fields;
+}
+
+}  // namespace
+
 void throwNotRegular()
 {
-    throw QuillError("This is not a regular file (a pipe, a device or a socket): "
-                     "it is not a Pascal text unit");
+    throw QuillError(FailureKind::notRegular, {});
 }
 
 void throwReplacedByLink(const std::string &path)
 {
-    throw QuillError(path + " was replaced by a symbolic link since it was opened: "
-                            "nothing was written. Open it again.");
+    throw QuillError(FailureKind::replacedByLink, aboutPath(path));
 }
 
 void throwCannotCreate(const std::string &path, int errorNumber)
 {
     std::error_code ignored;
     const std::filesystem::path full = std::filesystem::absolute(path, ignored);
-    throw QuillError("Cannot create file \"" + (full.empty() ? path : full.string()) + "\". "
-                     + systemErrorText(errorNumber));
+    FailureFields fields = aboutPath(full.empty() ? path : full.string());
+    fields.errorNumber = errorNumber;
+    throw QuillError(FailureKind::cannotCreate, fields);
 }
 
 void throwStreamWriteError()
 {
-    throw QuillError("Stream write error");
+    throw QuillError(FailureKind::streamWriteError, {});
 }
 
 void throwChangedMeanwhile(const std::string &path)
 {
-    throw QuillError(path + " was changed by another program during the save: "
-                            "nothing was written. Save it again.");
+    throw QuillError(FailureKind::changedMeanwhile, aboutPath(path));
 }
 
 }  // namespace quill

@@ -11,8 +11,6 @@ namespace quill {
 namespace {
 
 constexpr std::size_t quotedLineBytes = 60;
-constexpr std::string_view wayOut =
-    "Give the unit a Copyright/ID block in front of its own header first.";
 
 // The line as a message quotes it: blanks around it dropped, up to a NUL byte (which would end
 // the message's text), and cut short where it is long, never inside a UTF-8 character.
@@ -120,22 +118,12 @@ std::string foreignHeadLineText(const ForeignHeadLine &foreign)
 
 std::string foreignHeadStatusText(const ForeignHeadLine &foreign)
 {
-    const std::string tools = toolsLineName(foreign.toolsLine);
-    const std::string line = lineNumber(foreign.line);
-    std::string where;
-    switch (foreign.found) {
-    case ForeignHeadLine::Found::otherText:
-        where = "line " + line + " is not " + tools;
-        break;
-    case ForeignHeadLine::Found::bodyStart:
-        where = "its body starts on line " + line + ", before " + tools;
-        break;
-    case ForeignHeadLine::Found::unitEnds:
-        where = "it ends at line " + line + ", before " + tools;
-        break;
-    }
-    return "The head of this unit is in another form: " + where
-           + ". Save Unit offers to put a Copyright/ID block in front of it.";
+    return englishText(foreignHeadStatusOf(foreign));
+}
+
+Message foreignHeadStatusOf(const ForeignHeadLine &foreign)
+{
+    return foreignHeadStatus(foreign.found, foreign.line, foreign.toolsLine);
 }
 
 std::string quotedLine(std::string_view line)
@@ -145,26 +133,14 @@ std::string quotedLine(std::string_view line)
 
 void refuseForeignHead(const std::string &path, const ForeignHeadLine &foreign)
 {
-    const std::string tools = toolsLineName(foreign.toolsLine);
-    const std::string line = lineNumber(foreign.line);
-    std::string text;
-    switch (foreign.found) {
-    case ForeignHeadLine::Found::otherText:
-        text = "Line " + line + " of " + path + " is not " + tools + " (" + quoted(foreign.text)
-               + "): saving would overwrite it";
-        break;
-    case ForeignHeadLine::Found::bodyStart:
-        text = "Line " + line + " of " + path + " (" + quoted(foreign.text)
-               + ") starts the unit's body, before " + tools + " (line "
-               + lineNumber(foreign.toolsLine) + "): saving would overwrite it";
-        break;
-    case ForeignHeadLine::Found::unitEnds:
-        text = path + " ends at line " + line + ", before " + tools + " (line "
-               + lineNumber(foreign.toolsLine) + "): saving would write over its own lines";
-        break;
-    }
-    throw Refusal(RefusalKind::foreignHead,
-                  text + ", so nothing was written. " + std::string(wayOut), foreign.line);
+    FailureFields fields;
+    fields.path = path;
+    fields.line = foreign.line;
+    fields.found = foreign.found;
+    fields.toolsLine = foreign.toolsLine;
+    if (foreign.found != ForeignFound::unitEnds)
+        fields.quoted = quoted(foreign.text);
+    throw Refusal(RefusalKind::foreignHead, fields);
 }
 
 }  // namespace quill

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "quill_error.h"
+#include "refusal_catalogue.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,11 +30,9 @@ UnitHead readUnitHead(const std::string &path);
 // text: a header in another form (a licence in braces, version-control keywords), a unit line
 // within the first five lines, or a unit too short to hold it.
 struct ForeignHeadLine {
-    enum class Found {
-        otherText,  // line `toolsLine` holds text that is not in the tool's form
-        bodyStart,  // the body starts on an earlier line, `line`
-        unitEnds,   // the unit ends at `line`, before it
-    };
+    // otherText: line `toolsLine` holds text that is not in the tool's form; bodyStart: the
+    // body starts on an earlier line, `line`; unitEnds: the unit ends at `line`, before it.
+    using Found = ForeignFound;
     long toolsLine = 0;  // 3 (the project line) or 5 (the copyright line)
     long line = 0;       // the line the user is shown
     Found found = Found::otherText;
@@ -57,6 +58,8 @@ std::string quotedLine(std::string_view line);
 // The status text for a unit opened with such a head. It quotes no text of the unit, so that
 // it reads the same in every encoding.
 std::string foreignHeadStatusText(const ForeignHeadLine &foreign);
+// The same as the catalogue's message, for a front end that translates it.
+Message foreignHeadStatusOf(const ForeignHeadLine &foreign);
 
 // Refuses a save over such a head (RefusalKind::foreignHead), naming the line and the way out:
 // "Line 3 of <path> is not this tool's project line ($Workfile$): saving would overwrite it,

@@ -180,12 +180,14 @@ std::string readIniValue(const std::string &path, std::string_view section, std:
 void writeIniValue(const std::string &path, std::string_view section, std::string_view key,
                    std::string_view value)
 {
-    const std::string refused = "Unable to write to " + path;
+    FailureFields settingsFile;
+    settingsFile.path = path;
+    const QuillError refused(FailureKind::settingsUnwritable, settingsFile);
 
     // A link another user could have placed would let them choose the file written.
     const std::optional<std::string> target = pathThroughTrustedLinks(path);
     if (!target)
-        throw QuillError(refused);
+        throw refused;
     std::string content;
     struct stat status {};
     const bool exists = platform::linkStatusOf(*target, status);
@@ -193,7 +195,7 @@ void writeIniValue(const std::string &path, std::string_view section, std::strin
         // Without the old lines the other sections and keys would be lost.
         std::optional<std::string> old = readSettingsFile(*target);
         if (!old)
-            throw QuillError(refused);
+            throw refused;
         content = std::move(*old);
     }
 
@@ -250,7 +252,7 @@ void writeIniValue(const std::string &path, std::string_view section, std::strin
     try {
         replaceFileContents(*target, result);
     } catch (const QuillError &) {
-        throw QuillError(refused);
+        throw refused;
     }
 }
 

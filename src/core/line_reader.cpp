@@ -127,9 +127,9 @@ void LineReader::skipToEnd()
 void refuseNonTextFile(const LineReader &reader)
 {
     if (reader.sawNulByte())
-        throw QuillError("This file holds NUL bytes: it is not a Pascal text unit");
+        throw QuillError(FailureKind::nulBytes, {});
     if (reader.startsWithCtrlZ())
-        throw QuillError("This file starts with a Ctrl-Z byte: it is not a Pascal text unit");
+        throw QuillError(FailureKind::startsWithCtrlZ, {});
 }
 
 bool endsLinesWithLfAlone(std::string_view bytes)

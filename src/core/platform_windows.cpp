@@ -353,7 +353,7 @@ Descriptor openRegularFile(const std::string &path, bool withoutLinks, Access ac
             throwReplacedByLink(path);
         // Another program opened the unit without sharing it (an editor, a virus scanner).
         if (errno == EBUSY)
-            throw QuillError("File in use by another program");
+            throw QuillError(FailureKind::fileInUse, {});
         throwIoError(errno);
     }
     Descriptor file(descriptorOwning(handle));

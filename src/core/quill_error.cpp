@@ -1,27 +1,34 @@
 #include "quill_error.h"
 
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 
 namespace quill {
 
-std::string ioErrorText(int errorNumber)
+QuillError ioError(int errorNumber)
 {
     switch (errorNumber) {
     case ENOENT:
-        return "File not found";
+        return QuillError(FailureKind::fileNotFound, {});
     case ENOTDIR:
-        return "Invalid filename";
+        return QuillError(FailureKind::invalidFilename, {});
     case EMFILE:
     case ENFILE:
-        return "Too many open files";
+        return QuillError(FailureKind::tooManyOpenFiles, {});
     case EACCES:
     case EPERM:
-        return "File access denied";
-    default:
-        return "I/O error " + std::to_string(errorNumber);
+        return QuillError(FailureKind::accessDenied, {});
+    default: {
+        FailureFields fields;
+        fields.errorNumber = errorNumber;
+        return QuillError(FailureKind::ioError, fields);
     }
+    }
+}
+
+std::string ioErrorText(int errorNumber)
+{
+    return ioError(errorNumber).what();
 }
 
 std::string systemErrorText(int errorNumber)
@@ -32,7 +39,7 @@ std::string systemErrorText(int errorNumber)
 
 void throwIoError(int errorNumber)
 {
-    throw QuillError(ioErrorText(errorNumber));
+    throw ioError(errorNumber);
 }
 
 }  // namespace quill

@@ -31,28 +31,15 @@ bool holdsCtrlZOrLoneCr(std::string_view bytes)
 // The code would change only as Free Pascal reads it, where comments nest: the message names
 // the comment opened inside another, and the way out lies where it was opened, in the new
 // block or in the unit as it stands.
-Refusal nestedCommentsRefusal(const CodeChange &change, const std::string &where)
+Refusal nestedCommentsRefusal(const CodeChange &change, FailureFields fields)
 {
-    const std::string nested =
-        change.nestedOpenLine == 0
-            ? "Free Pascal nests { } and (* *) comments: take the { or (* that opens one inside"
-              " another out of its comment"
-            : "Free Pascal nests { } and (* *) comments, and the { or (* on line "
-                  + std::to_string(change.nestedOpenLine)
-                  + (change.nestedOpenInSavedText ? " of the saved unit" : " of the unit")
-                  + " opens one inside another: take it out of its comment";
+    fields.inBlock = change.inSavedText;
+    fields.nestedLine = change.nestedOpenLine;
+    fields.nestedInBlock = change.nestedOpenInSavedText;
     const bool inBlock =
         change.nestedOpenLine != 0 ? change.nestedOpenInSavedText : change.inSavedText;
-    const std::string wayOut = inBlock ? "make every line of the block a // comment."
-                                       : "give the unit a Copyright/ID block of five comment"
-                                         " lines first.";
-    return Refusal(RefusalKind::nestedComments,
-                   (change.inSavedText ? "Saving would turn line " + where
-                                             + " of the Copyright/ID block into code"
-                                       : "Saving would change the code on line " + where)
-                       + " as Free Pascal reads it: nothing was written. " + nested + ", or "
-                       + wayOut,
-                   change.line);
+    fields.wayOut = inBlock ? WayOut::blockLinesComments : WayOut::blockInFront;
+    return Refusal(RefusalKind::nestedComments, std::move(fields));
 }
 
 // Nothing is written that would change the code a compiler sees: the message names the first
@@ -62,40 +49,20 @@ void refuseCodeChange(std::string_view blockBefore, const std::optional<CodeChan
 {
     if (!change)
         return;
+    FailureFields fields;
+    fields.line = change->line;
     // A NUL byte in the quoted line (it can stand behind an end-of-file Ctrl-Z) would end the
     // message's text there, advice and all: the line is quoted up to it.
-    const std::string quoted = change->lineText.substr(0, change->lineText.find('\0'));
-    const std::string where = std::to_string(change->line) + " (" + quoted + ")";
-    if (holdsCtrlZOrLoneCr(blockBefore)) {
-        throw Refusal(RefusalKind::droppedBytes,
-                      "Saving would change the code on line " + where
-                          + ": nothing was written. The unit holds a Ctrl-Z byte or a"
-                            " lone carriage return, which a save drops; remove it first.",
-                      change->line);
-    }
-    if (change->cause == ChangeCause::stringLineEnds) {
-        throw Refusal(RefusalKind::stringLineEnds,
-                      "Saving would change the line ends inside the multi-line string on line "
-                          + where
-                          + ": nothing was written. They are part of the string, and a save"
-                            " writes the unit's line ends anew; give the whole unit one kind of"
-                            " line end first.",
-                      change->line);
-    }
+    fields.quoted = change->lineText.substr(0, change->lineText.find('\0'));
+    if (holdsCtrlZOrLoneCr(blockBefore))
+        throw Refusal(RefusalKind::droppedBytes, std::move(fields));
+    if (change->cause == ChangeCause::stringLineEnds)
+        throw Refusal(RefusalKind::stringLineEnds, std::move(fields));
     if (change->cause == ChangeCause::nestedComments)
-        throw nestedCommentsRefusal(*change, where);
-    if (change->inSavedText) {
-        throw Refusal(RefusalKind::blockIntoCode,
-                      "Saving would turn line " + where
-                          + " of the Copyright/ID block into code: nothing was written."
-                            " Make every line of the block a // comment.",
-                      change->line);
-    }
-    throw Refusal(RefusalKind::codeChange,
-                  "Saving would change the code on line " + where
-                      + ": nothing was written. Give the unit a Copyright/ID block of"
-                        " five comment lines first.",
-                  change->line);
+        throw nestedCommentsRefusal(*change, std::move(fields));
+    if (change->inSavedText)
+        throw Refusal(RefusalKind::blockIntoCode, std::move(fields));
+    throw Refusal(RefusalKind::codeChange, std::move(fields));
 }
 
 // A Ctrl-Z at the start of a line ends the input for every later read, and inside a line it
@@ -107,11 +74,9 @@ void refuseCtrlZInBlock(std::string_view block)
     if (ctrlZ == std::string_view::npos)
         return;
     const long line = long(std::count(block.begin(), block.begin() + long(ctrlZ), '\n')) + 1;
-    throw Refusal(RefusalKind::ctrlZInBlock,
-                  "Saving would put a Ctrl-Z byte on line " + std::to_string(line)
-                      + ", where the next read would end the unit: nothing was written."
-                        " Remove it first.",
-                  line);
+    FailureFields fields;
+    fields.line = line;
+    throw Refusal(RefusalKind::ctrlZInBlock, fields);
 }
 
 // Free Pascal ends a unit at a Ctrl-Z, and a read ends the line there (or the whole unit, at the
@@ -122,12 +87,9 @@ void refuseCtrlZOnDisk(std::string_view blockOnDisk)
     if (ctrlZ == std::string_view::npos)
         return;
     const long line = compilerLineCount(blockOnDisk.substr(0, ctrlZ + 1));
-    throw Refusal(RefusalKind::ctrlZOnDisk,
-                  "Line " + std::to_string(line)
-                      + " of the Copyright/ID block holds a Ctrl-Z byte, where Free Pascal ends"
-                        " the unit: a save would drop it and what a read skips behind it, so"
-                        " nothing was written. Remove it first.",
-                  line);
+    FailureFields fields;
+    fields.line = line;
+    throw Refusal(RefusalKind::ctrlZOnDisk, fields);
 }
 
 // The first wall, the one that needs no reading of the code at all: every line from the first
@@ -146,13 +108,11 @@ void refuseWritingBelowOtherLines(const std::string &path, std::string_view bloc
 
     std::string_view text;
     if (const long line = firstLineNotPlainComment(blockOnDisk, onDisk - kept, &text)) {
-        throw Refusal(RefusalKind::notPlainComments,
-                      "Line " + std::to_string(line) + " of " + path
-                          + " is not a // comment line (" + quotedLine(text)
-                          + "): a save writes only below // comment lines, so nothing was"
-                            " written. Give the unit a Copyright/ID block in front of it first"
-                            " (quillmark-cli adopt puts one there).",
-                      line);
+        FailureFields fields;
+        fields.line = line;
+        fields.path = path;
+        fields.quoted = quotedLine(text);
+        throw Refusal(RefusalKind::notPlainComments, fields);
     }
     refuseNewLinesNotPlain(newBlock, written - kept);
 }
@@ -163,20 +123,18 @@ void refuseNewLinesNotPlain(std::string_view newBlock, long lineCount)
 {
     std::string_view text;
     if (const long line = firstLineNotPlainComment(newBlock, lineCount, &text)) {
-        throw Refusal(RefusalKind::notPlainComments,
-                      "Line " + std::to_string(line) + " of the Copyright/ID block would not be"
-                          " a // comment line (" + quotedLine(text)
-                          + "): a save writes only // comment lines, so nothing was written."
-                            " Make every line of the block a // comment.",
-                      line);
+        FailureFields fields;
+        fields.line = line;
+        fields.quoted = quotedLine(text);
+        throw Refusal(RefusalKind::blockLineNotPlain, fields);
     }
 }
 
 void refuseChangedBlock(const EditingState &state)
 {
-    throw Refusal(RefusalKind::blockChangedElsewhere,
-                  "The Copyright/ID block of " + state.unitPath
-                      + " was changed by another program since it was opened. Open it again.");
+    FailureFields fields;
+    fields.path = state.unitPath;
+    throw Refusal(RefusalKind::blockChangedElsewhere, fields);
 }
 
 void checkSave(const EditingState &state, SavePlan &plan, std::string_view bytes)

@@ -24,7 +24,7 @@ struct SavePlan;
 void checkSave(const EditingState &state, SavePlan &plan, std::string_view bytes);
 
 // Refuses a block to be written whose first `lineCount` lines are not all // comments or blank
-// (RefusalKind::notPlainComments).
+// (RefusalKind::blockLineNotPlain).
 void refuseNewLinesNotPlain(std::string_view newBlock, long lineCount);
 
 // Refuses a save or an adopt over a block that another program changed since the unit was

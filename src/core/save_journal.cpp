@@ -4,6 +4,7 @@
 #include "journal_key.h"
 #include "platform.h"
 #include "quill_error.h"
+#include "refusal_catalogue.h"
 #include "temp_file.h"
 
 #include <algorithm>
@@ -297,28 +298,19 @@ void removeJournal(int folder, const std::string &name)
         platform::syncFolder(folder);
 }
 
-std::string changedSinceText(const std::string &shownPath, const std::string &journal)
+FailureFields journalFields(const std::string &shownPath, const std::string &journal)
 {
-    return shownPath + " was being saved when Quillmark stopped and has been changed by another"
-                       " program since: nothing was written. Its content from before that save"
-                       " is in " + journal
-           + "; take from it what you need, then remove it and open the unit again.";
-}
-
-std::string notTrustedText(const std::string &shownPath, const std::string &journal,
-                           const std::string &reason, bool saving)
-{
-    return shownPath + " has a journal beside it, " + journal + ", that is not put back: "
-           + reason
-           + (saving ? ". Nothing was written; look at it, remove it, then save again."
-                     : ". It is left as it is; remove it once you have looked at it.");
+    FailureFields fields;
+    fields.path = shownPath;
+    fields.journalPath = journal;
+    return fields;
 }
 
 // What a journal found beside a unit is to a save of it.
 struct Verdict {
     enum class Kind { notThisUnits, notTrusted, leftOver, oldBytesWaiting, changedSince };
     Kind kind = Kind::notThisUnits;
-    std::string reason;  // why it is not trusted
+    JournalDistrust reason = JournalDistrust::notRegular;  // why it is not trusted
 };
 
 bool isNoEarlierThan(const struct timespec &time, const struct timespec &than)
@@ -345,33 +337,33 @@ Verdict judgeJournal(int folder, const std::string &name, bool ownName, int unit
     const bool namesUnit = journal.isOf(status);
     if (!ownName && !namesUnit)
         return {};
-    const auto refuse = [](const char *reason) { return Verdict{Kind::notTrusted, reason}; };
+    const auto refuse = [](JournalDistrust reason) { return Verdict{Kind::notTrusted, reason}; };
     if (!S_ISREG(found.st_mode))
-        return refuse("it is not a regular file");
+        return refuse(JournalDistrust::notRegular);
     if (!platform::isThisUsersFile(folder, name, found))
-        return refuse("it belongs to another user");
+        return refuse(JournalDistrust::othersJournal);
     if (!platform::ownsOrAdministers(status))
-        return refuse("the unit belongs to another user");
+        return refuse(JournalDistrust::othersUnit);
     if (platform::othersMayReplaceFilesIn(folder))
-        return refuse("other users may put files into its folder");
+        return refuse(JournalDistrust::othersMayAddFiles);
     if (!file)
-        return refuse("it cannot be read");
+        return refuse(JournalDistrust::unreadable);
     if (!journal.whole)
-        return refuse("it is not whole");
+        return refuse(JournalDistrust::notWhole);
     if (!journal.keyed)
-        return refuse("it was not written by this user on this machine");
+        return refuse(JournalDistrust::notThisUsersKey);
     if (!namesUnit)
-        return refuse("it was written for another file");
+        return refuse(JournalDistrust::otherFile);
 
     std::string current;
     if (!readWhole(unit, current))
         throwIoError(errno);
     if (current == journal.oldBytes || journal.isWhollyNew(current))
-        return {Kind::leftOver, {}};
+        return {Kind::leftOver};
     // The stopped save wrote the unit only once its journal was whole on disk.
     if (journal.isOldAndNewMixed(current) && isNoEarlierThan(status.st_mtim, found.st_mtim))
-        return {Kind::oldBytesWaiting, {}};
-    return {Kind::changedSince, {}};
+        return {Kind::oldBytesWaiting};
+    return {Kind::changedSince};
 }
 
 }  // namespace
@@ -462,12 +454,14 @@ std::optional<std::string> settleInterruptedSave(int unit, bool writable,
         switch (verdict.kind) {
         case Kind::notThisUnits:
             break;
-        case Kind::notTrusted:
-            throw Refusal(RefusalKind::untrustedJournal,
-                          notTrustedText(shownPath, journalPath, verdict.reason, true));
+        case Kind::notTrusted: {
+            FailureFields fields = journalFields(shownPath, journalPath);
+            fields.distrust = verdict.reason;
+            throw Refusal(RefusalKind::untrustedJournal, fields);
+        }
         case Kind::changedSince:
             throw Refusal(RefusalKind::interruptedSaveChangedSince,
-                          changedSinceText(shownPath, journalPath));
+                          journalFields(shownPath, journalPath));
         case Kind::leftOver:
             removeJournal(folder.get(), name);
             break;
@@ -506,11 +500,13 @@ std::optional<InterruptedSave> lookAtInterruptedSave(int unit, const struct stat
         case Kind::notThisUnits:
             break;
         case Kind::notTrusted:
-            return InterruptedSave{InterruptedSave::Kind::notTrusted,
-                                   notTrustedText(shownPath, journalPath, verdict.reason, false)};
+            return InterruptedSave{
+                InterruptedSave::Kind::notTrusted,
+                englishText(untrustedJournalNotice(shownPath, journalPath, verdict.reason))};
         case Kind::changedSince:
-            return InterruptedSave{InterruptedSave::Kind::changedSince,
-                                   changedSinceText(shownPath, journalPath)};
+            return InterruptedSave{
+                InterruptedSave::Kind::changedSince,
+                englishText(journalChangedSinceNotice(shownPath, journalPath))};
         case Kind::leftOver:
             return InterruptedSave{InterruptedSave::Kind::leftOver,
                                    shownPath + ": " + journalPath

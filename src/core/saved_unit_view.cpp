@@ -84,11 +84,9 @@ void takeBackFrom(EditingState &state, const LineBuffer &view)
     // The save writes the body as the file holds it: a change to the body in the editor, or a
     // line of the block that now names a unit and so starts the body early, would be lost.
     if (hashOfBodyAt(view, bodyStart) != state.savedBodyHash) {
-        throw QuillError("The unit's text was changed in the editor from line "
-                         + std::to_string(blockSize + 1)
-                         + " on, where its body starts; the body is saved as it stands in the"
-                           " file, so nothing was written. Undo that change, or open the unit"
-                           " again.");
+        FailureFields fields;
+        fields.line = long(blockSize + 1);
+        throw QuillError(FailureKind::editorBodyChanged, fields);
     }
 
     state.head.clear();

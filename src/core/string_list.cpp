@@ -6,8 +6,11 @@ namespace quill {
 
 void StringList::replace(long index, std::string line)
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= lines_.size())
-        throw QuillError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || static_cast<std::size_t>(index) >= lines_.size()) {
+        FailureFields fields;
+        fields.index = long(index);
+        throw QuillError(FailureKind::listIndex, fields);
+    }
     lines_[static_cast<std::size_t>(index)] = std::move(line);
 }
 

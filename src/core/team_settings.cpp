@@ -46,9 +46,10 @@ void refuseOtherExtensions(const fs::path &path, const std::vector<std::string> 
 {
     for (const std::string &extension : extensions) {
         if (!isPascalSourceExtension(extension)) {
-            throw QuillError(path.string() + ": extensions: \"" + extension
-                             + "\" is not a Pascal source; the key may name only pas, pp, p,"
-                               " inc, dpr, dpk and lpr.");
+            FailureFields fields;
+            fields.path = path.string();
+            fields.quoted = extension;
+            throw QuillError(FailureKind::notPascalExtension, fields);
         }
     }
 }

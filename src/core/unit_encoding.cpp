@@ -228,8 +228,7 @@ std::string utf8TextOfUtf16Unit(std::string_view bytes, EncodingForm form)
     std::optional<std::string> text =
         utf8FromUtf16(bytes.substr(mark.size()), form == EncodingForm::utf16be);
     if (!text)
-        throw QuillError("This file starts with a UTF-16 byte-order mark but holds no UTF-16 "
-                         "text: it is not a Pascal text unit");
+        throw QuillError(FailureKind::noUtf16Text, {});
     return std::move(*text);
 }
 

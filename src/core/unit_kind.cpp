@@ -112,15 +112,12 @@ bool refuseUnlessPascalSource(std::string_view bytes, bool whole, const std::str
     }
 
     const std::size_t lineEnd = std::min(bytes.find_first_of("\r\n", *start), bytes.size());
-    const std::string what =
-        *start == bytes.size()
-            ? "it holds no code"
-            : "its code begins with \"" + quotedLine(bytes.substr(*start, lineEnd - *start))
-                  + "\", not with unit, program, library or package";
-    throw Refusal(RefusalKind::notPascalUnit,
-                  path + " is not a Pascal unit: " + what
-                      + ", so it gets no Copyright/ID block. An include file gets one when its"
-                        " name ends in .inc.");
+    FailureFields fields;
+    fields.path = path;
+    fields.holdsCode = *start != bytes.size();
+    if (fields.holdsCode)
+        fields.quoted = quotedLine(bytes.substr(*start, lineEnd - *start));
+    throw Refusal(RefusalKind::notPascalUnit, fields);
 }
 
 }  // namespace quill

@@ -14,24 +14,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-std::string secondsText(milliseconds wait)
-{
-    const auto tenths = (wait.count() + 50) / 100;
-    std::string text = std::to_string(tenths / 10);
-    if (tenths % 10 != 0)
-        text += "." + std::to_string(tenths % 10);
-    return text + (tenths == 10 ? " second" : " seconds");
-}
-
 [[noreturn]] void refuseBusy(const std::string &path, UnitLock::Purpose purpose,
                              milliseconds wait)
 {
-    const bool save = purpose == UnitLock::Purpose::save;
-    throw Refusal(RefusalKind::unitBusy,
-                  path + " is locked by another save (Quillmark's or another program's) that"
-                         " has not ended in " + secondsText(wait) + ": "
-                      + (save ? "nothing was written. Save it again once that save is done."
-                              : "it was not opened. Open it again once that save is done."));
+    FailureFields fields;
+    fields.path = path;
+    fields.saving = purpose == UnitLock::Purpose::save;
+    fields.waitTenths = long((wait.count() + 50) / 100);
+    throw Refusal(RefusalKind::unitBusy, fields);
 }
 
 }  // namespace

@@ -39,10 +39,11 @@ UnitEncoding encodingOn(const EditingState &state, const FileSnapshot &before)
     const UnitEncoding found = encodingOfUnitBytes(before.bytes(), state.codePageSetting);
     if (state.encoding && (found.form != state.encoding->form
                            || found.codePage != state.encoding->codePage)) {
-        throw Refusal(RefusalKind::encodingChanged,
-                      "Another program changed the encoding of " + state.unitPath + " from "
-                          + state.encoding->name() + " to " + found.name()
-                          + " since it was opened: nothing was written. Open it again.");
+        FailureFields fields;
+        fields.path = state.unitPath;
+        fields.encoding = state.encoding->name();
+        fields.otherEncoding = found.name();
+        throw Refusal(RefusalKind::encodingChanged, fields);
     }
     // Text given for a UTF-8 or UTF-16 unit must be UTF-8 itself. A unit that mixes encodings
     // may hold other bytes in its own lines already, and keeps them.
@@ -50,10 +51,12 @@ UnitEncoding encodingOn(const EditingState &state, const FileSnapshot &before)
         for (const auto &[field, line] : {std::pair{&state.project, projectLineNumber},
                                           std::pair{&state.year, copyrightLineNumber},
                                           std::pair{&state.company, copyrightLineNumber}}) {
-            if (!isValidUtf8(*field))
-                throw Refusal(RefusalKind::unencodableCharacter,
-                              "Line " + std::to_string(line) + " would hold bytes that are "
-                              "no " + found.name() + " text: nothing was written.", line);
+            if (!isValidUtf8(*field)) {
+                FailureFields fields;
+                fields.line = line;
+                fields.encoding = found.name();
+                throw Refusal(RefusalKind::bytesNotInEncoding, fields);
+            }
         }
     }
     return found;

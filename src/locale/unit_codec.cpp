@@ -55,11 +55,11 @@ void forEachCode(std::u16string_view text, Take take)
     } else {
         appendUtf8(character, code);
     }
-    const std::string where = line > 0 ? " on line " + std::to_string(line) : "";
-    throw quill::Refusal(quill::RefusalKind::unencodableCharacter,
-                         "The character \"" + character + "\" cannot be saved in this unit's "
-                             "encoding (" + encodingName + ")" + where + ": nothing was written.",
-                         line);
+    quill::FailureFields fields;
+    fields.character = character;
+    fields.encoding = encodingName;
+    fields.line = line;
+    throw quill::Refusal(quill::RefusalKind::unencodableCharacter, fields);
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ UnitCodec::UnitCodec(const quill::UnitEncoding &encoding) : encoding_(encoding)
         return;
     codePage_ = CodePage::named(encoding.codePage);
     if (!codePage_)
-        throw quill::QuillError(unknownCodePageText(encoding.codePage));
+        throw unknownCodePage(encoding.codePage);
 }
 
 std::u16string UnitCodec::decode(std::string_view bytes) const
@@ -146,10 +146,17 @@ std::string UnitFieldEncoder::encode(std::string_view utf8, const quill::UnitEnc
     return UnitCodec(encoding).fromUtf8(utf8, line);
 }
 
+quill::QuillError unknownCodePage(std::string_view name)
+{
+    quill::FailureFields fields;
+    fields.encoding = std::string(name);
+    fields.knownCodePages = std::string(codePageExamples);
+    return quill::QuillError(quill::FailureKind::unknownCodePage, fields);
+}
+
 std::string unknownCodePageText(std::string_view name)
 {
-    return "The code page \"" + std::string(name) + "\" is not known here: Quillmark writes the "
-           "single-byte code pages over ASCII (" + std::string(codePageExamples) + ")";
+    return unknownCodePage(name).what();
 }
 
 bool isKnownCodePage(std::string_view name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "code_page.h"
+#include "quill_error.h"
 #include "unit_encoding.h"
 
 #include <optional>
@@ -50,6 +51,9 @@ public:
 // "The code page "<name>" is not known here: quillmark-cli writes the single-byte code pages
 // over ASCII (windows-1250 to windows-1258, ...)".
 std::string unknownCodePageText(std::string_view name);
+
+// The failure for a code page this system has no converter for (FailureKind::unknownCodePage).
+quill::QuillError unknownCodePage(std::string_view name);
 
 // Whether `name` names a code page UnitCodec can use.
 bool isKnownCodePage(std::string_view name);

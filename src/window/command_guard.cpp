@@ -8,13 +8,6 @@
 
 #include <exception>
 
-QString errorReportText(const QString &errorText)
-{
-    if (errorText.isEmpty() || errorText.back().unicode() <= u'.')
-        return errorText;
-    return errorText + u'.';
-}
-
 bool runGuarded(UserDialogs &dialogs, QWidget *parent, const std::function<void()> &command,
                 const std::function<void()> &beforeReport)
 {
@@ -22,17 +15,15 @@ bool runGuarded(UserDialogs &dialogs, QWidget *parent, const std::function<void(
     try {
         command();
         return true;
-    } catch (const quill::Refusal &refusal) {
-        failure = refusalReport(refusal);
     } catch (const quill::QuillError &error) {
-        failure = QString::fromUtf8(error.what());
+        failure = errorReport(error);
     } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+        failure = otherFailureReport(error.what());
     } catch (...) {
-        failure = QCoreApplication::translate("CommandGuard", "Unknown error");
+        failure = QCoreApplication::translate("CommandGuard", "Unknown error.");
     }
     if (beforeReport)
         beforeReport();
-    dialogs.showError(parent, errorReportText(failure));
+    dialogs.showError(parent, failure);
     return false;
 }

@@ -12,6 +12,8 @@
 #include "locale_date_format.h"
 #include "quill_error.h"
 #include "recent_units.h"
+#include "refusal_text.h"
+#include "head_form.h"
 #include "block_format.h"
 #include "team_settings.h"
 #include "ui_main_window.h"
@@ -361,7 +363,7 @@ void MainWindow::openUnit(const QString &path)
         auto keepCodePage = qScopeGuard([&] { state.codePageSetting = codePageBefore; });
         state.codePageSetting = teamCodePage.value_or("");
         if (!state.codePageSetting.empty() && !unit_text::isKnownCodePage(state.codePageSetting))
-            throw quill::QuillError(unit_text::unknownCodePageText(state.codePageSetting));
+            throw unit_text::unknownCodePage(state.codePageSetting);
         // An open only reads: the old content of a save that was stopped goes back only when
         // the user says so (asked before the read, which a unit left part new may fail).
         std::optional<std::string> putBack;
@@ -384,8 +386,7 @@ void MainWindow::openUnit(const QString &path)
     updateCommands();
     // A head in another form is said at once: a save would be refused until it has a block.
     if (state.foreignHead)
-        showStatus(withNotices(QString::fromStdString(
-            quill::foreignHeadStatusText(*state.foreignHead))));
+        showStatus(withNotices(translatedText(quill::foreignHeadStatusOf(*state.foreignHead))));
     else
         showStatus(withNotices(tr("Opened %1").arg(QDir::toNativeSeparators(path))));
     if (!settingsWarnings.isEmpty())
@@ -530,7 +531,7 @@ bool MainWindow::save()
                 throw;
             // Nothing was written; the way out is offered at once: a block of the tool's own in
             // front of the unit's header, which stays below it as it is, then the save.
-            if (!dialogs.offerBlockInFront(this, QString::fromUtf8(refusal.what())))
+            if (!dialogs.offerBlockInFront(this, errorReport(refusal)))
                 return;
             quill::adoptOpenUnit(state);
             quill::saveUnitFile(state);

@@ -3,10 +3,17 @@
 #include <QString>
 
 namespace quill {
-class Refusal;
-}
+class QuillError;
+struct Message;
+}  // namespace quill
 
-// The refusal's text in the user's language: the fixed words are translated by the refusal's
-// kind, the line, its quoted text and the unit's path are kept as the core wrote them. A text
-// of a shape this does not know is shown as the core wrote it.
-QString refusalReport(const quill::Refusal &refusal);
+// A message of the core's catalogue in the user's language: each of its forms translated (Qt
+// Linguist, context "Refusal"), the parts it names (a path, a line, a quoted text) kept as the
+// core gave them. Without a translation the form is the core's English.
+QString translatedText(const quill::Message &message);
+
+// A failure or refusal as the error report shows it, in the user's language.
+QString errorReport(const quill::QuillError &error);
+
+// A failure from outside the core (the C++ library's), closed as the report closes a sentence.
+QString otherFailureReport(const char *what);

@@ -114,13 +114,15 @@ bool QtUserDialogs::offerPutBack(QWidget *parent, const QString &report)
 
 QString putBackQuestion()
 {
-    return QObject::tr("Put the unit's old content back now, as it was before that save?");
+    return QCoreApplication::translate(
+        "UserDialogs", "Put the unit's old content back now, as it was before that save?");
 }
 
 QString blockInFrontQuestion()
 {
-    return QObject::tr("Put a Copyright/ID block in front of the unit's own header, which stays "
-                       "as it is below it, and save?");
+    return QCoreApplication::translate("UserDialogs",
+                                       "Put a Copyright/ID block in front of the unit's own "
+                                       "header, which stays as it is below it, and save?");
 }
 
 int captionRoom(const QString &caption)

@@ -251,6 +251,29 @@ class Check(CliTest):
         self.assertEqual(out.splitlines(), expected)
         self.assertEqual(err, "7 units: 1 in order, 5 with findings, 1 failed\n")
 
+    def test_each_kind_of_refusal_has_its_own_rule(self):
+        # What the core refuses, each under the rule of its kind, with the way out.
+        self.write("d.pas", fixture("bom_after_lone_cr.pas"))
+        self.write("s.pas", b"//****\r\n//\r\n// Demo\r\n//\r\n// Copyright (c) 2024 A\r\n"
+                            b"const S = '''\n  a\n  ''';\r\nunit Demo;\r\nend.\r\n")
+        self.write("z.pas", b"//****\r\n//\r\n// Demo\r\n//\r\n// Copyright (c) 2024 A\r\n//\r\n"
+                            b"\x1a\r\nunit U;\r\nend.\r\n")
+        code, out, err = self.run_cli("check", "--json", ".")
+        self.assertEqual((code, err), (1, "3 units: 3 with findings\n"))
+        self.assertEqual([(unit["path"], finding["line"], finding["rule"], finding["severity"])
+                          for unit in json.loads(out) for finding in unit["findings"]], [
+            ("./d.pas", 2, "dropped-bytes", "error"),
+            ("./s.pas", 6, "string-line-ends", "error"),
+            ("./z.pas", 7, "ctrl-z-on-disk", "error"),
+        ])
+        code, out, _ = self.run_cli("check", "--output-format", "gcc", "s.pas")
+        self.assertEqual(out, "s.pas:6:1: error: a save would be refused: Saving would change the "
+                              "line ends inside the multi-line string on line 6 (const S = '''): "
+                              "nothing was written. They are part of the string, and a save "
+                              "writes the unit's line ends anew; give the whole unit one kind of "
+                              "line end first (quillmark-cli adopt puts a block in front that a "
+                              "save can rebuild) [string-line-ends]\n")
+
     def test_files_that_are_no_units_and_lines_above_the_entries(self):
         # A Delphi form (a line of it mentions units), a PNG (its first line ends in a Ctrl-Z,
         # its NULs stand behind it) and a unit whose line 2 is no // comment, each with its rule.

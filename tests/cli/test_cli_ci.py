@@ -130,7 +130,11 @@ class Sarif(CliTest):
         rules = run["tool"]["driver"]["rules"]
         self.assertEqual([rule["id"] for rule in rules], [
             "no-block", "empty-unit", "foreign-head", "save-refused", "year-unreadable",
-            "year-not-covered", "other-company", "unreadable"])
+            "year-not-covered", "other-company", "unreadable", "mixed-encoding",
+            "unencodable-character", "not-plain-comments", "not-a-unit", "interrupted-save",
+            "adopt-code-change", "block-into-code", "dropped-bytes", "nested-comments",
+            "string-line-ends", "ctrl-z-in-block", "ctrl-z-on-disk", "no-change-log-line",
+            "bytes-not-in-encoding", "block-line-not-plain"])
         self.assertEqual(rules[6]["help"]["text"], "quillmark-cli set --company changes it.")
         self.assertTrue(all(rule["shortDescription"]["text"] for rule in rules))
         located = [(result["ruleId"], rules[result["ruleIndex"]]["id"], result["level"],

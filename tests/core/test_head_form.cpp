@@ -413,7 +413,7 @@ TEST(Adopt, RefusesWhatWouldNotBeAPlainBlockOrNoUnit)
          "Line 5 of the Copyright/ID block would not be a // comment line (// Copyright (c) 2025"
          " Acme\x1ALtd): a save writes only // comment lines, so nothing was written. Make every"
          " line of the block a // comment.",
-         RefusalKind::notPlainComments},
+         RefusalKind::blockLineNotPlain},
         {"a Delphi form", "object Form1: TForm1\r\n  Caption = 'Form1'\r\nend\r\n",
          {"P", "2025", "Acme"},
          "%s is not a Pascal unit: its code begins with \"object Form1: TForm1\", not with unit,"

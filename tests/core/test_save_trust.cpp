@@ -301,7 +301,7 @@ const GuardCase guardCases[] = {
      "Line 7 of the Copyright/ID block would not be a // comment line ({ note }): a save writes"
      " only // comment lines, so nothing was written. Make every line of the block a //"
      " comment.",
-     RefusalKind::notPlainComments},
+     RefusalKind::blockLineNotPlain},
     {"a change-log line holding a directive, retyped as a comment",
      free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\n//\r\n{$define Extra}\r\nunit Demo;\r\n",
      [](EditingState &state) { state.changeLog.setText("//\r\n// define Extra\r\n"); },

@@ -472,43 +472,55 @@ void TestDesktopWindow::quitAndHelpKeys()
     QVERIFY(!form.isVisible());
 }
 
+// Without a translation the report is the core's English, word for word as the core words it.
 void TestDesktopWindow::refusalsKeepTheCoresWordsInEnglish()
 {
     using quill::RefusalKind;
+    const auto fields = [](long line, std::string quoted, std::string path = {}) {
+        quill::FailureFields f;
+        f.line = line;
+        f.quoted = std::move(quoted);
+        f.path = std::move(path);
+        return f;
+    };
+    quill::FailureFields form = fields(0, "object Form1: TForm1", "/u/Form1.pas");
     const struct {
         RefusalKind kind;
-        long line;
+        quill::FailureFields fields;
         const char *text;
     } cases[] = {
-        {RefusalKind::codeChange, 7,
+        {RefusalKind::codeChange, fields(7, "x := (1);"),
          "Saving would change the code on line 7 (x := (1);): nothing was written. Give the "
          "unit a Copyright/ID block of five comment lines first."},
-        {RefusalKind::droppedBytes, 2,
+        {RefusalKind::droppedBytes, fields(2, "begin"),
          "Saving would change the code on line 2 (begin): nothing was written. The unit holds "
          "a Ctrl-Z byte or a lone carriage return, which a save drops; remove it first."},
-        {RefusalKind::blockIntoCode, 3,
+        {RefusalKind::blockIntoCode, fields(3, "// a): b"),
          "Saving would turn line 3 (// a): b) of the Copyright/ID block into code: nothing was "
          "written. Make every line of the block a // comment."},
-        {RefusalKind::ctrlZInBlock, 4,
+        {RefusalKind::ctrlZInBlock, fields(4, ""),
          "Saving would put a Ctrl-Z byte on line 4, where the next read would end the unit: "
          "nothing was written. Remove it first."},
-        {RefusalKind::blockChangedElsewhere, 0,
+        {RefusalKind::blockChangedElsewhere, fields(0, "", "/u/Foo.pas"),
          "The Copyright/ID block of /u/Foo.pas was changed by another program since it was "
          "opened. Open it again."},
-        {RefusalKind::notPlainComments, 6,
+        {RefusalKind::notPlainComments, fields(6, "{ History }", "/u/Foo.pas"),
          "Line 6 of /u/Foo.pas is not a // comment line ({ History }): a save writes only "
          "below // comment lines, so nothing was written. Give the unit a Copyright/ID block "
          "in front of it first (quillmark-cli adopt puts one there)."},
-        {RefusalKind::notPascalUnit, 0,
+        {RefusalKind::notPascalUnit, form,
          "/u/Form1.pas is not a Pascal unit: its code begins with \"object Form1: TForm1\", "
          "not with unit, program, library or package, so it gets no Copyright/ID block. An "
          "include file gets one when its name ends in .inc."},
-        // Words this window does not know are shown as the core wrote them.
-        {RefusalKind::codeChange, 5,
-         "Adopting would change the code on line 5 (x): nothing was written."},
+        // A % in a quoted line is kept, never taken for a place of the form.
+        {RefusalKind::adoptCodeChange, fields(5, "x := 100%1"),
+         "Adopting would change the code on line 5 (x := 100%1): nothing was written."},
     };
-    for (const auto &c : cases)
-        QCOMPARE(refusalReport(quill::Refusal(c.kind, c.text, c.line)), QString(c.text));
+    for (const auto &c : cases) {
+        const quill::Refusal refusal(c.kind, c.fields);
+        QCOMPARE(QString::fromUtf8(refusal.what()), QString(c.text));
+        QCOMPARE(errorReport(refusal), QString(c.text));
+    }
 }
 
 QTEST_MAIN(TestDesktopWindow)

@@ -133,68 +133,53 @@ void TestGermanWindow::aboutTextWrapsBetweenWords()
 
 void TestGermanWindow::refusalsAreTranslatedKeepingTheirQuotes()
 {
-    const quill::Refusal code(quill::RefusalKind::codeChange,
-                              "Saving would change the code on line 7 (x := (1);): nothing was "
-                              "written. Give the unit a Copyright/ID block of five comment "
-                              "lines first.",
-                              7);
-    QCOMPARE(refusalReport(code),
-             u"Speichern würde den Code in Zeile 7 (x := (1);) ändern: Es wurde nichts "
-             u"geschrieben. Geben Sie der Unit zuerst einen Copyright/ID-Block aus fünf "
-             u"Kommentarzeilen."_qs);
-    const quill::Refusal elsewhere(quill::RefusalKind::blockChangedElsewhere,
-                                   "The Copyright/ID block of /u/Foo Bar.pas was changed by "
-                                   "another program since it was opened. Open it again.");
-    QCOMPARE(refusalReport(elsewhere),
-             u"Der Copyright/ID-Block von /u/Foo Bar.pas wurde seit dem Öffnen von einem anderen "
-             u"Programm geändert. Öffnen Sie die Unit erneut."_qs);
-    const quill::Refusal notPlain(quill::RefusalKind::notPlainComments,
-                                  "Line 6 of /u/Foo.pas is not a // comment line ({ 100% sure }):"
-                                  " a save writes only below // comment lines, so nothing was"
-                                  " written. Give the unit a Copyright/ID block in front of it"
-                                  " first (quillmark-cli adopt puts one there).",
-                                  6);
-    QCOMPARE(refusalReport(notPlain),
-             u"Zeile 6 von /u/Foo.pas ist keine //-Kommentarzeile ({ 100% sure }): Gespeichert "
-             u"wird nur unterhalb von //-Kommentarzeilen, daher wurde nichts geschrieben. Geben "
-             u"Sie der Unit zuerst einen Copyright/ID-Block davor (quillmark-cli adopt setzt "
-             u"einen dorthin)."_qs);
-    const quill::Refusal typed(quill::RefusalKind::notPlainComments,
-                               "Line 7 of the Copyright/ID block would not be a // comment line"
-                               " ({ note }): a save writes only // comment lines, so nothing was"
-                               " written. Make every line of the block a // comment.",
-                               7);
-    QCOMPARE(refusalReport(typed),
-             u"Zeile 7 des Copyright/ID-Blocks wäre keine //-Kommentarzeile ({ note }): "
-             u"Gespeichert werden nur //-Kommentarzeilen, daher wurde nichts geschrieben. Machen "
-             u"Sie jede Zeile des Blocks zu einem //-Kommentar."_qs);
-    const quill::Refusal ctrlZ(quill::RefusalKind::ctrlZOnDisk,
-                               "Line 6 of the Copyright/ID block holds a Ctrl-Z byte, where Free"
-                               " Pascal ends the unit: a save would drop it and what a read skips"
-                               " behind it, so nothing was written. Remove it first.",
-                               6);
-    QCOMPARE(refusalReport(ctrlZ),
-             u"Zeile 6 des Copyright/ID-Blocks enthält ein Strg-Z-Byte, an dem Free Pascal die "
-             u"Unit beendet: Beim Speichern fielen es und das, was das Lesen dahinter "
-             u"überspringt, weg, daher wurde nichts geschrieben. Entfernen Sie es zuerst."_qs);
-    const quill::Refusal form(quill::RefusalKind::notPascalUnit,
-                              "/u/Form1.pas is not a Pascal unit: its code begins with \"object"
-                              " Form1: TForm1\", not with unit, program, library or package, so"
-                              " it gets no Copyright/ID block. An include file gets one when its"
-                              " name ends in .inc.");
-    QCOMPARE(refusalReport(form),
-             u"/u/Form1.pas ist keine Pascal-Unit: Der Code darin beginnt mit „object Form1: "
-             u"TForm1“, nicht mit unit, program, library oder package, daher bekommt sie keinen "
-             u"Copyright/ID-Block. Eine Include-Datei bekommt einen, wenn ihr Name auf .inc "
-             u"endet."_qs);
-    const quill::Refusal noCode(quill::RefusalKind::notPascalUnit,
-                                "/u/Notes.pas is not a Pascal unit: it holds no code, so it gets"
-                                " no Copyright/ID block. An include file gets one when its name"
-                                " ends in .inc.");
-    QCOMPARE(refusalReport(noCode),
-             u"/u/Notes.pas ist keine Pascal-Unit: Die Datei enthält keinen Code, daher bekommt "
-             u"sie keinen Copyright/ID-Block. Eine Include-Datei bekommt einen, wenn ihr Name auf "
-             u".inc endet."_qs);
+    using quill::RefusalKind;
+    const auto fields = [](long line, std::string quoted, std::string path = {}) {
+        quill::FailureFields f;
+        f.line = line;
+        f.quoted = std::move(quoted);
+        f.path = std::move(path);
+        return f;
+    };
+    quill::FailureFields noCode = fields(0, "", "/u/Notes.pas");
+    noCode.holdsCode = false;
+    const struct {
+        RefusalKind kind;
+        quill::FailureFields fields;
+        QString report;
+    } cases[] = {
+        {RefusalKind::codeChange, fields(7, "x := (1);"),
+         u"Speichern würde den Code in Zeile 7 (x := (1);) ändern: Es wurde nichts "
+         u"geschrieben. Geben Sie der Unit zuerst einen Copyright/ID-Block aus fünf "
+         u"Kommentarzeilen."_qs},
+        {RefusalKind::blockChangedElsewhere, fields(0, "", "/u/Foo Bar.pas"),
+         u"Der Copyright/ID-Block von /u/Foo Bar.pas wurde seit dem Öffnen von einem anderen "
+         u"Programm geändert. Öffnen Sie die Unit erneut."_qs},
+        {RefusalKind::notPlainComments, fields(6, "{ 100% sure }", "/u/Foo.pas"),
+         u"Zeile 6 von /u/Foo.pas ist keine //-Kommentarzeile ({ 100% sure }): Gespeichert "
+         u"wird nur unterhalb von //-Kommentarzeilen, daher wurde nichts geschrieben. Geben "
+         u"Sie der Unit zuerst einen Copyright/ID-Block davor (quillmark-cli adopt setzt "
+         u"einen dorthin)."_qs},
+        {RefusalKind::blockLineNotPlain, fields(7, "{ note }"),
+         u"Zeile 7 des Copyright/ID-Blocks wäre keine //-Kommentarzeile ({ note }): "
+         u"Gespeichert werden nur //-Kommentarzeilen, daher wurde nichts geschrieben. Machen "
+         u"Sie jede Zeile des Blocks zu einem //-Kommentar."_qs},
+        {RefusalKind::ctrlZOnDisk, fields(6, ""),
+         u"Zeile 6 des Copyright/ID-Blocks enthält ein Strg-Z-Byte, an dem Free Pascal die "
+         u"Unit beendet: Beim Speichern fielen es und das, was das Lesen dahinter "
+         u"überspringt, weg, daher wurde nichts geschrieben. Entfernen Sie es zuerst."_qs},
+        {RefusalKind::notPascalUnit, fields(0, "object Form1: TForm1", "/u/Form1.pas"),
+         u"/u/Form1.pas ist keine Pascal-Unit: Der Code darin beginnt mit „object Form1: "
+         u"TForm1“, nicht mit unit, program, library oder package, daher bekommt sie keinen "
+         u"Copyright/ID-Block. Eine Include-Datei bekommt einen, wenn ihr Name auf .inc "
+         u"endet."_qs},
+        {RefusalKind::notPascalUnit, noCode,
+         u"/u/Notes.pas ist keine Pascal-Unit: Die Datei enthält keinen Code, daher bekommt "
+         u"sie keinen Copyright/ID-Block. Eine Include-Datei bekommt einen, wenn ihr Name auf "
+         u".inc endet."_qs},
+    };
+    for (const auto &c : cases)
+        QCOMPARE(errorReport(quill::Refusal(c.kind, c.fields)), c.report);
 }
 
 void TestGermanWindow::statusAndTitleSpeakGerman()

@@ -2,7 +2,10 @@
 #include "fake_dialogs.h"
 #include "locale_date_format.h"
 #include "quill_error.h"
+#include "refusal_text.h"
 #include "unit_text_codec.h"
+
+#include <cerrno>
 
 #include <QTest>
 
@@ -159,29 +162,42 @@ void TestWindowText::memoLinesFromTheScreenEndWithCrLf()
     QCOMPARE(memoTextFromDisplay(u16(u"x\u2028y")), QString("x\r\ny"));
 }
 
+// The report closes each failure's text with a full stop by its kind, not by its last letter:
+// the list index ends in its bracket, and a text with a full stop of its own gets no second.
 void TestWindowText::errorReportAddsFullStop_data()
 {
-    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("number");
     QTest::addColumn<QString>("report");
 
-    QTest::newRow("letter") << "File not found" << "File not found.";
-    QTest::newRow("digit") << "I/O error 16" << "I/O error 16.";
-    QTest::newRow("closing parenthesis") << "List index out of bounds (4)"
+    using quill::FailureKind;
+    QTest::newRow("letter") << int(FailureKind::fileNotFound) << QString() << 0
+                            << "File not found.";
+    QTest::newRow("digit") << int(FailureKind::ioError) << QString() << 16 << "I/O error 16.";
+    QTest::newRow("closing parenthesis") << int(FailureKind::listIndex) << QString() << 4
                                          << "List index out of bounds (4)";
-    QTest::newRow("full stop") << "Done." << "Done.";
-    QTest::newRow("blank") << "Trailing " << "Trailing ";
-    QTest::newRow("quote") << "Cannot create file \"x\"" << "Cannot create file \"x\"";
-    QTest::newRow("slash, after the full stop") << "Unable to write to /tmp/"
-                                               << "Unable to write to /tmp/.";
-    QTest::newRow("accent") << u16(u"Soci\u00e9t\u00e9") << u16(u"Soci\u00e9t\u00e9.");
-    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("full stop of its own") << int(FailureKind::changedMeanwhile) << "/u/a.pas"
+                                          << 0
+                                          << "/u/a.pas was changed by another program during "
+                                             "the save: nothing was written. Save it again.";
+    QTest::newRow("slash, after the full stop") << int(FailureKind::settingsUnwritable)
+                                               << "/tmp/" << 0 << "Unable to write to /tmp/.";
+    QTest::newRow("accent") << int(FailureKind::settingsUnwritable) << u16(u"/Soci\u00e9t\u00e9")
+                            << 0 << u16(u"Unable to write to /Soci\u00e9t\u00e9.");
 }
 
 void TestWindowText::errorReportAddsFullStop()
 {
-    QFETCH(QString, error);
+    QFETCH(int, kind);
+    QFETCH(QString, path);
+    QFETCH(int, number);
     QFETCH(QString, report);
-    QCOMPARE(errorReportText(error), report);
+    quill::FailureFields fields;
+    fields.path = path.toStdString();
+    fields.errorNumber = number;
+    fields.index = number;
+    QCOMPARE(errorReport(quill::QuillError(quill::FailureKind(kind), fields)), report);
 }
 
 void TestWindowText::guardReportsEveryFailure()
@@ -192,11 +208,13 @@ void TestWindowText::guardReportsEveryFailure()
     QVERIFY(ranToEnd);
     QVERIFY(dialogs.errors().isEmpty());
 
-    runGuarded(dialogs, nullptr, [] { throw quill::QuillError("File not found"); });
+    runGuarded(dialogs, nullptr, [] { throw quill::ioError(ENOENT); });
     runGuarded(dialogs, nullptr, [] { throw std::runtime_error("Out of memory"); });
     runGuarded(dialogs, nullptr, [] { throw 42; });
-    QCOMPARE(dialogs.errors(),
-             QStringList({"File not found.", "Out of memory.", "Unknown error."}));
+    // A front end's own words are shown as it words them.
+    runGuarded(dialogs, nullptr, [] { throw quill::QuillError("Gone. Nothing was written."); });
+    QCOMPARE(dialogs.errors(), QStringList({"File not found.", "Out of memory.",
+                                            "Unknown error.", "Gone. Nothing was written."}));
 }
 
 void TestWindowText::qtDateFormatBecomesShortDatePattern_data()
