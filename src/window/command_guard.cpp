@@ -3,6 +3,7 @@
 #include "quill_error.h"
 #include "refusal_text.h"
 #include "user_dialogs.h"
+#include "window_texts.h"
 
 #include <QCoreApplication>
 
@@ -10,9 +11,7 @@
 
 QString errorReportText(const QString &errorText)
 {
-    if (errorText.isEmpty() || errorText.back().unicode() <= u'.')
-        return errorText;
-    return errorText + u'.';
+    return QString::fromStdString(window_model::errorReportText(errorText.toStdString()));
 }
 
 bool runGuarded(UserDialogs &dialogs, QWidget *parent, const std::function<void()> &command,
