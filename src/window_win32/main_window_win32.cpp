@@ -13,6 +13,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace window_win32 {
 namespace {
@@ -24,7 +25,7 @@ constexpr int designedWidth = 701;
 constexpr int designedHeight = 578;
 constexpr int margin = 8;
 constexpr int rowHeight = 23;
-constexpr int labelWidth = 180;
+constexpr int minimumLabelWidth = 120;
 constexpr int buttonWidth = 100;
 constexpr int titleFontPixels = 24;
 constexpr int formFontPixels = 12;
@@ -85,7 +86,6 @@ MainWindow::MainWindow(HINSTANCE instance) : instance(instance)
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = windowClassName;
     RegisterClassExW(&windowClass);
-    acceleratorTable = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
 
     model = std::make_unique<window_model::WindowModel>(
         static_cast<window_model::WindowView &>(*this),
@@ -102,6 +102,7 @@ MainWindow::MainWindow(HINSTANCE instance) : instance(instance)
                  SWP_NOMOVE | SWP_NOZORDER);
     createMenu();
     createControls();
+    createAccelerators();
     applyFonts();
     layOut();
 
@@ -115,6 +116,7 @@ MainWindow::MainWindow(HINSTANCE instance) : instance(instance)
 
 MainWindow::~MainWindow()
 {
+    DestroyAcceleratorTable(acceleratorTable);
     for (HFONT font : {formFont, titleFont, memoFont})
         DeleteObject(font);
 }
@@ -248,6 +250,7 @@ void MainWindow::createMenu()
 {
     HMENU bar = CreateMenu();
     HMENU file = CreatePopupMenu();
+    fileMenu = file;
     recentMenu = CreatePopupMenu();
     AppendMenuW(file, MF_STRING, IDC_OPEN, (text("&Open Unit") + L"\tCtrl+O").c_str());
     AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recentMenu),
@@ -260,6 +263,32 @@ void MainWindow::createMenu()
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), text("&File").c_str());
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), text("&Help").c_str());
     SetMenu(window, bar);
+}
+
+void MainWindow::createAccelerators()
+{
+    // The shortcuts of the resource (Ctrl+O, Ctrl+S, Ctrl+Q), and Alt with the letter each
+    // caption marks in the user's language, as the Qt window's translated captions do.
+    const HACCEL shortcuts = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
+    std::vector<ACCEL> table(std::size_t(CopyAcceleratorTableW(shortcuts, nullptr, 0)));
+    CopyAcceleratorTableW(shortcuts, table.data(), int(table.size()));
+    DestroyAcceleratorTable(shortcuts);
+    const std::pair<HWND, WORD> marked[] = {
+        {openButton, IDC_OPEN},          {saveButton, IDC_SAVE},
+        {labels[0], IDC_FOCUS_PROJECT},  {labels[1], IDC_FOCUS_YEAR},
+        {labels[2], IDC_FOCUS_COMPANY},  {labels[3], IDC_FOCUS_COMMENT},
+        {labels[4], IDC_FOCUS_DATE},     {addButton, IDC_ADD_COMMENT},
+    };
+    for (const auto &[control, id] : marked) {
+        const std::u16string caption = controlText(control);
+        const auto mark = caption.find(u'&');
+        if (mark == std::u16string::npos || mark + 1 >= caption.size())
+            continue;
+        const SHORT key = VkKeyScanW(wchar_t(caption[mark + 1]));
+        if (key != -1)
+            table.push_back({FALT | FVIRTKEY, WORD(LOBYTE(key)), id});
+    }
+    acceleratorTable = CreateAcceleratorTableW(table.data(), int(table.size()));
 }
 
 void MainWindow::createControls()
@@ -341,8 +370,20 @@ void MainWindow::layOut()
     GetWindowRect(statusBar, &status);
     const int width = client.right;
     const int bottom = client.bottom - (status.bottom - status.top);
-    const int gap = scaled(margin), row = scaled(rowHeight), label = scaled(labelWidth),
-              button = scaled(buttonWidth);
+    const int gap = scaled(margin), row = scaled(rowHeight), button = scaled(buttonWidth);
+    // The labels' column is as wide as the widest caption in the user's language.
+    int label = scaled(minimumLabelWidth);
+    HDC context = GetDC(window);
+    const HGDIOBJ before = SelectObject(context, formFont);
+    for (HWND caption : labels) {
+        const std::u16string shown = controlText(caption);
+        SIZE extent{};
+        GetTextExtentPoint32W(context, reinterpret_cast<const wchar_t *>(shown.c_str()),
+                              int(shown.size()), &extent);
+        label = std::max(label, int(extent.cx) + gap);
+    }
+    SelectObject(context, before);
+    ReleaseDC(window, context);
     const auto place = [](HWND control, int x, int y, int w, int h) {
         MoveWindow(control, x, y, std::max(w, 0), std::max(h, 0), TRUE);
     };
@@ -507,7 +548,7 @@ void MainWindow::modelChanged()
     EnableWindow(saveButton, unitOpen);
     EnableWindow(addButton, unitOpen);
     EnableMenuItem(GetMenu(window), IDC_SAVE, MF_BYCOMMAND | (unitOpen ? MF_ENABLED : MF_GRAYED));
-    EnableMenuItem(GetMenu(window), 1, MF_BYPOSITION
+    EnableMenuItem(fileMenu, 1, MF_BYPOSITION
                    | (model->recentUnits().empty() ? MF_GRAYED : MF_ENABLED));
 }
 

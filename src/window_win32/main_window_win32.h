@@ -41,6 +41,7 @@ private:
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
     void createMenu();
+    void createAccelerators();
     void applyFonts();
     void layOut();
     int scaled(int pixels) const;
@@ -70,6 +71,7 @@ private:
     HINSTANCE instance;
     HWND window = nullptr;
     HACCEL acceleratorTable = nullptr;
+    HMENU fileMenu = nullptr;
     HMENU recentMenu = nullptr;
     HFONT formFont = nullptr;
     HFONT titleFont = nullptr;

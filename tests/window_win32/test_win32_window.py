@@ -110,6 +110,8 @@ class Win32WindowTest(unittest.TestCase):
         if not self.shots or not shutil.which("xwd"):
             return
         os.makedirs(self.shots, exist_ok=True)
+        # A dialog just shown is painted a moment later.
+        time.sleep(1)
         subprocess.run(["xwd", "-root", "-silent", "-out",
                         os.path.join(self.shots, name + ".xwd")], env=self.env, check=False)
 
