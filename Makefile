@@ -97,7 +97,7 @@ windows:
 		-DQUILLMARK_BUILD_UI=OFF -DQUILLMARK_BUILD_CLI=ON -DQUILLMARK_BUILD_WIN32_WINDOW=ON
 	cmake --build $(WINDOWS_BUILD_DIR)
 
-# The zip of quillmark-cli.exe with its manual as text, in $(WINDOWS_BUILD_DIR).
+# The zip of Quillmark.exe and quillmark-cli.exe with the manual as text, in $(WINDOWS_BUILD_DIR).
 windows-package: windows
 	cd $(WINDOWS_BUILD_DIR) && cpack
 	@ls $(WINDOWS_BUILD_DIR)/*.zip
