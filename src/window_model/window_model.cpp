@@ -15,9 +15,8 @@
 namespace window_model {
 namespace {
 
-// The texts keep the Qt window's context, so that both windows read the same translations.
-constexpr const char *textContext = "MainWindow";
-
+// The texts keep the Qt window's context, "MainWindow", written out in each call for lupdate,
+// so that both windows read the same translations.
 std::string statusText(StatusKind kind)
 {
     switch (kind) {
@@ -96,7 +95,7 @@ void WindowModel::open()
         return;
     const std::optional<std::string> chosen = view_.chooseUnitFile(lastChosenUnit_);
     if (!chosen) {
-        view_.showInformation(translate(textContext, "Open file was cancelled"));
+        view_.showInformation(translate("MainWindow", "Open file was cancelled"));
         setStatus(StatusKind::nothingOpened);
         return;
     }
@@ -161,7 +160,7 @@ void WindowModel::openUnit(const std::string &path)
                    withNotices(quill::foreignHeadStatusText(*state_.foreignHead))};
     else
         outcome = {StatusKind::opened,
-                   withNotices(withArgument(translate(textContext, "Opened %1"),
+                   withNotices(withArgument(translate("MainWindow", "Opened %1"),
                                             displayPath(path)))};
     for (auto warning = settingsWarnings_.rbegin(); warning != settingsWarnings_.rend();
          ++warning)
@@ -176,7 +175,7 @@ void WindowModel::openRecent(const std::string &path)
         return;
     if (!unitExists(path)) {
         view_.showError(withArgument(
-            translate(textContext, "%1 is no longer there; it was taken off the recent units."),
+            translate("MainWindow", "%1 is no longer there; it was taken off the recent units."),
             displayPath(path)));
         recent_.remove(path);
         setStatus(StatusKind::nothingOpened);
@@ -218,7 +217,7 @@ bool WindowModel::save()
             if (unitExists(state_.unitPath))
                 throw;
             throw quill::QuillError(withArgument(
-                translate(textContext, "%1 is no longer there: it was deleted or moved since it "
+                translate("MainWindow", "%1 is no longer there: it was deleted or moved since it "
                                        "was opened. Nothing was written."),
                 displayPath(state_.unitPath)));
         }
@@ -246,8 +245,9 @@ void WindowModel::markModified()
 std::string WindowModel::titleTemplate() const
 {
     if (!hasUnit())
-        return translate(textContext, "Pascal Quillmark");
-    return withArgument(translate(textContext, "%1[*] - Pascal Quillmark"),
+        return translate("MainWindow", "Pascal Quillmark");
+    //: %1 is the file name of the open unit; [*] is where an unsaved change shows as "*".
+    return withArgument(translate("MainWindow", "%1[*] - Pascal Quillmark"),
                         fileNameOf(state_.unitPath));
 }
 
