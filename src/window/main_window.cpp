@@ -3,19 +3,14 @@
 #include "unit_codec.h"
 
 #include "about_dialog.h"
-#include "adopt.h"
 #include "application_setup.h"
 #include "changelog_entry.h"
 #include "change_log_editor.h"
 #include "command_guard.h"
 #include "company_setting.h"
 #include "locale_date_format.h"
-#include "quill_error.h"
 #include "block_format.h"
-#include "team_settings.h"
 #include "ui_main_window.h"
-#include "unit_reader.h"
-#include "unit_writer.h"
 #include "user_dialogs.h"
 #include "window_texts.h"
 
@@ -25,17 +20,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QSizePolicy>
 #include <QMimeData>
 #include <QUrl>
 #include <QGuiApplication>
-#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>

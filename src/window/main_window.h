@@ -2,7 +2,6 @@
 
 #include "changelog_entry.h"
 #include "editing_state.h"
-#include "unit_reader.h"
 #include "unit_text_codec.h"
 #include "shown_text.h"
 #include "window_model.h"

@@ -167,6 +167,9 @@ class Win32WindowTest(unittest.TestCase):
         self.assertGreater(second, 0, saved)
         # The newest entry stands first.
         self.assertGreater(first, second, saved)
+        # The company is kept beside the program, whose folder may be written.
+        self.assertIn(b"Company=Acme Ltd",
+                      self.read(os.path.join(self.folder, "Quillmark.INI")))
 
         # An unsaved change is asked about: kept on Cancel, dropped on No.
         self.keys("alt+y")
