@@ -87,16 +87,17 @@ package:
 	cd $(PACKAGE_BUILD_DIR) && cpack
 	@ls $(PACKAGE_BUILD_DIR)/*.deb
 
-# The core, quillmark-cli.exe and their tests cross-built for Windows with MinGW-w64,
-# statically linked. The window is not among them: Debian has no Qt for Windows.
+# The core, quillmark-cli.exe, the Win32 window Quillmark.exe and their tests cross-built for
+# Windows with MinGW-w64, statically linked. The Qt window is not among them (Debian has no Qt
+# for Windows): Quillmark.exe is the same window model on Win32's own controls.
 windows:
 	@bash scripts/install-deps.sh windows
 	cmake -S . -B $(WINDOWS_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		-DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
-		-DQUILLMARK_BUILD_UI=OFF -DQUILLMARK_BUILD_CLI=ON
+		-DQUILLMARK_BUILD_UI=OFF -DQUILLMARK_BUILD_CLI=ON -DQUILLMARK_BUILD_WIN32_WINDOW=ON
 	cmake --build $(WINDOWS_BUILD_DIR)
 
-# The zip of quillmark-cli.exe with its manual as text, in $(WINDOWS_BUILD_DIR).
+# The zip of Quillmark.exe and quillmark-cli.exe with the manual as text, in $(WINDOWS_BUILD_DIR).
 windows-package: windows
 	cd $(WINDOWS_BUILD_DIR) && cpack
 	@ls $(WINDOWS_BUILD_DIR)/*.zip

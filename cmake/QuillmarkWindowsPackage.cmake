@@ -1,5 +1,5 @@
-# The Windows zip (make windows-package): quillmark-cli.exe, statically linked, with its manual
-# as text and the licence. Included instead of QuillmarkInstall.cmake in a Windows build.
+# The Windows zip (make windows-package): the window Quillmark.exe beside quillmark-cli.exe, both
+# statically linked, with the command line's manual as text and the licence. Included instead of QuillmarkInstall.cmake in a Windows build.
 
 # The man page as plain text with CR LF line ends, for Notepad; rendered by the build host's
 # man (man-db), which `scripts/install-deps.sh windows` installs.
@@ -12,6 +12,9 @@ add_custom_command(OUTPUT ${QUILLMARK_MANUAL_TEXT}
     VERBATIM)
 add_custom_target(quillmark_manual_text ALL DEPENDS ${QUILLMARK_MANUAL_TEXT})
 
+if(TARGET Quillmark)
+    install(TARGETS Quillmark RUNTIME DESTINATION .)
+endif()
 if(TARGET quillmark-cli)
     install(TARGETS quillmark-cli RUNTIME DESTINATION .)
 endif()
@@ -19,7 +22,7 @@ install(FILES ${QUILLMARK_MANUAL_TEXT} DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
 set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME quillmark-cli)
+set(CPACK_PACKAGE_NAME quillmark)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_FILE_NAME quillmark-cli-${PROJECT_VERSION}-windows-x86_64)
+set(CPACK_PACKAGE_FILE_NAME quillmark-${PROJECT_VERSION}-windows-x86_64)
 include(CPack)

@@ -19,9 +19,10 @@ package_pkgs=(dpkg-dev file desktop-file-utils appstream lintian man-db xdg-util
               libgtk-3-bin)
 # The Windows build: the MinGW-w64 cross compiler (posix threads), Wine to run its tests, and
 # GoogleTest's sources (googletest, in /usr/src/googletest), built with the cross compiler;
-# man and col (man-db, bsdextrautils) render the zip's manual as text.
+# man and col (man-db, bsdextrautils) render the zip's manual as text; a scripted user drives
+# Quillmark.exe under Wine on a virtual display (xvfb, xdotool).
 windows_pkgs=(cmake ninja-build g++-mingw-w64-x86-64-posix wine wine64 googletest
-              libcli11-dev nlohmann-json3-dev python3 man-db bsdextrautils)
+              libcli11-dev nlohmann-json3-dev python3 man-db bsdextrautils xvfb xdotool)
 # fp-compiler: the code guard's test compiles its fixtures with the real Free Pascal compiler.
 # strace: the command line's test makes the disk report failed flushes.
 # python3-jsonschema: the command line's SARIF output is checked against the SARIF schema.

@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "window_texts.h"
+
 // Q_INIT_RESOURCE cannot stand inside a namespace; the window library is static, so its
 // resources are registered by hand.
 static void registerResources()
@@ -55,6 +57,14 @@ void installTranslations(const QLocale &locale)
         QCoreApplication::installTranslator(ownTexts);
     else
         delete ownTexts;
+    translateModelTextsWithQt();
+}
+
+void translateModelTextsWithQt()
+{
+    window_model::setTranslator([](const char *context, const char *source) {
+        return QCoreApplication::translate(context, source).toStdString();
+    });
 }
 
 QUrl userManualUrl()

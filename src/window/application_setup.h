@@ -23,3 +23,7 @@ class QLocale;
 // Speaks the locale's language where a translation exists: Qt's own texts (the file dialog,
 // the buttons of message boxes) and the program's. Before any window is made.
 void installTranslations(const QLocale &locale);
+
+// The window model's texts and the core's refusals go through Qt's translators, as the
+// window's own texts do.
+void translateModelTextsWithQt();

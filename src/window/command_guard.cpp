@@ -3,6 +3,7 @@
 #include "quill_error.h"
 #include "refusal_text.h"
 #include "user_dialogs.h"
+#include "window_texts.h"
 
 #include <QCoreApplication>
 

@@ -3,23 +3,16 @@
 #include "unit_codec.h"
 
 #include "about_dialog.h"
-#include "adopt.h"
 #include "application_setup.h"
 #include "changelog_entry.h"
 #include "change_log_editor.h"
 #include "command_guard.h"
 #include "company_setting.h"
 #include "locale_date_format.h"
-#include "quill_error.h"
-#include "recent_units.h"
-#include "refusal_text.h"
-#include "head_form.h"
 #include "block_format.h"
-#include "team_settings.h"
 #include "ui_main_window.h"
-#include "unit_reader.h"
-#include "unit_writer.h"
 #include "user_dialogs.h"
+#include "window_texts.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -27,17 +20,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QSizePolicy>
 #include <QMimeData>
 #include <QUrl>
 #include <QGuiApplication>
-#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -98,17 +88,20 @@ std::chrono::year_month_day toCalendarDate(QDate date)
 }  // namespace
 
 MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::MainWindow>()), dialogs(dialogs)
+    : QMainWindow(parent),
+      ui(std::make_unique<Ui::MainWindow>()),
+      dialogs(dialogs),
+      model(std::make_unique<window_model::WindowModel>(
+          static_cast<window_model::WindowView &>(*this),
+          [] { return quill::companySettingsPath(); })),
+      state(model->state())
 {
+    // The model's texts read the translations the window's own texts read.
+    translateModelTextsWithQt();
     ui->setupUi(this);
-    fields = {{
-        {ui->edtProj, &quill::EditingState::project, {}, quill::projectLineNumber},
-        {ui->edtYear, &quill::EditingState::year, {}, quill::copyrightLineNumber},
-        {ui->edtComp, &quill::EditingState::company, {}, quill::copyrightLineNumber},
-        // A new entry goes below the change log's first line.
-        {ui->edtComm, &quill::EditingState::comment, {}, quill::copyrightLineNumber + 2},
-    }};
-    recentUnits = std::make_unique<RecentUnits>([] { return quill::companySettingsPath(); });
+    const std::array<QLineEdit *, 4> edits{ui->edtProj, ui->edtYear, ui->edtComp, ui->edtComm};
+    for (std::size_t index = 0; index < fields.size(); ++index)
+        fields[index] = {edits[index], window_model::editedFields[index], {}};
     memoEditor = new ChangeLogEditor(ui->Memo1, codec, this);
     setFont(formFont(formFontPixels));
     ui->Label1->setFont(formFont(titleFontPixels));
@@ -157,8 +150,12 @@ MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
     for (QWidget *target : std::initializer_list<QWidget *>{ui->edtProj, ui->edtYear, ui->edtComp,
                                                             ui->edtComm, ui->Memo1->viewport()})
         watchDrops(target);
-    startUp();
-    fillRecentMenu();
+    model->startUp();
+    // The stored company was written in the encoding of the unit last saved; no unit is open
+    // yet to say which, so its own bytes decide: UTF-8 when they are, windows-1252 otherwise.
+    showText(fieldOf(&quill::EditingState::company),
+             UnitTextCodec(quill::encodingOfUnitBytes(state.company, {})));
+    showState();
     ui->edtProj->setFocus();
 }
 
@@ -172,20 +169,24 @@ void MainWindow::setLocaleSource(std::function<QLocale()> source)
 
 void MainWindow::connectHandlers()
 {
-    connect(ui->btnOpen, &QPushButton::clicked, this, &MainWindow::open);
-    connect(ui->btnAddComm, &QPushButton::clicked, this, &MainWindow::addComment);
-    connect(ui->btnSave, &QPushButton::clicked, this, &MainWindow::save);
-    connect(ui->actionOpen, &QAction::triggered, this, &MainWindow::open);
-    connect(ui->actionSave, &QAction::triggered, this, &MainWindow::save);
+    const auto open = [this] { model->open(); };
+    const auto addComment = [this] { model->addComment(); };
+    const auto save = [this] { model->save(); };
+    connect(ui->btnOpen, &QPushButton::clicked, this, open);
+    connect(ui->btnAddComm, &QPushButton::clicked, this, addComment);
+    connect(ui->btnSave, &QPushButton::clicked, this, save);
+    connect(ui->actionOpen, &QAction::triggered, this, open);
+    connect(ui->actionSave, &QAction::triggered, this, save);
     connect(ui->Exit1, &QAction::triggered, this, &QWidget::close);
     connect(ui->About1, &QAction::triggered, this, &MainWindow::about);
     connect(ui->actionManual, &QAction::triggered, this, &MainWindow::showManual);
     // Enter in the comment line adds the entry, as the button beside it does.
     connect(ui->edtComm, &QLineEdit::returnPressed, this, [this] {
         if (ui->btnAddComm->isEnabled())
-            addComment();
+            model->addComment();
     });
-    connect(ui->menuRecent, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
+    connect(ui->menuRecent, &QMenu::aboutToShow, this,
+            [this] { fillRecentMenu(model->recentUnits()); });
 
     ui->actionOpen->setShortcut(QKeySequence::Open);
     ui->actionSave->setShortcut(QKeySequence::Save);
@@ -196,65 +197,13 @@ void MainWindow::connectHandlers()
 
     // Edits of the fields that make the block, and of the change log, are the unit's unsaved
     // changes; the comment line and the date are not, until an entry is added.
+    const auto markModified = [this] { model->markModified(); };
     for (QLineEdit *field : {ui->edtProj, ui->edtYear, ui->edtComp})
-        connect(field, &QLineEdit::textEdited, this, &MainWindow::markModified);
-    connect(memoEditor, &ChangeLogEditor::edited, this, &MainWindow::markModified);
+        connect(field, &QLineEdit::textEdited, this, markModified);
+    connect(memoEditor, &ChangeLogEditor::edited, this, markModified);
     // A window manager closes the window on Alt+F4 itself; without one, the window does.
     connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this), &QShortcut::activated,
             this, &QWidget::close);
-}
-
-void MainWindow::startUp()
-{
-    state.changeLog.clear();
-    state.project.clear();
-    state.year.clear();
-    state.company.clear();
-    state.comment.clear();
-    state.entryDate = quill::localToday();
-    state.head.clear();
-    runGuarded(dialogs, this, [this] { quill::loadCompany(state, quill::companySettingsPath()); });
-
-    // The stored company was written in the encoding of the unit last saved; no unit is open
-    // yet to say which, so its own bytes decide: UTF-8 when they are, windows-1252 otherwise.
-    showText(fieldOf(&quill::EditingState::company),
-             UnitTextCodec(quill::encodingOfUnitBytes(state.company, {})));
-    showState();
-    updateTitle();
-    updateCommands();
-}
-
-void MainWindow::updateCommands()
-{
-    const bool unitOpen = !state.unitPath.empty();
-    for (QPushButton *button : {ui->btnSave, ui->btnAddComm})
-        button->setEnabled(unitOpen);
-    ui->actionSave->setEnabled(unitOpen);
-}
-
-bool MainWindow::settleUnsavedChanges()
-{
-    // Fields typed before any unit was opened are no unit's changes; an open keeps them.
-    if (!isWindowModified() || state.unitPath.empty())
-        return true;
-    const QString unit = QFileInfo(QFile::decodeName(QByteArray::fromStdString(state.unitPath)))
-                             .fileName();
-    switch (dialogs.askAboutUnsavedChanges(this, unit)) {
-    case UserDialogs::UnsavedChanges::save:
-        return save();
-    case UserDialogs::UnsavedChanges::discard:
-        return true;
-    case UserDialogs::UnsavedChanges::cancel:
-        break;
-    }
-    showStatus(tr("The changes were kept; nothing else was done"));
-    return false;
-}
-
-void MainWindow::openUnitAsked(const QString &path)
-{
-    if (settleUnsavedChanges())
-        openUnit(path);
 }
 
 void MainWindow::finishClosing()
@@ -266,7 +215,7 @@ void MainWindow::finishClosing()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (!settleUnsavedChanges()) {
+    if (!model->mayClose()) {
         event->ignore();
         return;
     }
@@ -326,135 +275,36 @@ void MainWindow::placeOnScreen()
     layOutNow();
 }
 
-void MainWindow::open()
-{
-    if (!settleUnsavedChanges())
-        return;
-    const std::optional<QString> chosen = dialogs.chooseUnitFile(this, lastChosenUnit);
-    if (!chosen) {
-        dialogs.showInformation(this, tr("Open file was cancelled"));
-        showStatus(tr("Nothing was opened"));
-        return;
-    }
-    openUnit(*chosen);
-}
-
 void MainWindow::openUnit(const QString &path)
 {
-    lastChosenUnit = path;
-    showStatus(QString());
-    const std::optional<std::string> dateFormatBefore = teamDateFormat;
-    const quill::NewBlockFields newBlock = readTeamSettings(path);
-    const bool opened = runGuarded(dialogs, this, [this, &path, &newBlock] {
-        // Fields the unit does not provide keep what the user typed into them.
-        takeWidgets(Taking::Lenient);
-        // Only the fields matter afterwards; the editor may hold a whole saved unit.
-        quill::EditingState before;
-        for (const FieldView &field : fields)
-            before.*field.text = state.*field.text;
-        auto showAfterwards = qScopeGuard([this, &before] {
-            adoptEncodingOfReadUnit(before);
-            showState();
-        });
-        // A unit that cannot be read leaves the one open before open, fields and all; so does
-        // one in a tree whose settings name a code page this system does not know.
-        const std::string unit = QFile::encodeName(path).toStdString();
-        const std::string codePageBefore = state.codePageSetting;
-        auto keepCodePage = qScopeGuard([&] { state.codePageSetting = codePageBefore; });
-        state.codePageSetting = teamCodePage.value_or("");
-        if (!state.codePageSetting.empty() && !unit_text::isKnownCodePage(state.codePageSetting))
-            throw unit_text::unknownCodePage(state.codePageSetting);
-        // An open only reads: the old content of a save that was stopped goes back only when
-        // the user says so (asked before the read, which a unit left part new may fail).
-        std::optional<std::string> putBack;
-        if (const auto stopped = quill::findInterruptedSave(unit);
-            stopped && stopped->kind == quill::InterruptedSave::Kind::oldBytesWaiting
-            && dialogs.offerPutBack(this, QString::fromStdString(stopped->text)))
-            putBack = quill::putBackInterruptedSave(unit);
-        quill::openUnit(state, unit, newBlock);
-        keepCodePage.dismiss();
-        if (putBack)
-            state.notices.insert(state.notices.begin(), *putBack);
-    }, [this] { showStatus(tr("Nothing was opened")); });
-    if (!opened) {
-        teamDateFormat = dateFormatBefore;
-        showStatus(tr("Nothing was opened"));
-        return;
-    }
-    setWindowModified(false);
-    updateTitle();
-    updateCommands();
-    // A head in another form is said at once: a save would be refused until it has a block.
-    if (state.foreignHead)
-        showStatus(withNotices(translatedText(quill::foreignHeadStatusOf(*state.foreignHead))));
-    else
-        showStatus(withNotices(tr("Opened %1").arg(QDir::toNativeSeparators(path))));
-    if (!settingsWarnings.isEmpty())
-        showStatus(settingsWarnings.join(u' ') + u' ' + statusPanel->text());
-    recentUnits->add(QFileInfo(path).absoluteFilePath());
-    fillRecentMenu();
+    model->openUnit(QFile::encodeName(path).toStdString());
 }
 
-void MainWindow::openRecent(const QString &path)
-{
-    if (!settleUnsavedChanges())
-        return;
-    if (!QFileInfo::exists(path)) {
-        dialogs.showError(this, tr("%1 is no longer there; it was taken off the recent units.")
-                                    .arg(QDir::toNativeSeparators(path)));
-        recentUnits->remove(path);
-        fillRecentMenu();
-        showStatus(tr("Nothing was opened"));
-        return;
-    }
-    openUnit(path);
-}
-
-void MainWindow::fillRecentMenu()
+void MainWindow::fillRecentMenu(const std::vector<std::string> &paths)
 {
     QMenu *menu = ui->menuRecent;
     menu->clear();
-    const QStringList paths = recentUnits->paths();
-    for (qsizetype index = 0; index < paths.size(); ++index) {
-        const QString &path = paths[index];
-        // "&1" to "&8" reach the units from the keyboard; a "&" of the name stays visible.
-        const QString text = QStringLiteral("&%1 %2").arg(index + 1).arg(
-            QDir::toNativeSeparators(path).replace(u'&', QStringLiteral("&&")));
+    for (std::size_t index = 0; index < paths.size(); ++index) {
+        const std::string &path = paths[index];
+        const QString text =
+            QString::fromStdString(window_model::WindowModel::recentMenuText(index, path));
         connect(menu->addAction(text), &QAction::triggered, this,
-                [this, path] { openRecent(path); });
+                [this, path] { model->openRecent(path); });
     }
-    menu->setEnabled(!paths.isEmpty());
+    menu->setEnabled(!paths.empty());
 }
 
-void MainWindow::markModified()
+void MainWindow::modelChanged()
 {
-    setWindowModified(true);
-}
-
-void MainWindow::updateTitle()
-{
-    const QString unit = QFile::decodeName(QByteArray::fromStdString(state.unitPath));
-    if (unit.isEmpty()) {
-        setWindowTitle(tr("Pascal Quillmark"));
-        return;
-    }
-    //: %1 is the file name of the open unit; [*] is where an unsaved change shows as "*".
-    setWindowTitle(tr("%1[*] - Pascal Quillmark").arg(QFileInfo(unit).fileName()));
-}
-
-void MainWindow::showStatus(const QString &text)
-{
-    statusPanel->setText(text);
-}
-
-// What the open or save did by itself first (an interrupted save's old content put back) goes
-// in front of what the command did.
-QString MainWindow::withNotices(const QString &text) const
-{
-    QString shown;
-    for (const std::string &notice : state.notices)
-        shown += QString::fromStdString(notice) + u' ';
-    return shown + text;
+    setWindowTitle(QString::fromStdString(model->titleTemplate()));
+    setWindowModified(model->isModified());
+    statusPanel->setText(QString::fromStdString(model->status().text));
+    const bool unitOpen = model->hasUnit();
+    // Save Unit and Add Comment act on an open unit only; before one is open they are off.
+    for (QPushButton *button : {ui->btnSave, ui->btnAddComm})
+        button->setEnabled(unitOpen);
+    ui->actionSave->setEnabled(unitOpen);
+    fillRecentMenu(model->recentUnits());
 }
 
 void MainWindow::watchDrops(QWidget *target)
@@ -503,70 +353,24 @@ void MainWindow::dropEvent(QDropEvent *event)
         return;
     event->acceptProposedAction();
     // Opened once the drop has ended: the file manager is not kept waiting on an error box.
-    QMetaObject::invokeMethod(this, [this, path = *file] { openUnitAsked(path); },
+    QMetaObject::invokeMethod(this,
+                              [this, path = QFile::encodeName(*file).toStdString()] {
+                                  model->openUnitAsked(path);
+                              },
                               Qt::QueuedConnection);
-}
-
-void MainWindow::addComment()
-{
-    const bool added =
-        runCommand([this] { quill::addChangeLogEntry(state, entryDateFormat()); },
-                   tr("No entry was added"));
-    if (!added)
-        return;
-    showStatus(tr("Creating your comment!"));
-    setWindowModified(true);
-}
-
-bool MainWindow::save()
-{
-    if (state.unitPath.empty())
-        return false;
-    bool unitSaved = false;
-    runCommand([this, &unitSaved] {
-        try {
-            quill::saveUnitFile(state);
-        } catch (const quill::Refusal &refusal) {
-            if (refusal.kind != quill::RefusalKind::foreignHead)
-                throw;
-            // Nothing was written; the way out is offered at once: a block of the tool's own in
-            // front of the unit's header, which stays below it as it is, then the save.
-            if (!dialogs.offerBlockInFront(this, errorReport(refusal)))
-                return;
-            quill::adoptOpenUnit(state);
-            quill::saveUnitFile(state);
-        } catch (const quill::QuillError &) {
-            // Named with its path: "File not found" alone does not say which file went.
-            const QString unit = QFile::decodeName(QByteArray::fromStdString(state.unitPath));
-            if (QFileInfo::exists(unit))
-                throw;
-            throw quill::QuillError(tr("%1 is no longer there: it was deleted or moved since it "
-                                       "was opened. Nothing was written.")
-                                        .arg(QDir::toNativeSeparators(unit))
-                                        .toStdString());
-        }
-        unitSaved = true;
-        quill::saveCompany(state, quill::companySettingsPath());
-    }, tr("Nothing was written"));
-    // The unit is saved even when the company cannot be stored afterwards.
-    if (!unitSaved) {
-        showStatus(tr("Nothing was written"));
-        return false;
-    }
-    showStatus(withNotices(tr("Saving your Copyright/ID block comment")));
-    setWindowModified(false);
-    return true;
 }
 
 void MainWindow::about()
 {
     if (!AboutBox)
         return;
-    AboutBox->Copyright->setText(tr("Copyright (c) 2026 Quillmark developers"));
-    AboutBox->Email->setText(QStringLiteral("quillmark@example.org"));
-    AboutBox->Comments->setText(tr("Copyright/ID block comment tool"));
-    AboutBox->ProductName->setText(QStringLiteral("Quillmark"));
-    AboutBox->Version->setText(tr("Version %1").arg(QCoreApplication::applicationVersion()));
+    const window_model::AboutTexts texts =
+        model->aboutTexts(QCoreApplication::applicationVersion().toStdString());
+    AboutBox->Copyright->setText(QString::fromStdString(texts.copyright));
+    AboutBox->Email->setText(QString::fromStdString(texts.email));
+    AboutBox->Comments->setText(QString::fromStdString(texts.comments));
+    AboutBox->ProductName->setText(QString::fromStdString(texts.productName));
+    AboutBox->Version->setText(QString::fromStdString(texts.version));
     AboutBox->ProgramIcon->setPixmap(QGuiApplication::windowIcon().pixmap(programIconSize));
     AboutBox->exec();
 }
@@ -579,86 +383,74 @@ void MainWindow::showManual()
                                    "program or in its documentation folder."));
 }
 
-bool MainWindow::runCommand(const std::function<void()> &operation, const QString &failureStatus)
+bool MainWindow::runGuarded(const std::function<void()> &command,
+                            const std::function<void()> &beforeReport)
 {
-    // The status shows this command's outcome, already while its error report is up: never
-    // what an earlier command did.
-    return runGuarded(
-        dialogs, this,
-        [this, &operation] {
-            takeWidgets(Taking::Strict);
-            auto showAfterwards = qScopeGuard([this] { showState(); });
-            operation();
-        },
-        [this, &failureStatus] { showStatus(failureStatus); });
+    return ::runGuarded(dialogs, this, command, beforeReport);
 }
 
-quill::NewBlockFields MainWindow::readTeamSettings(const QString &path)
+quill::ShortDateFormat MainWindow::userDateFormat()
 {
-    quill::NewBlockFields newBlock;
-    settingsWarnings.clear();
-    teamDateFormat.reset();
-    teamCodePage.reset();
-    quill::TeamSettings settings;
-    const quill::SettingsFile *file = nullptr;
-    const bool read = runGuarded(dialogs, this, [&] {
-        file = settings.forUnit(QFile::encodeName(path).toStdString());
-    });
-    for (const std::string &warning : settings.warnings())
-        settingsWarnings.append(QString::fromStdString(warning));
-    if (!read || !file)
-        return newBlock;
-    newBlock.project = file->project;
-    newBlock.company = file->company;
-    // The team's fields are text, put into the unit in its own encoding.
-    static const unit_text::UnitFieldEncoder encoder;
-    newBlock.encoder = &encoder;
-    teamDateFormat = file->dateFormat;
-    teamCodePage = file->encoding;
-    return newBlock;
+    return shortDateFormatFor(localeSource(), codec);
 }
 
-quill::ShortDateFormat MainWindow::entryDateFormat() const
+void MainWindow::fillDayAndMonthNames(quill::ShortDateFormat &format)
 {
-    if (!teamDateFormat) {
-        quill::ShortDateFormat format = shortDateFormatFor(localeSource(), codec);
-        format.pattern = quill::withFourDigitYear(format.pattern);
-        return format;
+    ::fillDayAndMonthNames(format, localeSource(), codec);
+}
+
+std::optional<std::string> MainWindow::chooseUnitFile(const std::string &preset)
+{
+    const std::optional<QString> chosen =
+        dialogs.chooseUnitFile(this, QFile::decodeName(QByteArray::fromStdString(preset)));
+    if (!chosen)
+        return std::nullopt;
+    return QFile::encodeName(*chosen).toStdString();
+}
+
+void MainWindow::showInformation(const std::string &text)
+{
+    dialogs.showInformation(this, QString::fromStdString(text));
+}
+
+void MainWindow::showError(const std::string &text)
+{
+    dialogs.showError(this, QString::fromStdString(text));
+}
+
+bool MainWindow::offerBlockInFront(const std::string &refusal)
+{
+    return dialogs.offerBlockInFront(this, QString::fromStdString(refusal));
+}
+
+MainWindow::UnsavedChanges MainWindow::askAboutUnsavedChanges(const std::string &unitName)
+{
+    switch (dialogs.askAboutUnsavedChanges(this, QString::fromStdString(unitName))) {
+    case UserDialogs::UnsavedChanges::save:
+        return UnsavedChanges::save;
+    case UserDialogs::UnsavedChanges::discard:
+        return UnsavedChanges::discard;
+    case UserDialogs::UnsavedChanges::cancel:
+        break;
     }
-    // The team's pattern as written: "/" is a slash there (the format's own separator), and
-    // names come from the locale.
-    quill::ShortDateFormat format;
-    format.pattern = *teamDateFormat;
-    if (quill::showsDayOrMonthNames(format.pattern))
-        fillDayAndMonthNames(format, localeSource(), codec);
-    return format;
+    return UnsavedChanges::cancel;
 }
 
-void MainWindow::takeWidgets(Taking taking)
+bool MainWindow::offerPutBack(const std::string &report)
 {
-    for (FieldView &field : fields) {
-        if (takeText(field.edit->text(), field.shown, taking, field.line))
-            state.*field.text = field.shown.bytes;
+    return dialogs.offerPutBack(this, QString::fromStdString(report));
+}
+
+void MainWindow::takeControls(Taking taking)
+{
+    for (FieldView &view : fields) {
+        const auto encode = [&](const QString &text) { return codec.encode(text, view.field.line); };
+        if (window_model::takeShownText(view.edit->text(), view.shown, taking, encode))
+            state.*view.field.text = view.shown.bytes;
     }
-    if (memoEditor->takeEdits(taking == Taking::Strict))
+    if (memoEditor->takeEdits(taking == Taking::strict))
         state.changeLog.setText(memoEditor->bytes());
     state.entryDate = toCalendarDate(ui->DateTimePicker1->date());
-}
-
-bool MainWindow::takeText(const QString &now, ShownText &shown, Taking taking, long line)
-{
-    if (shown.text && now == *shown.text)
-        return false;
-    try {
-        shown.bytes = codec.encode(now, line);
-    } catch (const quill::QuillError &) {
-        if (taking == Taking::Strict)
-            throw;
-        shown.text.reset();
-        return false;
-    }
-    shown.text = now;
-    return true;
 }
 
 void MainWindow::showState()
@@ -704,33 +496,24 @@ void MainWindow::setSavedBodyApart()
 MainWindow::FieldView &MainWindow::fieldOf(std::string quill::EditingState::*text)
 {
     return *std::find_if(fields.begin(), fields.end(),
-                         [text](const FieldView &field) { return field.text == text; });
+                         [text](const FieldView &view) { return view.field.text == text; });
 }
 
-void MainWindow::showText(FieldView &field, const UnitTextCodec &textCodec)
+void MainWindow::showText(FieldView &view, const UnitTextCodec &textCodec)
 {
-    const std::string &bytes = state.*field.text;
-    if (bytes == field.shown.bytes)
-        return;
-    field.edit->setText(textCodec.decode(bytes));
-    field.shown = {bytes, field.edit->text()};
+    window_model::showShownText(state.*view.field.text, view.shown, [&](const std::string &bytes) {
+        view.edit->setText(textCodec.decode(bytes));
+        return view.edit->text();
+    });
 }
 
 void MainWindow::adoptEncodingOfReadUnit(const quill::EditingState &before)
 {
-    const auto readLeftAlone = [&](const FieldView &field) {
-        return state.*field.text == before.*field.text;
-    };
     // The core decided the unit's encoding from all its bytes when it read it.
     const UnitTextCodec unitCodec(state.encoding.value_or(quill::UnitEncoding{}));
     if (unitCodec == codec)
         return;
     codec = unitCodec;
-    // A field the read left alone was shown in the old encoding: its text on screen stands,
-    // to be encoded in the unit's encoding when next taken.
-    for (FieldView &field : fields) {
-        if (readLeftAlone(field))
-            field.shown.text.reset();
-    }
+    window_model::keepTextsTheReadLeftAlone(fields, state, before);
     memoEditor->show(state.changeLog.text());
 }

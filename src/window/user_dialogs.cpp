@@ -1,5 +1,7 @@
 #include "user_dialogs.h"
 
+#include "dialog_texts.h"
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -77,16 +79,15 @@ bool QtUserDialogs::showManual(QWidget *, const QUrl &manual)
 
 QString unsavedChangesQuestion(const QString &unitName)
 {
-    return QCoreApplication::translate("UserDialogs",
-                                       "%1 has changes that are not saved. Save them first?")
-        .arg(unitName);
+    return QString::fromStdString(window_model::unsavedChangesQuestion(unitName.toStdString()));
 }
 
 QStringList unitFileFilters()
 {
-    return {QCoreApplication::translate("UserDialogs",
-                                        "Pascal sources (*.pas *.pp *.p *.inc *.dpr *.lpr *.dpk)"),
-            QCoreApplication::translate("UserDialogs", "All files (*)")};
+    QStringList filters;
+    for (const std::string &filter : window_model::unitFileFilters())
+        filters.append(QString::fromStdString(filter));
+    return filters;
 }
 
 QString unitDialogFolder(const QString &preset)
@@ -114,15 +115,12 @@ bool QtUserDialogs::offerPutBack(QWidget *parent, const QString &report)
 
 QString putBackQuestion()
 {
-    return QCoreApplication::translate(
-        "UserDialogs", "Put the unit's old content back now, as it was before that save?");
+    return QString::fromStdString(window_model::putBackQuestion());
 }
 
 QString blockInFrontQuestion()
 {
-    return QCoreApplication::translate("UserDialogs",
-                                       "Put a Copyright/ID block in front of the unit's own "
-                                       "header, which stays as it is below it, and save?");
+    return QString::fromStdString(window_model::blockInFrontQuestion());
 }
 
 int captionRoom(const QString &caption)
