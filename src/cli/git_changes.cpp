@@ -189,6 +189,20 @@ bool ChangedFolders::enters(const fs::path &folder) const
     return false;
 }
 
+bool ChangedFolders::mayCount(const fs::path &path) const
+{
+    const std::string name = path.string();
+    for (const auto &[top, changed] : changedIn) {
+        if (changed.contains(name))
+            return true;
+    }
+    for (fs::path up = path.parent_path(); up.has_relative_path(); up = up.parent_path()) {
+        if (whole.contains(up))
+            return true;
+    }
+    return false;
+}
+
 namespace {
 
 // Adds git's NUL-separated names under `top`: a name ending in "/" is a folder git did not

@@ -36,6 +36,9 @@ struct ChangedFolders {
     WorkTrees workTrees;  // those the search's folders are in, each asked of git once
 
     bool enters(const std::filesystem::path &folder) const;
+    // Whether the unit at `path` (its folder resolved) may count: git reported it changed, or
+    // it is in a folder searched whole, for keepChangedSince to decide.
+    bool mayCount(const std::filesystem::path &path) const;
 };
 
 // Nothing when a folder of `paths` is in no work tree: then the whole tree is searched. Throws
