@@ -102,14 +102,16 @@ void addChangedIn(std::set<std::string> &changed, const fs::path &top, const std
 {
     const std::string topArgument = top.string();
     const std::string compare = "git cannot compare with \"" + ref + "\" in " + topArgument;
-    // Read only: a status that refreshed the index would write it back, under its lock.
+    // Read only: a status that refreshed the index would write it back, under its lock. Only
+    // the commit HEAD is on is wanted of the branch, not how far it is from its upstream.
     // Submodules answer for their own units, in their own work trees. The status, which reads
     // every folder and looks at every tracked file, does not wait for the merge-base.
     std::future<GitResult> statusRun = std::async(
         std::launch::async, runGit,
         std::vector<std::string>{"--no-optional-locks", "-C", topArgument, "status",
-                                 "--porcelain=v2", "-z", "--branch", "--untracked-files=all",
-                                 "--no-renames", "--ignore-submodules=all"});
+                                 "--porcelain=v2", "-z", "--branch", "--no-ahead-behind",
+                                 "--untracked-files=all", "--no-renames",
+                                 "--ignore-submodules=all"});
     const std::string base = mergeBase(top, ref);
     const GitResult status = succeeded(statusRun.get(), compare);
     std::string head;
