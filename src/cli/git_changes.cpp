@@ -92,26 +92,35 @@ struct IndexState {
     std::string object;
 };
 
+// Git's status of the work tree holding `folder`, started on a thread of its own. Its paths
+// are the work tree's, from its top, wherever it runs. Read only: a status that refreshed the
+// index would write it back, under its lock. Only the commit HEAD is on is wanted of the
+// branch, not how far it is from its upstream. Submodules answer for their own units, in their
+// own work trees.
+std::future<GitResult> startStatus(const fs::path &folder)
+{
+    return std::async(std::launch::async, runGit,
+                      std::vector<std::string>{"--no-optional-locks", "-C", folder.string(),
+                                               "status", "--porcelain=v2", "-z", "--branch",
+                                               "--no-ahead-behind", "--untracked-files=all",
+                                               "--no-renames", "--ignore-submodules=all"});
+}
+
 // The paths changed on the branch in the work tree at `top`, as absolute paths: those that
 // differ between the merge-base and the work tree or the index (committed since, staged, not
 // staged, and staged then changed back in the work tree), and the untracked ones git does not
 // ignore. One `git status` answers for the work tree and the index against HEAD, reading the
 // index and the folders once; what the branch committed since the merge-base comes from
 // comparing two commits' trees, which touches no file.
-void addChangedIn(std::set<std::string> &changed, const fs::path &top, const std::string &ref)
+void addChangedIn(std::set<std::string> &changed, const fs::path &top, const std::string &ref,
+                  std::future<GitResult> statusRun = {})
 {
     const std::string topArgument = top.string();
     const std::string compare = "git cannot compare with \"" + ref + "\" in " + topArgument;
-    // Read only: a status that refreshed the index would write it back, under its lock. Only
-    // the commit HEAD is on is wanted of the branch, not how far it is from its upstream.
-    // Submodules answer for their own units, in their own work trees. The status, which reads
-    // every folder and looks at every tracked file, does not wait for the merge-base.
-    std::future<GitResult> statusRun = std::async(
-        std::launch::async, runGit,
-        std::vector<std::string>{"--no-optional-locks", "-C", topArgument, "status",
-                                 "--porcelain=v2", "-z", "--branch", "--no-ahead-behind",
-                                 "--untracked-files=all", "--no-renames",
-                                 "--ignore-submodules=all"});
+    // The status, which reads every folder and looks at every tracked file, does not wait for
+    // the merge-base.
+    if (!statusRun.valid())
+        statusRun = startStatus(top);
     const std::string base = mergeBase(top, ref);
     const GitResult status = succeeded(statusRun.get(), compare);
     std::string head;
@@ -238,20 +247,28 @@ std::optional<ChangedFolders> changedFoldersFor(const std::vector<std::string> &
     ChangedFolders folders;
     WorkTrees &workTrees = folders.workTrees;
     std::vector<fs::path> tops;
+    // The first folder's status starts at once, while git is asked where its work tree is.
+    std::future<GitResult> firstStatus;
+    std::optional<fs::path> firstTop;
     for (const std::string &path : paths) {
         std::error_code error;
         if (!fs::is_directory(path, error))
             continue;  // a file named is taken without a search
         const fs::path folder = fs::weakly_canonical(path, error);
+        if (!error && !firstStatus.valid())
+            firstStatus = startStatus(folder);
         const std::optional<fs::path> top = error ? std::nullopt : workTrees.topOf(folder);
         if (!top)
             return std::nullopt;
+        if (!firstTop)
+            firstTop = top;
         if (std::find(tops.begin(), tops.end(), *top) == tops.end())
             tops.push_back(*top);
     }
     for (const fs::path &top : tops) {
         std::set<std::string> &changed = folders.changedIn[top];
-        addChangedIn(changed, top, ref);
+        addChangedIn(changed, top, ref, top == firstTop ? std::move(firstStatus)
+                                                        : std::future<GitResult>());
         // Another repository inside comes as "name/" among the untracked names.
         std::string names;
         for (const std::string &name : changed)
