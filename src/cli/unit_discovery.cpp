@@ -171,20 +171,18 @@ private:
     void entry(const fs::directory_entry &entry, const Rules &rules, const fs::path &absolute,
                const std::optional<fs::path> &resolved)
     {
+        // The type the folder's listing gave, where the file system gives one: a file is not
+        // looked at one by one to tell a folder from a unit.
         std::error_code typeError;
-        fs::file_status status = entry.symlink_status(typeError);
-        const bool linked = fs::is_symlink(status);
-        if (linked) {
-            if (!options_.followLinks)
-                return;
-            status = entry.status(typeError);
-        }
+        const bool linked = entry.is_symlink(typeError);
+        if (linked && !options_.followLinks)
+            return;
         const fs::path name = entry.path().filename();
-        if (fs::is_directory(status)) {
+        if (entry.is_directory(typeError)) {
             if (!textOf(name).starts_with('.') && !isExcluded(absolute / name, rules.globs)
                 && entersForChanges(entry.path(), linked ? std::nullopt : resolved, name))
                 folder(entry.path());
-        } else if (fs::is_regular_file(status)
+        } else if (entry.is_regular_file(typeError)
                    && rules.extensions.contains(lowerCase(textOf(name.extension())))
                    && (!resolved || options_.changedFolders->mayCount(*resolved / name))
                    && !isExcluded(absolute / name, rules.globs)) {
