@@ -379,6 +379,38 @@ class ChangedSinceReadsOnlyChangedUnits(CliTest):
         self.assertIn('"./src", O_RDONLY|O_CLOEXEC|O_DIRECTORY', opened)
         self.assertNotIn('"./lib', opened)
 
+    def test_only_the_changed_units_and_their_settings_files_are_looked_at(self):
+        self.write(".gitignore", b"ignored*.pas\n")
+        self.write("lib/.quillmark.ini", b"[quillmark]\ncompany = Lib GmbH\n")
+        for index in range(20):
+            self.write("src/u%02d.pas" % index, FULL)
+            self.write("lib/deep%d/l.pas" % index, FULL)
+        self.git("init", "-q", "-b", "main")
+        self.git("add", "-A")
+        self.git("commit", "-q", "-m", "base")
+        self.write("src/u07.pas", FULL.replace(b"Acme Ltd", b"Other"))
+        self.write("src/new.pas", FULL)
+        self.write("src/ignored_new.pas", FULL)
+        trace = os.path.join(self.dir, "..", os.path.basename(self.dir) + ".trace")
+        # Every call that names a file, not only those that open one: a unit that is only
+        # listed and compared with git's answer is looked at too.
+        result = test_cli.subprocess.run(
+            ["strace", "-f", "-qq", "-b", "execve", "-e", "trace=%file", "-o", trace,
+             test_cli.CLI, "check", "--changed-since", "main", "."],
+            cwd=self.dir, capture_output=True, env=self.not_leak_checked())
+        with open(trace, encoding="utf-8", errors="replace") as file:
+            looked_at = file.read()
+        os.remove(trace)
+        self.assertEqual(result.stderr.decode(), "2 units: 2 in order\n")
+        self.assertEqual(sorted(set(re.findall(r'/([a-z_0-9]+\.pas)"', looked_at))),
+                         ["new.pas", "u07.pas"])
+        # The settings files of the folders of the changed units, and nothing below lib.
+        top = os.path.realpath(self.dir)
+        settings = set(re.findall(r'"([^"]*\.quillmark\.ini)"', looked_at))
+        self.assertEqual(settings, {os.path.join(top, ".quillmark.ini"),
+                                    os.path.join(top, "src", ".quillmark.ini")})
+        self.assertNotIn("lib/deep", looked_at)
+
 
 class ChangedSinceOnABranch(CliTest):
     """--changed-since with the merge-base behind HEAD: which units count, with the team's
