@@ -22,7 +22,7 @@ struct FoundUnit;
 // is unknown or shares no history with HEAD in one of them.
 struct ChangedFolders;
 std::vector<FoundUnit> keepChangedSince(std::vector<FoundUnit> units, const std::string &ref,
-                                        const ChangedFolders *asked = nullptr);
+                                        ChangedFolders *asked = nullptr);
 
 // The folders a search for --changed-since has to enter, so that it reads only the folders on
 // the way to what git reports changed rather than the whole tree: those holding a changed or
@@ -33,8 +33,12 @@ struct ChangedFolders {
     std::set<std::filesystem::path> towards;
     std::set<std::filesystem::path> whole;
     std::map<std::filesystem::path, std::set<std::string>> changedIn;  // by work tree
+    WorkTrees workTrees;  // those the search's folders are in, each asked of git once
 
     bool enters(const std::filesystem::path &folder) const;
+    // Whether the unit at `path` (its folder resolved) may count: git reported it changed, or
+    // it is in a folder searched whole, for keepChangedSince to decide.
+    bool mayCount(const std::filesystem::path &path) const;
 };
 
 // Nothing when a folder of `paths` is in no work tree: then the whole tree is searched. Throws

@@ -9,6 +9,7 @@
 #include <thread>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -161,10 +162,14 @@ GitResult runGit(std::vector<std::string> arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
+    // Kept from every other git started meanwhile on another thread: a copy of this pipe's
+    // end in one of them would hold back the end of this one's output until that one ended.
     int out[2];
-    if (::pipe(out) != 0)
+    if (::pipe2(out, O_CLOEXEC) != 0)
         throw GitError{std::string("cannot run git: ") + std::strerror(errno)};
     FILE *err = std::tmpfile();
+    if (err)
+        ::fcntl(fileno(err), F_SETFD, FD_CLOEXEC);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);

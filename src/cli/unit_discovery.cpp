@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -98,8 +99,16 @@ public:
         }
         const Rules &rules = rulesFor(folder);
         const fs::path absolute = absoluteOf(folder);
+        // With --changed-since a file git did not report is no unit to look at.
+        std::optional<fs::path> resolved;
+        if (options_.changedFolders) {
+            const fs::path canonical = fs::weakly_canonical(folder, error);
+            if (!error)
+                resolved = canonical;
+            error.clear();
+        }
         for (; entries != fs::directory_iterator(); entries.increment(error))
-            entry(*entries, rules, absolute);
+            entry(*entries, rules, absolute, resolved);
         if (error)
             units_.push_back({textOf(folder), "Cannot search the folder: " + error.message()});
     }
@@ -159,31 +168,36 @@ private:
         return at->second;
     }
 
-    void entry(const fs::directory_entry &entry, const Rules &rules, const fs::path &absolute)
+    void entry(const fs::directory_entry &entry, const Rules &rules, const fs::path &absolute,
+               const std::optional<fs::path> &resolved)
     {
+        // The type the folder's listing gave, where the file system gives one: a file is not
+        // looked at one by one to tell a folder from a unit.
         std::error_code typeError;
-        fs::file_status status = entry.symlink_status(typeError);
-        if (fs::is_symlink(status)) {
-            if (!options_.followLinks)
-                return;
-            status = entry.status(typeError);
-        }
+        const bool linked = entry.is_symlink(typeError);
+        if (linked && !options_.followLinks)
+            return;
         const fs::path name = entry.path().filename();
-        if (fs::is_directory(status)) {
+        if (entry.is_directory(typeError)) {
             if (!textOf(name).starts_with('.') && !isExcluded(absolute / name, rules.globs)
-                && entersForChanges(entry.path()))
+                && entersForChanges(entry.path(), linked ? std::nullopt : resolved, name))
                 folder(entry.path());
-        } else if (fs::is_regular_file(status)
+        } else if (entry.is_regular_file(typeError)
                    && rules.extensions.contains(lowerCase(textOf(name.extension())))
+                   && (!resolved || options_.changedFolders->mayCount(*resolved / name))
                    && !isExcluded(absolute / name, rules.globs)) {
             units_.push_back({textOf(entry.path()), {}, rules.settings, true});
         }
     }
 
-    bool entersForChanges(const fs::path &folder) const
+    // `parent` is the resolved path of the folder holding `folder`, when `folder` is no link.
+    bool entersForChanges(const fs::path &folder, const std::optional<fs::path> &parent,
+                          const fs::path &name) const
     {
         if (!options_.changedFolders)
             return true;
+        if (parent)
+            return options_.changedFolders->enters(*parent / name);
         std::error_code error;
         const fs::path resolved = fs::weakly_canonical(folder, error);
         return error || options_.changedFolders->enters(resolved);

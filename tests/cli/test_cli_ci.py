@@ -383,6 +383,99 @@ class ChangedSinceReadsOnlyChangedUnits(CliTest):
         self.assertIn('"./src", O_RDONLY|O_CLOEXEC|O_DIRECTORY', opened)
         self.assertNotIn('"./lib', opened)
 
+    def test_only_the_changed_units_and_their_settings_files_are_looked_at(self):
+        self.write(".gitignore", b"ignored*.pas\n")
+        self.write("lib/.quillmark.ini", b"[quillmark]\ncompany = Lib GmbH\n")
+        for index in range(20):
+            self.write("src/u%02d.pas" % index, FULL)
+            self.write("lib/deep%d/l.pas" % index, FULL)
+        self.git("init", "-q", "-b", "main")
+        self.git("add", "-A")
+        self.git("commit", "-q", "-m", "base")
+        self.write("src/u07.pas", FULL.replace(b"Acme Ltd", b"Other"))
+        self.write("src/new.pas", FULL)
+        self.write("src/ignored_new.pas", FULL)
+        trace = os.path.join(self.dir, "..", os.path.basename(self.dir) + ".trace")
+        # Every call that names a file, not only those that open one: a unit that is only
+        # listed and compared with git's answer is looked at too.
+        result = test_cli.subprocess.run(
+            ["strace", "-f", "-qq", "-b", "execve", "-e", "trace=%file", "-o", trace,
+             test_cli.CLI, "check", "--changed-since", "main", "."],
+            cwd=self.dir, capture_output=True, env=self.not_leak_checked())
+        with open(trace, encoding="utf-8", errors="replace") as file:
+            looked_at = file.read()
+        os.remove(trace)
+        self.assertEqual(result.stderr.decode(), "2 units: 2 in order\n")
+        self.assertEqual(sorted(set(re.findall(r'/([a-z_0-9]+\.pas)"', looked_at))),
+                         ["new.pas", "u07.pas"])
+        # The settings files of the folders of the changed units, and nothing below lib.
+        top = os.path.realpath(self.dir)
+        settings = set(re.findall(r'"([^"]*\.quillmark\.ini)"', looked_at))
+        self.assertEqual(settings, {os.path.join(top, ".quillmark.ini"),
+                                    os.path.join(top, "src", ".quillmark.ini")})
+        self.assertNotIn("lib/deep", looked_at)
+
+
+class ChangedSinceOnABranch(CliTest):
+    """--changed-since with the merge-base behind HEAD: which units count, with the team's
+    settings, git's ignore rules and --exclude applied to them as in a whole run."""
+
+    def branch(self):
+        base = ["same", "branch", "undone", "undone_unstaged", "more", "gone", "renamed_from",
+                "main_only", "staged", "tracked_ignored", "excluded"]
+        for name in base:
+            self.write("src/%s.pas" % name, FULL)
+        self.write("team/same.pas", FULL)
+        self.write("team/.quillmark.ini", b"[quillmark]\ncompany = Other\n")
+        self.write(".gitignore", b"*ignored*.pas\n")
+        self.git("init", "-q", "-b", "main")
+        self.git("add", "-A")
+        self.git("add", "-f", "src/tracked_ignored.pas")
+        self.git("commit", "-qm", "start")
+        self.git("checkout", "-qb", "feature")
+        for name in ["branch", "undone", "undone_unstaged", "more"]:
+            self.write("src/%s.pas" % name, FULL + b"// on the branch\n")
+        self.git("rm", "-q", "src/gone.pas")
+        self.git("commit", "-qam", "on the branch")
+        self.git("checkout", "-q", "main")
+        self.write("src/main_only.pas", FULL + b"// on main\n")
+        self.git("commit", "-qam", "on main")
+        self.git("checkout", "-q", "feature")
+        # Undone and staged: the index and the work tree hold the merge-base's bytes again.
+        self.git("checkout", "main", "--", "src/undone.pas")
+        # Undone in the work tree only: the index still differs from the merge-base.
+        self.write("src/undone_unstaged.pas", FULL)
+        self.write("src/more.pas", FULL + b"// on the branch\n// and after\n")
+        self.git("mv", "src/renamed_from.pas", "src/renamed_to.pas")
+        self.write("src/staged.pas", FULL + b"// staged\n")
+        self.git("add", "src/staged.pas")
+        for name in ["tracked_ignored", "excluded"]:
+            self.write("src/%s.pas" % name, FULL + b"// changed\n")
+        self.write("src/untracked.pas", FULL)
+        self.write("src/ignored_new.pas", FULL)
+        self.write("team/t.pas", FULL)
+
+    def test_the_units_that_count(self):
+        self.branch()
+        code, out, err = self.run_cli("show", "--changed-since", "main", "--exclude",
+                                      "src/excluded.pas", ".")
+        self.assertEqual((code, err), (0, "8 units: 8 read\n"))
+        self.assertEqual(self.listed(out), [
+            "./src/branch.pas", "./src/more.pas", "./src/renamed_to.pas", "./src/staged.pas",
+            "./src/tracked_ignored.pas", "./src/undone_unstaged.pas", "./src/untracked.pas",
+            "./team/t.pas"])
+        # The paths given limit the set; a unit named that did not change is not read.
+        code, out, err = self.run_cli("show", "--changed-since", "main", "src/more.pas",
+                                      "src/same.pas", "src/excluded.pas", "team")
+        self.assertEqual((code, err), (0, "3 units: 3 read\n"))
+        self.assertEqual(self.listed(out), ["src/excluded.pas", "src/more.pas", "team/t.pas"])
+
+    def test_the_team_settings_of_a_changed_units_folder_apply(self):
+        self.branch()
+        self.assertEqual(self.run_cli("check", "--changed-since", "main", "src", "team"), (
+            1, 'team/t.pas:5: the company is "Acme Ltd", not "Other" (quillmark-cli set '
+               '--company changes it)\n', "9 units: 8 in order, 1 with findings\n"))
+
 
 class StandardInput(CliTest):
     """An editor's buffer on standard input, named with --stdin-filename, under that name's
