@@ -121,7 +121,8 @@ public:
     FailureFields fields;
 
 protected:
-    QuillError(const std::string &text, FailureFields fields)
+    // Taken by reference: a refusal words its text from the fields it hands over here.
+    QuillError(const std::string &text, FailureFields &&fields)
         : std::runtime_error(text), failure(FailureKind::refused), fields(std::move(fields))
     {
     }

@@ -484,17 +484,26 @@ const std::vector<const char *> &catalogueForms()
     return forms;
 }
 
+// The text is the catalogue's, made from the kind and the fields before the object holds them:
+// the object under construction is never looked at as a whole (the sanitizers' check of its
+// type needs a free file descriptor, which a failure for "Too many open files" lacks).
 QuillError::QuillError(FailureKind kind, FailureFields fields)
-    : std::runtime_error(std::string()), failure(kind), fields(std::move(fields))
+    : std::runtime_error(englishText(textEndsWithFullStop(kind)
+                                         ? closed(failureSentence(kind, fields))
+                                         : failureSentence(kind, fields))),
+      failure(kind),
+      fields(std::move(fields))
 {
-    // The text is the catalogue's: set once the kind and the fields are in place.
-    static_cast<std::runtime_error &>(*this) = std::runtime_error(englishText(textOf(*this)));
 }
 
 Refusal::Refusal(RefusalKind kind, FailureFields fields)
-    : QuillError(std::string(), std::move(fields)), kind(kind), line(this->fields.line)
+    : QuillError(englishText(textEndsWithFullStop(FailureKind::refused)
+                                 ? closed(refusalSentence(kind, fields))
+                                 : refusalSentence(kind, fields)),
+                 std::move(fields)),
+      kind(kind),
+      line(this->fields.line)
 {
-    static_cast<std::runtime_error &>(*this) = std::runtime_error(englishText(textOf(*this)));
 }
 
 }  // namespace quill
