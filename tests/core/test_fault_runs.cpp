@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <exception>
 #include <filesystem>
@@ -284,6 +285,9 @@ TEST_P(FaultBetweenOpenAndSave, ReportsItAndNeverCutsTheUnit)
         state.unitPath = work.unit;
         readUnit(state);
         state.company = "New Co";
+        // The sanitizer checks an error object's type the first time it meets the type, with a
+        // pipe of its own: it meets it here, before the handles run out.
+        textOf(std::make_exception_ptr(ioError(EMFILE)));
 
         c.strike(work);
         const std::exception_ptr error = saveError(state, work.settingsFile);
