@@ -1,5 +1,6 @@
 #include "about_box_win32.h"
 
+#include "message_font.h"
 #include "resource_ids.h"
 #include "unit_text.h"
 #include "window_texts.h"
@@ -108,12 +109,7 @@ void AboutBox::createControls(HWND dialog)
     SetWindowPos(dialog, nullptr, place.x, place.y, width, height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
-    LOGFONTW face = metrics.lfMessageFont;
-    face.lfHeight = -scaled(fontPixels);
-    font = CreateFontIndirectW(&face);
+    font = createMessageFont(dpi, fontPixels);
     icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_QUILLMARK), IMAGE_ICON,
                                          scaled(iconPixels), scaled(iconPixels), 0));
 

@@ -2,6 +2,7 @@
 
 #include "company_setting.h"
 #include "dialog_texts.h"
+#include "message_font.h"
 #include "quill_error.h"
 #include "resource_ids.h"
 #include "unit_path.h"
@@ -339,14 +340,8 @@ void MainWindow::applyFonts()
 {
     for (HFONT font : {formFont, titleFont, memoFont})
         DeleteObject(font);
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
-    LOGFONTW font = metrics.lfMessageFont;
-    font.lfHeight = -scaled(formFontPixels);
-    formFont = CreateFontIndirectW(&font);
-    font.lfHeight = -scaled(titleFontPixels);
-    titleFont = CreateFontIndirectW(&font);
+    formFont = createMessageFont(dpi, formFontPixels);
+    titleFont = createMessageFont(dpi, titleFontPixels);
     // Columns of a change log line up, as in the IDE the unit comes from.
     LOGFONTW fixed{};
     fixed.lfHeight = -scaled(memoFontPixels);
@@ -657,6 +652,8 @@ MainWindow::UnsavedChanges MainWindow::askAboutUnsavedChanges(const std::string 
     dialog.pButtons = buttons;
     dialog.nDefaultButton = IDYES;
     int pressed = IDCANCEL;
+    // Without common controls 6 (a program whose manifest was lost) there is no task dialog;
+    // the plain box asks the same with Yes, No and Cancel.
     if (FAILED(TaskDialogIndirect(&dialog, &pressed, nullptr, nullptr)))
         pressed = MessageBoxW(window, question.c_str(), caption.c_str(),
                               MB_YESNOCANCEL | MB_ICONWARNING);
