@@ -1,5 +1,7 @@
 # The Windows zip (make windows-package): the window Quillmark.exe beside quillmark-cli.exe, both
-# statically linked, with the command line's manual as text and the licence. Included instead of QuillmarkInstall.cmake in a Windows build.
+# statically linked, with the command line's manual as text, the user's manual (README.md, which
+# the window's Help > User's Manual opens) and the licence. Included instead of
+# QuillmarkInstall.cmake in a Windows build.
 
 # The man page as plain text with CR LF line ends, for Notepad; rendered by the build host's
 # man (man-db), which `scripts/install-deps.sh windows` installs.
@@ -18,7 +20,7 @@ endif()
 if(TARGET quillmark-cli)
     install(TARGETS quillmark-cli RUNTIME DESTINATION .)
 endif()
-install(FILES ${QUILLMARK_MANUAL_TEXT} DESTINATION .)
+install(FILES ${QUILLMARK_MANUAL_TEXT} ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
 set(CPACK_GENERATOR ZIP)

@@ -54,6 +54,16 @@ bool QtUserDialogs::offerBlockInFront(QWidget *parent, const QString &refusal)
     return box.exec() == QMessageBox::Yes;
 }
 
+namespace {
+
+// The words Qt's message box gives the question's buttons, taken into the window's own
+// translations too: the Win32 window, which has no Qt, asks with the same three buttons.
+[[maybe_unused]] constexpr const char *unsavedChangesButtons[] = {
+    QT_TRANSLATE_NOOP("QPlatformTheme", "Save"), QT_TRANSLATE_NOOP("QPlatformTheme", "Discard"),
+    QT_TRANSLATE_NOOP("QPlatformTheme", "Cancel")};
+
+}  // namespace
+
 UserDialogs::UnsavedChanges QtUserDialogs::askAboutUnsavedChanges(QWidget *parent,
                                                                   const QString &unitName)
 {

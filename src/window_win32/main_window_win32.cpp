@@ -2,6 +2,7 @@
 
 #include "company_setting.h"
 #include "dialog_texts.h"
+#include "message_font.h"
 #include "quill_error.h"
 #include "resource_ids.h"
 #include "unit_path.h"
@@ -11,6 +12,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <utility>
@@ -75,7 +77,7 @@ const std::wstring caption = L"Quillmark";
 
 }  // namespace
 
-MainWindow::MainWindow(HINSTANCE instance) : instance(instance)
+MainWindow::MainWindow(HINSTANCE instance) : instance(instance), aboutBox(instance)
 {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
@@ -219,6 +221,9 @@ void MainWindow::command(int id, int notification)
     case IDC_ABOUT:
         showAbout();
         return;
+    case IDC_MANUAL:
+        showManual();
+        return;
     case IDC_FOCUS_PROJECT:
     case IDC_FOCUS_YEAR:
     case IDC_FOCUS_COMPANY:
@@ -259,6 +264,7 @@ void MainWindow::createMenu()
     AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(file, MF_STRING, IDC_EXIT, (text("E&xit") + L"\tCtrl+Q").c_str());
     HMENU help = CreatePopupMenu();
+    AppendMenuW(help, MF_STRING, IDC_MANUAL, (text("User's &Manual") + L"\tF1").c_str());
     AppendMenuW(help, MF_STRING, IDC_ABOUT, text("&About").c_str());
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), text("&File").c_str());
     AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), text("&Help").c_str());
@@ -334,14 +340,8 @@ void MainWindow::applyFonts()
 {
     for (HFONT font : {formFont, titleFont, memoFont})
         DeleteObject(font);
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof metrics;
-    SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);
-    LOGFONTW font = metrics.lfMessageFont;
-    font.lfHeight = -scaled(formFontPixels);
-    formFont = CreateFontIndirectW(&font);
-    font.lfHeight = -scaled(titleFontPixels);
-    titleFont = CreateFontIndirectW(&font);
+    formFont = createMessageFont(dpi, formFontPixels);
+    titleFont = createMessageFont(dpi, titleFontPixels);
     // Columns of a change log line up, as in the IDE the unit comes from.
     LOGFONTW fixed{};
     fixed.lfHeight = -scaled(memoFontPixels);
@@ -428,20 +428,49 @@ void MainWindow::fillRecentMenu()
 
 void MainWindow::showAbout()
 {
-    const window_model::AboutTexts texts = model->aboutTexts(QUILLMARK_VERSION);
-    const std::wstring body = wide(texts.productName + "\n" + texts.version + "\n\n"
-                                   + texts.copyright + "\n" + texts.comments + "\n"
-                                   + texts.email);
-    const std::wstring aboutCaption = wide(window_model::translate("AboutDialog", "About"));
-    MSGBOXPARAMSW box{};
-    box.cbSize = sizeof box;
-    box.hwndOwner = window;
-    box.hInstance = instance;
-    box.lpszText = body.c_str();
-    box.lpszCaption = aboutCaption.c_str();
-    box.dwStyle = MB_OK | MB_USERICON;
-    box.lpszIcon = MAKEINTRESOURCEW(IDI_QUILLMARK);
-    MessageBoxIndirectW(&box);
+    aboutBox.show(window, model->aboutTexts(QUILLMARK_VERSION));
+}
+
+void MainWindow::showManual()
+{
+    // The user's manual is README.md, which the zip puts beside the program.
+    std::wstring program(32768, L'\0');
+    program.resize(GetModuleFileNameW(nullptr, program.data(), DWORD(program.size())));
+    const std::wstring manual =
+        program.substr(0, program.find_last_of(L"\\/") + 1) + L"README.md";
+    if (GetFileAttributesW(manual.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        showError(window_model::translate("MainWindow",
+                                          "The user's manual (README.md) was not found beside "
+                                          "the program or in its documentation folder."));
+        return;
+    }
+    // Windows has no program for Markdown unless one was installed; Notepad then shows it as the
+    // plain text it is.
+    DWORD viewerLength = 0;
+    const bool viewerInstalled =
+        SUCCEEDED(AssocQueryStringW(ASSOCF_INIT_IGNOREUNKNOWN, ASSOCSTR_EXECUTABLE, L".md",
+                                    L"open", nullptr, &viewerLength));
+    const std::wstring quoted = L"\"" + manual + L"\"";
+    SHELLEXECUTEINFOW open{};
+    open.cbSize = sizeof open;
+    open.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    open.hwnd = window;
+    open.lpVerb = L"open";
+    open.lpFile = viewerInstalled ? manual.c_str() : L"notepad.exe";
+    open.lpParameters = viewerInstalled ? nullptr : quoted.c_str();
+    open.nShow = SW_SHOWNORMAL;
+    if (ShellExecuteExW(&open))
+        return;
+    const DWORD failure = GetLastError();
+    wchar_t *reason = nullptr;
+    const DWORD_PTR named[] = {reinterpret_cast<DWORD_PTR>(manual.c_str())};
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
+                       | FORMAT_MESSAGE_ARGUMENT_ARRAY,
+                   nullptr, failure, 0, reinterpret_cast<LPWSTR>(&reason), 0,
+                   reinterpret_cast<va_list *>(const_cast<DWORD_PTR *>(named)));
+    const std::wstring report = manual + L"\n\n" + (reason ? reason : L"");
+    LocalFree(reason);
+    showError(utf8(report));
 }
 
 void MainWindow::takeControls(Taking taking)
@@ -604,8 +633,31 @@ bool MainWindow::offerBlockInFront(const std::string &refusal)
 MainWindow::UnsavedChanges MainWindow::askAboutUnsavedChanges(const std::string &unitName)
 {
     const std::wstring question = wide(window_model::unsavedChangesQuestion(unitName));
-    switch (MessageBoxW(window, question.c_str(), caption.c_str(),
-                        MB_YESNOCANCEL | MB_ICONWARNING)) {
+    // The buttons of the Qt window's question, in Qt's words for them.
+    const std::wstring save = wide(window_model::translate("QPlatformTheme", "Save"));
+    const std::wstring discard = wide(window_model::translate("QPlatformTheme", "Discard"));
+    const std::wstring cancel = wide(window_model::translate("QPlatformTheme", "Cancel"));
+    const TASKDIALOG_BUTTON buttons[] = {
+        {IDYES, save.c_str()}, {IDNO, discard.c_str()}, {IDCANCEL, cancel.c_str()}};
+    TASKDIALOGCONFIG dialog{};
+    dialog.cbSize = sizeof dialog;
+    dialog.hwndParent = window;
+    dialog.hInstance = instance;
+    // Escape and the close box cancel, as Cancel does.
+    dialog.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+    dialog.pszWindowTitle = caption.c_str();
+    dialog.pszMainIcon = TD_WARNING_ICON;
+    dialog.pszContent = question.c_str();
+    dialog.cButtons = UINT(std::size(buttons));
+    dialog.pButtons = buttons;
+    dialog.nDefaultButton = IDYES;
+    int pressed = IDCANCEL;
+    // Without common controls 6 (a program whose manifest was lost) there is no task dialog;
+    // the plain box asks the same with Yes, No and Cancel.
+    if (FAILED(TaskDialogIndirect(&dialog, &pressed, nullptr, nullptr)))
+        pressed = MessageBoxW(window, question.c_str(), caption.c_str(),
+                              MB_YESNOCANCEL | MB_ICONWARNING);
+    switch (pressed) {
     case IDYES:
         return UnsavedChanges::save;
     case IDNO:

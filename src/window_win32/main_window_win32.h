@@ -1,5 +1,6 @@
 #pragma once
 
+#include "about_box_win32.h"
 #include "shown_text.h"
 #include "unit_codec.h"
 #include "window_model.h"
@@ -48,6 +49,7 @@ private:
     void command(int id, int notification);
     void fillRecentMenu();
     void showAbout();
+    void showManual();
 
     // The window model's view.
     void takeControls(Taking taking) override;
@@ -87,6 +89,7 @@ private:
     bool showing = false;
     std::vector<std::string> recentShown;
 
+    AboutBox aboutBox;
     std::unique_ptr<window_model::WindowModel> model;
     quill::EditingState *state = nullptr;
     unit_text::UnitCodec codec{quill::UnitEncoding{}};

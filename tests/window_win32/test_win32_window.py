@@ -19,6 +19,7 @@ TITLE = "Pascal Quillmark"
 BLOCK_LESS = b"unit Demo;\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n"
 FOREIGN = b"{\r\n  Copyright (c) 1999 by somebody\r\n}\r\nunit Other;\r\n\r\nend.\r\n"
 WAIT_SECONDS = 90
+README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
 
 
 def missing_tools():
@@ -106,14 +107,21 @@ class Win32WindowTest(unittest.TestCase):
         self.xdotool("type", "--delay", "40", text)
         time.sleep(0.3)
 
-    def screenshot(self, name):
-        if not self.shots or not shutil.which("xwd"):
+    def screenshot(self, window, name):
+        if not self.shots or not all(shutil.which(tool) for tool in ("xwd", "xwdtopnm",
+                                                                     "pnmtopng")):
             return
         os.makedirs(self.shots, exist_ok=True)
         # A dialog just shown is painted a moment later.
         time.sleep(1)
-        subprocess.run(["xwd", "-root", "-silent", "-out",
-                        os.path.join(self.shots, name + ".xwd")], env=self.env, check=False)
+        subprocess.run("xwd -id %s -silent | xwdtopnm 2>/dev/null | pnmtopng > '%s'"
+                       % (window, os.path.join(self.shots, name + ".png")),
+                       shell=True, env=self.env, check=False)
+
+    def still_there(self, name, seconds=2):
+        time.sleep(seconds)
+        return bool(self.xdotool("search", "--onlyvisible", "--name", name,
+                                 check=False).stdout.split())
 
     def windows_path(self, path):
         return "Z:" + path.replace("/", "\\")
@@ -156,7 +164,7 @@ class Win32WindowTest(unittest.TestCase):
         self.keys("Return")
         self.keys("ctrl+s")
         self.window_named("^Demo.pas - %s$" % TITLE)
-        self.screenshot("saved")
+        self.screenshot(form, "saved")
 
         saved = self.read(demo)
         self.assertTrue(saved.startswith(b"//"), saved)
@@ -171,35 +179,98 @@ class Win32WindowTest(unittest.TestCase):
         self.assertIn(b"Company=Acme Ltd",
                       self.read(os.path.join(self.folder, "Quillmark.INI")))
 
-        # An unsaved change is asked about: kept on Cancel, dropped on No.
+        # An unsaved change is asked about: Save, Discard or Cancel, Save the default. Escape
+        # and Cancel keep the window and the change.
         self.keys("alt+y")
         self.type("2027")
         self.window_named("^Demo.pas\\* - %s$" % TITLE)
         self.keys("ctrl+q")
         question = self.window_named("^Quillmark$")
         self.focus(question)
-        self.screenshot("unsaved-question")
+        self.screenshot(question, "unsaved-question")
         self.keys("Escape")
         self.assertTrue(self.gone("^Quillmark$"))
         self.assertIsNone(self.program.poll())
-        self.window_named("^Demo.pas\\* - %s$" % TITLE)
-
-        # About.
-        self.focus(form)
-        self.keys("alt+h", "a")
-        about = self.window_named("^About$")
-        self.screenshot("about")
-        self.focus(about)
-        self.keys("Return")
-        self.assertTrue(self.gone("^About$"))
-
         self.focus(form)
         self.keys("ctrl+q")
         question = self.window_named("^Quillmark$")
         self.focus(question)
-        self.keys("n")
+        # From Save across Discard to Cancel.
+        self.keys("Tab", "Tab", "space")
+        self.assertTrue(self.gone("^Quillmark$"))
+        self.assertIsNone(self.program.poll())
+        self.window_named("^Demo.pas\\* - %s$" % TITLE)
+
+        # About: Escape leaves it open, OK (Enter) closes it.
+        self.focus(form)
+        self.keys("alt+h", "a")
+        about = self.window_named("^About$")
+        self.screenshot(about, "about")
+        self.focus(about)
+        self.keys("Escape")
+        self.assertTrue(self.still_there("^About$"))
+        self.keys("Return")
+        self.assertTrue(self.gone("^About$"))
+
+        # The user's manual is not beside this copy of the program: F1 says so.
+        self.focus(form)
+        self.keys("F1")
+        missing = self.window_named("^Quillmark$")
+        self.screenshot(missing, "manual-missing")
+        self.focus(missing)
+        self.keys("Return")
+        self.assertTrue(self.gone("^Quillmark$"))
+        self.assertIsNone(self.program.poll())
+
+        # Discard quits, and the file stays as it was saved.
+        self.focus(form)
+        self.keys("ctrl+q")
+        question = self.window_named("^Quillmark$")
+        self.focus(question)
+        self.keys("Tab", "space")
         self.program.wait(timeout=WAIT_SECONDS)
         self.assertEqual(self.read(demo), saved)
+
+    def test_unsaved_change_saved_on_quit(self):
+        demo = self.unit("Demo.pas", BLOCK_LESS)
+        self.start(demo)
+        form = self.window_named("^Demo.pas - %s$" % TITLE)
+        self.focus(form)
+        self.keys("alt+y")
+        self.type("2031")
+        self.window_named("^Demo.pas\\* - %s$" % TITLE)
+        self.keys("ctrl+q")
+        question = self.window_named("^Quillmark$")
+        self.focus(question)
+        # Enter presses Save, the default.
+        self.keys("Return")
+        self.program.wait(timeout=WAIT_SECONDS)
+        saved = self.read(demo)
+        self.assertIn(b"// Copyright (c) 2031", saved)
+        self.assertTrue(saved.endswith(BLOCK_LESS), saved)
+
+    def test_user_manual_beside_the_program_opens_on_f1(self):
+        # As the zip has it: README.md beside Quillmark.exe. A fresh Wine has no program for
+        # Markdown, so Notepad shows it.
+        shutil.copy(README, os.path.join(self.folder, "README.md"))
+        demo = self.unit("Demo.pas", BLOCK_LESS)
+        self.start(demo)
+        form = self.window_named("^Demo.pas - %s$" % TITLE)
+        self.focus(form)
+        self.keys("F1")
+        manual = self.window_named("^README.md - Notepad$")
+        self.screenshot(manual, "manual")
+        self.assertFalse(self.still_there("^Quillmark$", seconds=0))
+        self.focus(manual)
+        self.keys("alt+F4")
+        self.assertTrue(self.gone("^README.md - Notepad$"))
+        # Wine hands the focus back a moment after Notepad has gone.
+        time.sleep(2)
+        # The window goes on; nothing was changed, so it quits unasked.
+        self.focus(form)
+        self.keys("ctrl+q")
+        self.program.wait(timeout=WAIT_SECONDS)
+        self.assertEqual(self.read(demo), BLOCK_LESS)
 
     def test_refused_save_of_a_foreign_head_writes_nothing(self):
         other = self.unit("Other.pas", FOREIGN)
@@ -209,7 +280,7 @@ class Win32WindowTest(unittest.TestCase):
         self.keys("ctrl+s")
         # The refusal, with the offer of a block in front; No is the default answer.
         refusal = self.window_named("^Quillmark$")
-        self.screenshot("refusal")
+        self.screenshot(refusal, "refusal")
         self.focus(refusal)
         self.keys("Return")
         self.assertTrue(self.gone("^Quillmark$"))
