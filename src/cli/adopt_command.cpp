@@ -22,7 +22,7 @@ UnitOutcome adoptUnitFile(const std::string &path, const Arguments &arguments,
         fields.encoder = &encoder;
         fields.codePageSetting = arguments.encoding.value_or("");
 
-        std::vector<std::string> notices;
+        std::vector<quill::Message> notices;
         if (!arguments.dryRun) {
             const bool adopted = quill::adoptUnit(path, fields, nullptr, &notices, batch);
             outcome.kind = adopted ? Outcome::Changed : Outcome::Unchanged;

@@ -68,12 +68,13 @@ std::vector<Finding> findingsOf(const std::string &path, const Arguments &argume
     // A check only reads: a stopped save's journal is a finding, left for a save to settle.
     std::vector<Finding> findings;
     if (state.interruptedSave) {
-        findings.push_back({1, state.interruptedSave->text, rules::interruptedSave,
+        findings.push_back({1, state.interruptedSave->text(), rules::interruptedSave,
                             Severity::Error});
     }
-    for (const std::string &notice : state.notices) {
-        if (!state.interruptedSave || notice != state.interruptedSave->text)
-            outcome.err += notice + "\n";
+    for (const quill::Message &notice : state.notices) {
+        const std::string text = quill::englishText(notice);
+        if (!state.interruptedSave || text != state.interruptedSave->text())
+            outcome.err += text + "\n";
     }
     if (auto problem = headProblem(quill::readUnitHead(path))) {
         findings.push_back(*problem);

@@ -271,8 +271,8 @@ int run(const Arguments &arguments)
     } else {
         units = findUnits(arguments.paths, discovery, settings);
     }
-    for (const std::string &warning : settings.warnings())
-        write(stderr, "quillmark-cli: warning: " + shownText(warning) + "\n");
+    for (const quill::Message &warning : settings.warnings())
+        write(stderr, "quillmark-cli: warning: " + shownText(quill::englishText(warning)) + "\n");
     // Said once, since the run then takes in units a CI job with git would leave out.
     if (!gitProblem.empty()) {
         write(stderr, "quillmark-cli: git's ignore rules are not applied, so the units git "

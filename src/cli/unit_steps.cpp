@@ -92,10 +92,10 @@ std::string findingLine(const std::string &path, const Finding &finding)
            + shownText(finding.message) + "\n";
 }
 
-void reportNotices(const std::vector<std::string> &notices, UnitOutcome &outcome)
+void reportNotices(const std::vector<quill::Message> &notices, UnitOutcome &outcome)
 {
-    for (const std::string &notice : notices)
-        outcome.err += shownText(notice) + "\n";
+    for (const quill::Message &notice : notices)
+        outcome.err += shownText(quill::englishText(notice)) + "\n";
 }
 
 void readUnitForWriting(quill::EditingState &state, const Arguments &arguments,
@@ -104,7 +104,7 @@ void readUnitForWriting(quill::EditingState &state, const Arguments &arguments,
     readUnitAs(state, arguments, outcome);
     if (!arguments.dryRun && state.interruptedSave) {
         // Refused, with the journal named, when it is not this user's save's to put back.
-        const std::optional<std::string> putBack = quill::putBackInterruptedSave(state.unitPath);
+        const std::optional<quill::Message> putBack = quill::putBackInterruptedSave(state.unitPath);
         readUnitAs(state, arguments, outcome);
         if (putBack)
             state.notices.insert(state.notices.begin(), *putBack);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "refusal_catalogue.h"
 #include "unit_outcome.h"
 
 #include <exception>
@@ -71,7 +72,7 @@ std::string findingLine(const std::string &path, const Finding &finding);
 
 // What the core did by itself while reading or saving (a stopped save's old content put back),
 // for stderr.
-void reportNotices(const std::vector<std::string> &notices, UnitOutcome &outcome);
+void reportNotices(const std::vector<quill::Message> &notices, UnitOutcome &outcome);
 
 // Reads the unit at state.unitPath for a command that writes it, and reports the notices: the
 // old content of a save that was stopped halfway is put back first (unless `dryRun`, which only

@@ -124,7 +124,7 @@ std::vector<std::string> adoptedBlock(const AdoptFields &fields, bool headerFoll
 }
 
 bool adoptUnit(const std::string &path, const AdoptFields &fields, SavePreview *preview,
-               std::vector<std::string> *notices, SaveBatch *batch)
+               std::vector<Message> *notices, SaveBatch *batch)
 {
     if (batch)
         batch->commitIfHolding(path);
@@ -134,7 +134,7 @@ bool adoptUnit(const std::string &path, const AdoptFields &fields, SavePreview *
     if (notices && lock->notice())
         notices->push_back(*lock->notice());
     if (notices && lock->interruptedSave())
-        notices->push_back(lock->interruptedSave()->text);
+        notices->push_back(lock->interruptedSave()->message);
     auto file = std::make_unique<FileSnapshot>(path);
     if (!lock->isOn(file->status()))
         throwChangedMeanwhile(path);

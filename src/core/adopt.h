@@ -2,6 +2,7 @@
 
 #include "block_format.h"
 #include "head_form.h"
+#include "refusal_catalogue.h"
 #include "save_plan.h"
 
 #include <string>
@@ -44,7 +45,7 @@ std::vector<std::string> adoptedBlock(const AdoptFields &fields, bool headerFoll
 // save's old content put back) goes to `notices`. With a `batch`, the write waits for the
 // batch's commit as a save's does (unit_writer.h).
 bool adoptUnit(const std::string &path, const AdoptFields &fields, SavePreview *preview = nullptr,
-               std::vector<std::string> *notices = nullptr, SaveBatch *batch = nullptr);
+               std::vector<Message> *notices = nullptr, SaveBatch *batch = nullptr);
 
 // adoptUnit for the unit open in `state`, with its fields, for a save that was refused over a
 // head in another form. Refuses as a save does when the block on disk was changed by another

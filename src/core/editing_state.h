@@ -68,9 +68,9 @@ struct EditingState {
     // What the last open or save did by itself that the user must hear of: a save of the unit
     // that was stopped halfway and whose old content it put back. The window shows it in the
     // status bar, the command line on stderr.
-    std::vector<std::string> notices;
+    std::vector<Message> notices;
     // A journal of a stopped save that the last open found and left alone, since an open only
-    // reads (save_journal.h): what it is; its text is among the notices too.
+    // reads (save_journal.h): what it is; its message is among the notices too.
     std::optional<InterruptedSave> interruptedSave;
     // Set when the unit was opened with a head in another form: its line 3 or 5 is not the
     // tool's own. The state then holds the default block in place of that head, as adopt

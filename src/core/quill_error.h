@@ -90,7 +90,6 @@ struct FailureFields {
     std::string character;     // a character with no form in the encoding, in UTF-8
     std::string encoding;      // the unit's encoding (or a code page's name)
     std::string otherEncoding; // the encoding found on disk since
-    std::string knownCodePages;  // the code pages the tool writes, as examples
     std::string journalPath;   // a stopped save's journal beside the unit
     JournalDistrust distrust = JournalDistrust::notRegular;
     int errorNumber = 0;       // errno of a failed system call

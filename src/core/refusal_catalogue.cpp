@@ -130,6 +130,25 @@ constexpr const char *distrustKey =
     QT_TRANSLATE_NOOP("Refusal", "it was not written by this user on this machine");
 constexpr const char *distrustOtherFile =
     QT_TRANSLATE_NOOP("Refusal", "it was written for another file");
+constexpr const char *putBackDone = QT_TRANSLATE_NOOP(
+    "Refusal", "%1 was being saved when Quillmark stopped: its old content was put back from %2");
+constexpr const char *oldBytesWaiting = QT_TRANSLATE_NOOP(
+    "Refusal", "%1 was being saved when Quillmark stopped and holds part of the new content: its "
+               "old content in %2 was not put back here. The next save of the unit puts it back");
+constexpr const char *journalLeftOver = QT_TRANSLATE_NOOP(
+    "Refusal", "%1: %2 is left from a save that Quillmark stopped, and the unit is whole; the "
+               "next save of the unit removes it");
+constexpr const char *settingsSkipped =
+    QT_TRANSLATE_NOOP("Refusal", "Skipped the settings file %1: %2");
+// Whole clauses, so that a language which needs the file or folder as the subject can put it in.
+constexpr const char *settingsOwnedByOther =
+    QT_TRANSLATE_NOOP("Refusal", "belongs to another user");
+constexpr const char *settingsWrittenByEverybody =
+    QT_TRANSLATE_NOOP("Refusal", "may be written by every user");
+constexpr const char *settingsFolderOwnedByOther =
+    QT_TRANSLATE_NOOP("Refusal", "its folder %1 belongs to another user");
+constexpr const char *settingsFolderWrittenByEverybody =
+    QT_TRANSLATE_NOOP("Refusal", "its folder %1 may be written by every user");
 constexpr const char *foreignOtherText = QT_TRANSLATE_NOOP(
     "Refusal", "Line %1 of %2 is not %3 (%4): saving would overwrite it, so nothing was "
                "written. Give the unit a Copyright/ID block in front of its own header first");
@@ -175,6 +194,9 @@ constexpr const char *ctrlZOnDisk = QT_TRANSLATE_NOOP(
     "Refusal", "Line %1 of the Copyright/ID block holds a Ctrl-Z byte, where Free Pascal ends "
                "the unit: a save would drop it and what a read skips behind it, so nothing was "
                "written. Remove it first");
+constexpr const char *codePageExamples = QT_TRANSLATE_NOOP(
+    "Refusal", "windows-1250 to windows-1258, iso-8859-1 to iso-8859-16, koi8-r, koi8-u, cp437, "
+               "cp850, cp852, cp866");
 constexpr const char *fileIs = QT_TRANSLATE_NOOP("Refusal", "%1 is %2");
 constexpr const char *notUnitCodeBegins = QT_TRANSLATE_NOOP(
     "Refusal", "not a Pascal unit: its code begins with \"%1\", not with unit, program, "
@@ -342,7 +364,7 @@ Message failureSentence(FailureKind kind, const FailureFields &f)
     case FailureKind::notPascalExtension:
         return words(notPascalExtension, {kept(f.path), kept(f.quoted)});
     case FailureKind::unknownCodePage:
-        return words(unknownCodePage, {kept(f.encoding), kept(f.knownCodePages)});
+        return words(unknownCodePage, {kept(f.encoding), words(codePageExamples)});
     }
     return kept({});
 }
@@ -463,6 +485,33 @@ Message untrustedJournalNotice(const std::string &path, const std::string &journ
         words(journalLeftAlone, {kept(path), kept(journalPath), distrustText(distrust)}));
 }
 
+Message putBackNotice(const std::string &path, const std::string &journalPath)
+{
+    return closed(words(putBackDone, {kept(path), kept(journalPath)}));
+}
+
+Message oldBytesWaitingNotice(const std::string &path, const std::string &journalPath)
+{
+    return closed(words(oldBytesWaiting, {kept(path), kept(journalPath)}));
+}
+
+Message leftOverJournalNotice(const std::string &path, const std::string &journalPath)
+{
+    return closed(words(journalLeftOver, {kept(path), kept(journalPath)}));
+}
+
+Message skippedSettingsWarning(const std::string &file, const std::string &writableFolder,
+                               SettingsWriter writer)
+{
+    const bool otherUser = writer == SettingsWriter::otherUser;
+    const Message why =
+        writableFolder.empty()
+            ? words(otherUser ? settingsOwnedByOther : settingsWrittenByEverybody)
+            : words(otherUser ? settingsFolderOwnedByOther : settingsFolderWrittenByEverybody,
+                    {kept(writableFolder)});
+    return closed(words(settingsSkipped, {kept(file), why}));
+}
+
 const std::vector<const char *> &catalogueForms()
 {
     static const std::vector<const char *> forms = {
@@ -480,6 +529,9 @@ const std::vector<const char *> &catalogueForms()
         foreignStatusOtherText, foreignStatusBodyStart, foreignStatusUnitEnds,
         unencodableOnLine, unencodable, bytesNotInEncoding, encodingChanged, notPlainComments,
         blockLineNotPlain, ctrlZOnDisk, fileIs, notUnitCodeBegins, notUnitNoCode,
+        putBackDone, oldBytesWaiting, journalLeftOver, settingsSkipped, settingsOwnedByOther,
+        settingsWrittenByEverybody, settingsFolderOwnedByOther, settingsFolderWrittenByEverybody,
+        codePageExamples,
     };
     return forms;
 }

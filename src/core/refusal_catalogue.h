@@ -53,6 +53,21 @@ Message journalChangedSinceNotice(const std::string &path, const std::string &jo
 Message untrustedJournalNotice(const std::string &path, const std::string &journalPath,
                                JournalDistrust distrust);
 
+// What a stopped save's journal did or waits for, as the user is told of it (save_journal.h):
+// the old content put back by a save, waiting for the next save, or a journal left over beside a
+// whole unit.
+Message putBackNotice(const std::string &path, const std::string &journalPath);
+Message oldBytesWaitingNotice(const std::string &path, const std::string &journalPath);
+Message leftOverJournalNotice(const std::string &path, const std::string &journalPath);
+
+// Who else may have written a team's settings file, or the folder it stands in.
+enum class SettingsWriter { otherUser, everybody };
+
+// A settings file skipped since another user may have written it (team_settings.h), or the folder
+// `writableFolder` it stands in when that is not empty.
+Message skippedSettingsWarning(const std::string &file, const std::string &writableFolder,
+                               SettingsWriter writer);
+
 // Every form of the catalogue, for the translations' tests: none may go untranslated.
 const std::vector<const char *> &catalogueForms();
 

@@ -432,10 +432,10 @@ bool journalMayStandBeside(const struct stat &status, const std::string &resolve
                        [](const std::string &name) { return name.ends_with(journalSuffix); });
 }
 
-std::optional<std::string> settleInterruptedSave(int unit, bool writable,
-                                                 const struct stat &status,
-                                                 const std::string &resolvedPath,
-                                                 const std::string &shownPath)
+std::optional<Message> settleInterruptedSave(int unit, bool writable,
+                                             const struct stat &status,
+                                             const std::string &resolvedPath,
+                                             const std::string &shownPath)
 {
     using Kind = Verdict::Kind;
     const auto [folderPath, unitName] = platform::folderAndName(resolvedPath);
@@ -444,7 +444,7 @@ std::optional<std::string> settleInterruptedSave(int unit, bool writable,
         return std::nullopt;
 
     const std::optional<std::string> key = journalKeyForReading();
-    std::optional<std::string> notice;
+    std::optional<Message> notice;
     for (const std::string &name : journalCandidates(folder.get(), unitName, status)) {
         std::string bytes;
         Journal journal;
@@ -471,8 +471,7 @@ std::optional<std::string> settleInterruptedSave(int unit, bool writable,
             if (!putBackOldBytes(unit, journal.oldBytes))
                 throwStreamWriteError();
             removeJournal(folder.get(), name);
-            notice = shownPath + " was being saved when Quillmark stopped: its old content was"
-                                 " put back from " + journalPath + ".";
+            notice = putBackNotice(shownPath, journalPath);
             break;
         }
     }
@@ -502,22 +501,17 @@ std::optional<InterruptedSave> lookAtInterruptedSave(int unit, const struct stat
         case Kind::notTrusted:
             return InterruptedSave{
                 InterruptedSave::Kind::notTrusted,
-                englishText(untrustedJournalNotice(shownPath, journalPath, verdict.reason))};
+                untrustedJournalNotice(shownPath, journalPath, verdict.reason)};
         case Kind::changedSince:
             return InterruptedSave{
                 InterruptedSave::Kind::changedSince,
-                englishText(journalChangedSinceNotice(shownPath, journalPath))};
+                journalChangedSinceNotice(shownPath, journalPath)};
         case Kind::leftOver:
             return InterruptedSave{InterruptedSave::Kind::leftOver,
-                                   shownPath + ": " + journalPath
-                                       + " is left from a save that Quillmark stopped, and the"
-                                         " unit is whole; the next save of the unit removes it."};
+                                   leftOverJournalNotice(shownPath, journalPath)};
         case Kind::oldBytesWaiting:
-            return InterruptedSave{
-                InterruptedSave::Kind::oldBytesWaiting,
-                shownPath + " was being saved when Quillmark stopped and holds part of the new"
-                            " content: its old content in " + journalPath
-                    + " was not put back here. The next save of the unit puts it back."};
+            return InterruptedSave{InterruptedSave::Kind::oldBytesWaiting,
+                                   oldBytesWaitingNotice(shownPath, journalPath)};
         }
     }
     return std::nullopt;

@@ -76,7 +76,7 @@ bool putBackOldBytes(int unit, std::string_view oldBytes);
 // - No journal, or a unit that holds its whole old or its whole new content: the journal goes;
 //   nothing is returned.
 // - A unit left part new and part old: its old bytes are put back and flushed, the journal
-//   goes, and the text for the user is returned: "<path> was being saved when Quillmark
+//   goes, and the message for the user is returned: "<path> was being saved when Quillmark
 //   stopped: its old content was put back from <journal path>."
 // - A unit that another program has changed since: Refusal(interruptedSaveChangedSince), both
 //   left as they are: "<path> was being saved when Quillmark stopped and has been changed by
@@ -87,13 +87,13 @@ bool putBackOldBytes(int unit, std::string_view oldBytes);
 //   was written; look at it, remove it, then save again."
 // - When the old bytes cannot go back: "Cannot create file "<path>". <reason>" for a unit this
 //   user may not write, "Stream write error" when writing them stops short; the journal stays.
-std::optional<std::string> settleInterruptedSave(int unit, bool writable,
-                                                 const struct stat &status,
-                                                 const std::string &resolvedPath,
-                                                 const std::string &shownPath);
+std::optional<Message> settleInterruptedSave(int unit, bool writable,
+                                             const struct stat &status,
+                                             const std::string &resolvedPath,
+                                             const std::string &shownPath);
 
 // What settleInterruptedSave would do, for a caller that holds the unit's lock for reading and
-// writes nothing: the first journal found for the unit, and the text that tells of it:
+// writes nothing: the first journal found for the unit, and the message that tells of it:
 // - oldBytesWaiting: "<path> was being saved when Quillmark stopped and holds part of the new
 //   content: its old content in <journal path> was not put back here. The next save of the
 //   unit puts it back."

@@ -3,6 +3,7 @@
 #include "ini_file.h"
 #include "platform.h"
 #include "quill_error.h"
+#include "refusal_catalogue.h"
 
 #include <algorithm>
 #include <system_error>
@@ -72,18 +73,18 @@ std::unique_ptr<SettingsFile> readSettings(const fs::path &path)
     return file;
 }
 
-// Why the file or folder at `path` may hold another user's text, or nothing.
-std::optional<std::string> otherWriterOf(const fs::path &path)
+// Who else may have written the file or folder at `path`, or nobody.
+std::optional<SettingsWriter> otherWriterOf(const fs::path &path)
 {
     switch (platform::otherWritersOf(path.string())) {
     case platform::OtherWriters::none:
         return std::nullopt;
     case platform::OtherWriters::owner:
-        return "belongs to another user";
+        return SettingsWriter::otherUser;
     case platform::OtherWriters::everybody:
         break;
     }
-    return "may be written by every user";
+    return SettingsWriter::everybody;
 }
 
 }  // namespace
@@ -127,16 +128,16 @@ bool TeamSettings::trusted(const fs::path &file)
 {
     // As git does with safe.directory: text another user could have put in the user's way is
     // not taken as the user's settings.
-    std::optional<std::string> why = otherWriterOf(file);
-    std::string named = file.string();
-    if (!why) {
-        why = otherWriterOf(file.parent_path());
-        if (why)
-            *why = "its folder " + file.parent_path().string() + " " + *why;
+    std::string writableFolder;
+    std::optional<SettingsWriter> writer = otherWriterOf(file);
+    if (!writer) {
+        writer = otherWriterOf(file.parent_path());
+        if (writer)
+            writableFolder = file.parent_path().string();
     }
-    if (!why)
+    if (!writer)
         return true;
-    warnings_.push_back("Skipped the settings file " + named + ": " + *why + ".");
+    warnings_.push_back(skippedSettingsWarning(file.string(), writableFolder, *writer));
     return false;
 }
 

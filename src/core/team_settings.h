@@ -1,5 +1,7 @@
 #pragma once
 
+#include "refusal_catalogue.h"
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -60,7 +62,7 @@ public:
     const SettingsFile *forUnit(const std::string &path);
 
     // The files skipped so far, each named once: "Skipped the settings file <path>: ...".
-    const std::vector<std::string> &warnings() const { return warnings_; }
+    const std::vector<Message> &warnings() const { return warnings_; }
 
 private:
     const SettingsFile *find(const std::filesystem::path &absoluteFolder);
@@ -68,7 +70,7 @@ private:
 
     std::map<std::filesystem::path, const SettingsFile *> byFolder_;
     std::vector<std::unique_ptr<SettingsFile>> files_;
-    std::vector<std::string> warnings_;
+    std::vector<Message> warnings_;
 };
 
 // A comma-separated list as its items, blanks around each dropped, empty items left out.

@@ -26,7 +26,7 @@ namespace quill {
 // that save is done.").
 //
 // Taking the lock for a save also settles a save of the unit that was stopped halfway
-// (save_journal.h): notice() holds the text that says so. Taken for an open, it only looks at
+// (save_journal.h): notice() holds the message that says so. Taken for an open, it only looks at
 // such a save and writes nothing: interruptedSave() tells what it found.
 //
 // The file is opened as FileSnapshot opens it, with the same refusals and texts; a file system
@@ -43,7 +43,7 @@ public:
 
     // Whether `status` is that of the file the lock is on.
     bool isOn(const struct stat &status) const;
-    const std::optional<std::string> &notice() const { return notice_; }
+    const std::optional<Message> &notice() const { return notice_; }
     const std::optional<InterruptedSave> &interruptedSave() const { return interruptedSave_; }
     // The open file the lock is held by.
     int fd() const { return file_.get(); }
@@ -53,7 +53,7 @@ private:
 
     platform::Descriptor file_;
     struct stat status_ {};
-    std::optional<std::string> notice_;
+    std::optional<Message> notice_;
     std::optional<InterruptedSave> interruptedSave_;
 };
 

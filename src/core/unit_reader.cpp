@@ -203,7 +203,7 @@ void openUnit(EditingState &state, const std::string &path, const NewBlockFields
     state.notices.clear();
     state.interruptedSave = lock.interruptedSave();
     if (state.interruptedSave)
-        state.notices.push_back(state.interruptedSave->text);
+        state.notices.push_back(state.interruptedSave->message);
 }
 
 std::optional<InterruptedSave> findInterruptedSave(const std::string &path)
@@ -212,7 +212,7 @@ std::optional<InterruptedSave> findInterruptedSave(const std::string &path)
     return lock.interruptedSave();
 }
 
-std::optional<std::string> putBackInterruptedSave(const std::string &path)
+std::optional<Message> putBackInterruptedSave(const std::string &path)
 {
     const UnitLock lock(path, Links::follow, UnitLock::Purpose::save);
     return lock.notice();

@@ -43,8 +43,8 @@ void readUnit(EditingState &state);
 std::optional<InterruptedSave> findInterruptedSave(const std::string &path);
 
 // Settles the stopped save that an open of the unit at `path` told of, as a save would before
-// writing (save_journal.h: settleInterruptedSave, with its refusals): the text that says what
+// writing (save_journal.h: settleInterruptedSave, with its refusals): the message that says what
 // was put back, or nothing when there was nothing to put back.
-std::optional<std::string> putBackInterruptedSave(const std::string &path);
+std::optional<Message> putBackInterruptedSave(const std::string &path);
 
 }  // namespace quill

@@ -103,7 +103,7 @@ bool saveTakenBack(EditingState &state, Commit commit, SavePreview *preview, Sav
         state.notices.push_back(*lock->notice());
     // A dry run only reads: a stopped save is told of, not put back.
     if (lock->interruptedSave())
-        state.notices.push_back(lock->interruptedSave()->text);
+        state.notices.push_back(lock->interruptedSave()->message);
     auto before = std::make_unique<FileSnapshot>(unitPath, links);
     if (!lock->isOn(before->status()))
         throwChangedMeanwhile(unitPath);

@@ -38,11 +38,6 @@ private:
     std::unordered_map<char32_t, unsigned char> bytes_;
 };
 
-// The names quillmark-cli's help and errors give as examples of the code pages it writes.
-inline constexpr std::string_view codePageExamples =
-    "windows-1250 to windows-1258, iso-8859-1 to iso-8859-16, koi8-r, koi8-u, cp437, cp850, "
-    "cp852, cp866";
-
 namespace system_code_pages {
 
 // The characters the system's converter gives bytes 0x80 to 0xFF of the code page with that

@@ -150,7 +150,6 @@ quill::QuillError unknownCodePage(std::string_view name)
 {
     quill::FailureFields fields;
     fields.encoding = std::string(name);
-    fields.knownCodePages = std::string(codePageExamples);
     return quill::QuillError(quill::FailureKind::unknownCodePage, fields);
 }
 

@@ -137,10 +137,10 @@ void WindowModel::openUnit(const std::string &path)
             throw unit_text::unknownCodePage(state_.codePageSetting);
         // An open only reads: the old content of a save that was stopped goes back only when
         // the user says so (asked before the read, which a unit left part new may fail).
-        std::optional<std::string> putBack;
+        std::optional<quill::Message> putBack;
         if (const auto stopped = quill::findInterruptedSave(path);
             stopped && stopped->kind == quill::InterruptedSave::Kind::oldBytesWaiting
-            && view_.offerPutBack(stopped->text))
+            && view_.offerPutBack(translatedText(stopped->message)))
             putBack = quill::putBackInterruptedSave(path);
         quill::openUnit(state_, path, newBlock);
         keepCodePage.dismiss();
@@ -164,7 +164,7 @@ void WindowModel::openUnit(const std::string &path)
                                             displayPath(path)))};
     for (auto warning = settingsWarnings_.rbegin(); warning != settingsWarnings_.rend();
          ++warning)
-        outcome.text = *warning + ' ' + outcome.text;
+        outcome.text = translatedText(*warning) + ' ' + outcome.text;
     recent_.add(absoluteUnitPath(path));
     setStatus(outcome.kind, outcome.text);
 }
@@ -363,8 +363,8 @@ void WindowModel::setStatus(StatusKind kind)
 std::string WindowModel::withNotices(const std::string &text) const
 {
     std::string shown;
-    for (const std::string &notice : state_.notices)
-        shown += notice + ' ';
+    for (const quill::Message &notice : state_.notices)
+        shown += translatedText(notice) + ' ';
     return shown + text;
 }
 

@@ -145,7 +145,7 @@ private:
     // From the team's settings file of the open unit's tree, when it sets them.
     std::optional<std::string> teamDateFormat_;
     std::optional<std::string> teamCodePage_;
-    std::vector<std::string> settingsWarnings_;
+    std::vector<quill::Message> settingsWarnings_;
 };
 
 }  // namespace window_model

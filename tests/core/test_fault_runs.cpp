@@ -438,15 +438,20 @@ TEST_P(SaveKilledInPlace, TheNextOpenFindsTheUnitWhole)
                   : unit + ": " + journalOf(unit) + " is left from a save that Quillmark"
                                                     " stopped, and the unit is whole; the next"
                                                     " save of the unit removes it.";
-    EXPECT_EQ(opened.notices, report.empty() ? std::vector<std::string>{}
-                                             : std::vector<std::string>{report});
+    std::vector<std::string> notices;
+    for (const Message &notice : opened.notices)
+        notices.push_back(englishText(notice));
+    EXPECT_EQ(notices, report.empty() ? std::vector<std::string>{}
+                                      : std::vector<std::string>{report});
     EXPECT_EQ(readBytes(unit), left);
 
     // The next save puts the old bytes back where needed and says so, and sweeps what the
     // stopped save left.
     EditingState next;
     next.unitPath = unit;
-    EXPECT_EQ(putBackInterruptedSave(unit),
+    const std::optional<Message> putBackNotice = putBackInterruptedSave(unit);
+    EXPECT_EQ(putBackNotice ? std::optional<std::string>(englishText(*putBackNotice))
+                            : std::nullopt,
               putBack ? std::optional<std::string>(unit + " was being saved when Quillmark"
                                                           " stopped: its old content was put"
                                                           " back from " + journalOf(unit) + ".")

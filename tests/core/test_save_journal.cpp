@@ -108,14 +108,15 @@ std::string openOutcome(const std::string &path)
     } catch (const QuillError &error) {
         return std::string("failed: ") + error.what();
     }
-    return state.notices.empty() ? "" : state.notices.front();
+    return state.notices.empty() ? "" : englishText(state.notices.front());
 }
 
 // What a save does first with a stopped save's journal: the failure's text, or the notice.
 std::string saveOutcome(const std::string &path)
 {
     try {
-        return putBackInterruptedSave(path).value_or("");
+        const std::optional<Message> putBack = putBackInterruptedSave(path);
+        return putBack ? englishText(*putBack) : "";
     } catch (const QuillError &error) {
         return std::string("failed: ") + error.what();
     }
@@ -180,7 +181,7 @@ TEST(SaveJournal, AUnitLeftPartNewIsToldOfByAnOpenAndPutBackByTheNextSave)
         const std::optional<InterruptedSave> found = findInterruptedSave(save.path);
         ASSERT_TRUE(found) << c.name;
         EXPECT_EQ(found->kind, InterruptedSave::Kind::oldBytesWaiting) << c.name;
-        EXPECT_EQ(found->text, waitingReport(save)) << c.name;
+        EXPECT_EQ(found->text(), waitingReport(save)) << c.name;
         // Zeros left by a crash do not read as text; every other unit opens with the report.
         const std::string opened = openOutcome(save.path);
         EXPECT_TRUE(opened == waitingReport(save)
@@ -350,7 +351,7 @@ TEST(SaveJournal, ASaveFindsItToo)
     TempDir settings;
     saveUnit(state, settings.file("quillmark.INI"));
     ASSERT_EQ(state.notices.size(), 1u);
-    EXPECT_EQ(state.notices.at(0), save.putBackNotice());
+    EXPECT_EQ(englishText(state.notices.at(0)), save.putBackNotice());
     EXPECT_EQ(readBytes(save.path), readBytes(fixturePath("full_block_saved.pas")) + longerBody());
     EXPECT_FALSE(fs::exists(save.journal));
 }

@@ -2,8 +2,10 @@
 #include "application_setup.h"
 #include "main_window.h"
 #include "modal_helper.h"
+#include "platform.h"
 #include "quill_error.h"
 #include "refusal_text.h"
+#include "save_journal.h"
 #include "window_test_support.h"
 
 #include <QCoreApplication>
@@ -12,11 +14,14 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTextLayout>
+
+#include <sys/stat.h>
 
 // The window under LANG=de_DE.UTF-8 (CTest sets it): the program's texts and Qt's own in German,
 // the date in the German short format.
@@ -31,6 +36,8 @@ private slots:
     void aboutTextWrapsBetweenWords();
     void refusalsAreTranslatedKeepingTheirQuotes();
     void statusAndTitleSpeakGerman();
+    void stoppedSaveIsToldOfInGerman();
+    void skippedSettingsAreToldOfInGerman();
 };
 
 void TestGermanWindow::initTestCase()
@@ -197,6 +204,73 @@ void TestGermanWindow::statusAndTitleSpeakGerman()
              QString("Ihr Kommentar ist eingetragen!"));
     QVERIFY(control<QPlainTextEdit>(form, "Memo1")->toPlainText().contains(
         QDate::currentDate().toString("dd.MM.yyyy")));
+}
+
+// A save in place stopped after its first block: the offer to put the old content back, and the
+// status bar after it was put back, in German.
+void TestGermanWindow::stoppedSaveIsToldOfInGerman()
+{
+    QTemporaryDir folder;
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", folder.filePath("config").toUtf8());
+    const auto restoreConfig = qScopeGuard([&config] { qputenv("XDG_CONFIG_HOME", config); });
+    QByteArray old = fixtureBytes("full_block.pas");
+    for (int line = 0; line < 300; ++line)
+        old += "    Total := Total + Items[" + QByteArray::number(line) + "].Price;\r\n";
+    QByteArray made = old;
+    made.insert(made.indexOf("// 12/01/2024"), "// 01/03/2025 saved in place\r\n");
+    const QString path = folder.filePath("stopped.pas");
+    const QString journal = folder.filePath(".stopped.pas.quillmark-journal");
+    writeFile(path, old);
+    struct stat unitStatus {};
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &unitStatus), 0);
+    {
+        const quill::platform::Descriptor dir(
+            quill::platform::openFolder(QFile::encodeName(folder.path()).toStdString(), false));
+        quill::SaveJournal written(dir.get(), path.toStdString(), "stopped.pas", unitStatus,
+                                   old.toStdString(), {made.toStdString()});
+        written.beginWrite();
+    }
+    QFile unit(path);
+    QVERIFY(unit.open(QIODevice::ReadWrite));
+    QCOMPARE(unit.write(made.left(4096)), 4096);
+    unit.close();
+
+    StartedWindows windows;
+    windows.dialogs.acceptPutBack = true;
+    windows.dialogs.nextChoice = path;
+    clickButton(*windows.Form1, "btnOpen");
+    QCOMPARE(windows.dialogs.messages.size(), 1);
+    QCOMPARE(windows.dialogs.messages.constFirst().kind,
+             FakeDialogs::Message::Kind::PutBackOffer);
+    QCOMPARE(windows.dialogs.messages.constFirst().text,
+             path + u" wurde gerade gespeichert, als Quillmark anhielt, und enthält einen Teil "
+                    u"des neuen Inhalts: Ihr alter Inhalt in "_qs
+                 + journal + u" wurde hier nicht zurückgespielt. Das nächste Speichern der "
+                             u"Unit spielt ihn zurück."_qs);
+    QCOMPARE(readFile(path), old);
+    QCOMPARE(control<QLabel>(*windows.Form1, "statusPanel")->text(),
+             path + u" wurde gerade gespeichert, als Quillmark anhielt: Ihr alter Inhalt wurde "
+                    u"aus "_qs + journal + u" zurückgespielt. "_qs + path + u" geöffnet"_qs);
+}
+
+// A team's settings file that every user may write is skipped, and the status bar says so.
+void TestGermanWindow::skippedSettingsAreToldOfInGerman()
+{
+    QTemporaryDir folder;
+    const QString settings = folder.filePath(".quillmark.ini");
+    writeFile(settings, "[quillmark]\ncompany = Mallory Inc\n");
+    QVERIFY(QFile::setPermissions(settings,
+                                  QFile::permissions(settings) | QFileDevice::WriteOther));
+    const QString path = folder.filePath("Demo.pas");
+    writeFile(path, fixtureBytes("full_block.pas"));
+    StartedWindows windows;
+    windows.dialogs.nextChoice = path;
+    clickButton(*windows.Form1, "btnOpen");
+    QCOMPARE(control<QLabel>(*windows.Form1, "statusPanel")->text(),
+             u"Die Einstellungsdatei "_qs + settings
+                 + u" wurde übergangen: Jeder Benutzer darf in sie schreiben. "_qs + path
+                 + u" geöffnet"_qs);
 }
 
 QTEST_MAIN(TestGermanWindow)

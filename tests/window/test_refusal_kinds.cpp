@@ -357,8 +357,165 @@ const Case cases[] = {
          [[maybe_unused]] const unit_text::UnitCodec codec(encoding);
      },
      u"Die Codepage „klingon“ ist hier nicht bekannt: Quillmark schreibt die "
-     u"Ein-Byte-Codepages auf ASCII-Grundlage (windows-1250 to windows-1258, iso-8859-1 to "
+     u"Ein-Byte-Codepages auf ASCII-Grundlage (windows-1250 bis windows-1258, iso-8859-1 bis "
      u"iso-8859-16, koi8-r, koi8-u, cp437, cp850, cp852, cp866)"_qs},
+};
+
+// A unit of about three blocks, and the content a save that adds an entry writes over it: every
+// block after the entry is shifted.
+const std::string longUnit = [] {
+    std::string unit = head + "//\r\n// 01/02/2024 first entry\r\nunit Demo;\r\n";
+    for (int line = 0; line < 300; ++line)
+        unit += "    Total := Total + Items[" + std::to_string(line) + "].Price;\r\n";
+    return unit + "end.\r\n";
+}();
+const std::string savedUnit = [] {
+    std::string unit = longUnit;
+    return unit.insert(unit.find("// 01/02/2024"), "// 01/03/2025 saved in place\r\n");
+}();
+// What a save stopped after its first block leaves: part new, part old.
+const std::string halfSavedUnit = savedUnit.substr(0, 4096) + longUnit.substr(4096);
+
+// The unit at `path` holding `left` after a save in place of savedUnit over longUnit stopped,
+// its journal beside it.
+void leaveStoppedSave(const std::string &path, const std::string &left)
+{
+    write(path, longUnit);
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        throw std::runtime_error("cannot stat " + path);
+    const auto slash = path.rfind('/');
+    const quill::platform::Descriptor folder(
+        quill::platform::openFolder(path.substr(0, slash), false));
+    {
+        quill::SaveJournal journal(folder.get(), path, path.substr(slash + 1), status, longUnit,
+                                   {savedUnit});
+        journal.beginWrite();
+    }
+    if (left != longUnit)
+        write(path, left);
+}
+
+quill::Message firstNoticeOfOpening(const std::string &path)
+{
+    quill::EditingState state;
+    quill::openUnit(state, path);
+    if (state.notices.empty())
+        throw std::runtime_error("no notice on opening " + path);
+    return state.notices.front();
+}
+
+quill::Message firstSettingsWarning(const std::string &unitPath)
+{
+    quill::TeamSettings settings;
+    settings.forUnit(unitPath);
+    if (settings.warnings().empty())
+        throw std::runtime_error("no settings warning for " + unitPath);
+    return settings.warnings().front();
+}
+
+void makeWritableByEverybody(const std::string &path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || ::chmod(path.c_str(), status.st_mode | S_IWOTH) != 0)
+        throw std::runtime_error("cannot chmod " + path);
+}
+
+// The texts that are no refusal but that the core gives the window to show, each made by the
+// real core from files on disk: %p stands for the unit's path, %j for its journal's, %d for its
+// folder.
+const struct NoticeCase {
+    const char *name;
+    std::function<quill::Message(const std::string &path)> run;
+    QString german;
+    QString english;
+} noticeCases[] = {
+    {"old content waiting",
+     [](const std::string &path) {
+         leaveStoppedSave(path, halfSavedUnit);
+         return quill::findInterruptedSave(path).value().message;
+     },
+     u"%p wurde gerade gespeichert, als Quillmark anhielt, und enthält einen Teil des neuen "
+     u"Inhalts: Ihr alter Inhalt in %j wurde hier nicht zurückgespielt. Das nächste Speichern "
+     u"der Unit spielt ihn zurück."_qs,
+     u"%p was being saved when Quillmark stopped and holds part of the new content: its old "
+     u"content in %j was not put back here. The next save of the unit puts it back."_qs},
+    {"old content waiting, among the notices of an open",
+     [](const std::string &path) {
+         // The open reads the part new unit as it stands; the notice says what waits.
+         leaveStoppedSave(path, halfSavedUnit);
+         return firstNoticeOfOpening(path);
+     },
+     u"%p wurde gerade gespeichert, als Quillmark anhielt, und enthält einen Teil des neuen "
+     u"Inhalts: Ihr alter Inhalt in %j wurde hier nicht zurückgespielt. Das nächste Speichern "
+     u"der Unit spielt ihn zurück."_qs,
+     u"%p was being saved when Quillmark stopped and holds part of the new content: its old "
+     u"content in %j was not put back here. The next save of the unit puts it back."_qs},
+    {"old content put back",
+     [](const std::string &path) {
+         leaveStoppedSave(path, halfSavedUnit);
+         return quill::putBackInterruptedSave(path).value();
+     },
+     u"%p wurde gerade gespeichert, als Quillmark anhielt: Ihr alter Inhalt wurde aus %j "
+     u"zurückgespielt."_qs,
+     u"%p was being saved when Quillmark stopped: its old content was put back from %j."_qs},
+    {"journal left over beside a whole unit",
+     [](const std::string &path) {
+         leaveStoppedSave(path, longUnit);
+         return quill::findInterruptedSave(path).value().message;
+     },
+     u"%p: %j ist von einem Speichern übrig geblieben, bei dem Quillmark anhielt, und die Unit "
+     u"ist vollständig; das nächste Speichern der Unit entfernt die Datei."_qs,
+     u"%p: %j is left from a save that Quillmark stopped, and the unit is whole; the next save "
+     u"of the unit removes it."_qs},
+    {"journal of a unit changed since, seen by an open",
+     [](const std::string &path) {
+         leaveStoppedSave(path, "unit Other;\r\nend.\r\n");
+         return firstNoticeOfOpening(path);
+     },
+     u"%p wurde gerade gespeichert, als Quillmark anhielt, und wurde seitdem von einem anderen "
+     u"Programm geändert: Es wurde nichts geschrieben. Ihr Inhalt von vor diesem Speichern "
+     u"steht in %j; entnehmen Sie daraus, was Sie brauchen, entfernen Sie die Datei dann und "
+     u"öffnen Sie die Unit erneut."_qs,
+     u"%p was being saved when Quillmark stopped and has been changed by another program "
+     u"since: nothing was written. Its content from before that save is in %j; take from it "
+     u"what you need, then remove it and open the unit again."_qs},
+    {"untrusted journal, seen by an open",
+     [](const std::string &path) {
+         write(path, fullBlock);
+         const auto slash = path.rfind('/');
+         write(path.substr(0, slash + 1) + quill::journalNameFor(path.substr(slash + 1)),
+               "not a journal");
+         return firstNoticeOfOpening(path);
+     },
+     u"Neben %p liegt ein Journal, %j, das nicht zurückgespielt wird: Es ist nicht "
+     u"vollständig. Es bleibt, wie es ist; entfernen Sie es, sobald Sie es sich angesehen "
+     u"haben."_qs,
+     u"%p has a journal beside it, %j, that is not put back: it is not whole. It is left as it "
+     u"is; remove it once you have looked at it."_qs},
+    {"settings file every user may write",
+     [](const std::string &path) {
+         const std::string settings = path.substr(0, path.rfind('/')) + "/.quillmark.ini";
+         write(settings, "[quillmark]\ncompany = Mallory Inc\n");
+         makeWritableByEverybody(settings);
+         return firstSettingsWarning(path);
+     },
+     u"Die Einstellungsdatei %d/.quillmark.ini wurde übergangen: Jeder Benutzer darf in sie "
+     u"schreiben."_qs,
+     u"Skipped the settings file %d/.quillmark.ini: may be written by every user."_qs},
+    {"settings file in a folder every user may write",
+     [](const std::string &path) {
+         const std::string team = path.substr(0, path.rfind('/')) + "/team";
+         if (::mkdir(team.c_str(), 0700) != 0)
+             throw std::runtime_error("mkdir failed");
+         makeWritableByEverybody(team);
+         write(team + "/.quillmark.ini", "[quillmark]\ncompany = Mallory Inc\n");
+         return firstSettingsWarning(team + "/Demo.pas");
+     },
+     u"Die Einstellungsdatei %d/team/.quillmark.ini wurde übergangen: Jeder Benutzer darf in "
+     u"ihren Ordner %d/team schreiben."_qs,
+     u"Skipped the settings file %d/team/.quillmark.ini: its folder %d/team may be written by "
+     u"every user."_qs},
 };
 
 QString reportOf(const Case &c, const std::string &path, std::optional<Kind> &kind,
@@ -385,6 +542,7 @@ class TestRefusalKinds : public QObject {
 private slots:
     void initTestCase();
     void everyKindSpeaksGermanAndHasItsRule();
+    void everyNoticeSpeaksGermanAndKeepsItsEnglish();
     void noFormGoesUntranslated();
 };
 
@@ -417,6 +575,30 @@ void TestRefusalKinds::everyKindSpeaksGermanAndHasItsRule()
                 QVERIFY2(!report.contains(english), qPrintable(c.name + (": " + report)));
         }
         QCOMPARE(QString::fromLatin1(rule), QString::fromLatin1(c.rule));
+    }
+}
+
+void TestRefusalKinds::everyNoticeSpeaksGermanAndKeepsItsEnglish()
+{
+    for (const NoticeCase &c : noticeCases) {
+        QTemporaryDir folder;
+        const std::string path = QFile::encodeName(folder.filePath("Demo.pas")).toStdString();
+        const QString journal = folder.filePath(
+            QString::fromStdString(quill::journalNameFor("Demo.pas")));
+        const auto filled = [&](QString text) {
+            return text.replace(u"%p"_qs, QString::fromStdString(path))
+                .replace(u"%j"_qs, journal)
+                .replace(u"%d"_qs, folder.path());
+        };
+        quill::Message notice;
+        try {
+            notice = c.run(path);
+        } catch (const std::exception &error) {
+            QFAIL(qPrintable(c.name + (": " + QString::fromUtf8(error.what()))));
+        }
+        QCOMPARE(translatedText(notice), filled(c.german));
+        // The command line prints the English, as the core words it.
+        QCOMPARE(QString::fromStdString(quill::englishText(notice)), filled(c.english));
     }
 }
 

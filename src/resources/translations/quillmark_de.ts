@@ -520,6 +520,42 @@
         <source>not a Pascal unit: it holds no code, so it gets no Copyright/ID block. An include file gets one when its name ends in .inc</source>
         <translation>keine Pascal-Unit: Die Datei enthält keinen Code, daher bekommt sie keinen Copyright/ID-Block. Eine Include-Datei bekommt einen, wenn ihr Name auf .inc endet</translation>
     </message>
+    <message>
+        <source>%1 was being saved when Quillmark stopped: its old content was put back from %2</source>
+        <translation>%1 wurde gerade gespeichert, als Quillmark anhielt: Ihr alter Inhalt wurde aus %2 zurückgespielt</translation>
+    </message>
+    <message>
+        <source>%1 was being saved when Quillmark stopped and holds part of the new content: its old content in %2 was not put back here. The next save of the unit puts it back</source>
+        <translation>%1 wurde gerade gespeichert, als Quillmark anhielt, und enthält einen Teil des neuen Inhalts: Ihr alter Inhalt in %2 wurde hier nicht zurückgespielt. Das nächste Speichern der Unit spielt ihn zurück</translation>
+    </message>
+    <message>
+        <source>%1: %2 is left from a save that Quillmark stopped, and the unit is whole; the next save of the unit removes it</source>
+        <translation>%1: %2 ist von einem Speichern übrig geblieben, bei dem Quillmark anhielt, und die Unit ist vollständig; das nächste Speichern der Unit entfernt die Datei</translation>
+    </message>
+    <message>
+        <source>Skipped the settings file %1: %2</source>
+        <translation>Die Einstellungsdatei %1 wurde übergangen: %2</translation>
+    </message>
+    <message>
+        <source>belongs to another user</source>
+        <translation>Sie gehört einem anderen Benutzer</translation>
+    </message>
+    <message>
+        <source>may be written by every user</source>
+        <translation>Jeder Benutzer darf in sie schreiben</translation>
+    </message>
+    <message>
+        <source>its folder %1 belongs to another user</source>
+        <translation>Ihr Ordner %1 gehört einem anderen Benutzer</translation>
+    </message>
+    <message>
+        <source>its folder %1 may be written by every user</source>
+        <translation>Jeder Benutzer darf in ihren Ordner %1 schreiben</translation>
+    </message>
+    <message>
+        <source>windows-1250 to windows-1258, iso-8859-1 to iso-8859-16, koi8-r, koi8-u, cp437, cp850, cp852, cp866</source>
+        <translation>windows-1250 bis windows-1258, iso-8859-1 bis iso-8859-16, koi8-r, koi8-u, cp437, cp850, cp852, cp866</translation>
+    </message>
 </context>
 <context>
     <name>UserDialogs</name>
