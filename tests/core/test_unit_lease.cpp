@@ -71,11 +71,14 @@ TEST(UnitLease, NoSaveReportedDoneLosesAnAppendedLine)
     if (appender == 0)
         appendUntilStopped(unit, stop[0], done[1]);
 
+    // At least 300 rounds, and on until five saves went through: on a loaded machine (the
+    // sanitizer build beside other tests) the appender wins most races.
     constexpr int rounds = 300;
+    constexpr int mostRounds = 20 * rounds;
     int saved = 0;
     int refused = 0;
     std::string otherFailures;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < mostRounds && (round < rounds || saved < 5); ++round) {
         EditingState state;
         state.unitPath = unit;
         try {
