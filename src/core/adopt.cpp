@@ -8,6 +8,7 @@
 #include "file_replace.h"
 #include "quill_error.h"
 #include "save_batch.h"
+#include "save_transaction.h"
 #include "text_file.h"
 #include "line_reader.h"
 #include "plain_comments.h"
@@ -123,67 +124,106 @@ std::vector<std::string> adoptedBlock(const AdoptFields &fields, bool headerFoll
     return block;
 }
 
+namespace {
+
+// Adopt's planner: the unit's bytes with the adopted block in front (adoptedBytes), or nothing
+// to write for a unit in the tool's form already.
+class AdoptPlanner : public SavePlanner {
+public:
+    AdoptPlanner(AdoptFields fields, std::string path)
+        : fields_(std::move(fields)), path_(std::move(path))
+    {
+    }
+
+    bool adopts() const { return adopted_.has_value(); }
+    const std::string &adopted() const { return *adopted_; }
+
+    bool plan(const FileSnapshot &before) override
+    {
+        adopted_ = adoptedBytes(before.bytes(), fields_, path_);
+        return adopts();
+    }
+
+    PlannedBytes bytes() override { return {*adopted_, std::nullopt}; }
+
+    void preview(const FileSnapshot &before, SavePreview &preview) override
+    {
+        if (!adopted_)
+            return;
+        // The texts, as a read takes them: a UTF-16 unit's in UTF-8.
+        std::string text;
+        preview.before = unitTextOf(before.bytes(), text);
+        preview.after = unitTextOf(*adopted_, text);
+    }
+
+    void finish(SaveOutcome, FileSnapshot &) override {}
+
+private:
+    AdoptFields fields_;
+    std::string path_;
+    std::optional<std::string> adopted_;
+};
+
+// Adopt for the unit open in an editing state: refuses as a save does when the block on disk
+// is no longer the one the state knows, and then knows the adopted block as the one on disk.
+class OpenUnitAdoptPlanner final : public AdoptPlanner {
+public:
+    OpenUnitAdoptPlanner(EditingState &state, AdoptFields fields, std::string path)
+        : AdoptPlanner(std::move(fields), std::move(path)), state_(state)
+    {
+    }
+
+    bool plan(const FileSnapshot &before) override
+    {
+        std::string converted;
+        if (blockFingerprintOf(unitTextOf(before.bytes(), converted)) != state_.blockOnDisk)
+            refuseChangedBlock(state_);
+        return AdoptPlanner::plan(before);
+    }
+
+    void finish(SaveOutcome outcome, FileSnapshot &) override
+    {
+        if (outcome != SaveOutcome::written)
+            return;
+        std::string converted;
+        state_.blockOnDisk = blockFingerprintOf(unitTextOf(adopted(), converted));
+    }
+
+private:
+    EditingState &state_;
+};
+
+}  // namespace
+
 bool adoptUnit(const std::string &path, const AdoptFields &fields, SavePreview *preview,
                std::vector<Message> *notices, SaveBatch *batch)
 {
-    if (batch)
-        batch->commitIfHolding(path);
-    auto lock = std::make_unique<UnitLock>(path, Links::follow,
-                                           preview ? UnitLock::Purpose::open
-                                                   : UnitLock::Purpose::save);
-    if (notices && lock->notice())
-        notices->push_back(*lock->notice());
-    if (notices && lock->interruptedSave())
-        notices->push_back(lock->interruptedSave()->message);
-    auto file = std::make_unique<FileSnapshot>(path);
-    if (!lock->isOn(file->status()))
-        throwChangedMeanwhile(path);
-    const std::optional<std::string> adopted = adoptedBytes(file->bytes(), fields, path);
-    if (!adopted)
-        return false;
-    if (preview) {
-        // The texts, as a read takes them: a UTF-16 unit's in UTF-8.
-        std::string text;
-        preview->before = unitTextOf(file->bytes(), text);
-        preview->after = unitTextOf(*adopted, text);
-    } else if (batch) {
-        std::optional<PendingReplacement> pending =
-            writeReplacement(file->resolvedPath(), {std::string_view(*adopted)}, file.get(),
-                             Flush::later, &batch->sweptFolders());
-        if (pending)
-            batch->add(std::move(lock), std::move(file), std::move(*pending));
-    } else {
-        replaceFileContents(file->resolvedPath(), *adopted, file.get(), lock->fd());
-    }
-    return true;
+    SaveTarget target;
+    target.path = path;
+    target.notices = notices;
+    AdoptPlanner planner(fields, path);
+    runSaveTransaction(target, planner,
+                       preview ? SaveCommit::asPreview(*preview)
+                               : batch ? SaveCommit::inBatch(*batch) : SaveCommit::now());
+    return planner.adopts();
 }
 
 void adoptOpenUnit(EditingState &state)
 {
     // The file the open settled on, as the save that follows reads it.
     const bool settled = !state.unitTarget.empty();
-    const std::string &path = settled ? state.unitTarget : state.unitPath;
-    const Links links = settled ? Links::refuse : Links::follow;
-    const UnitLock lock(path, links, UnitLock::Purpose::save);
-    if (lock.notice())
-        state.notices.push_back(*lock.notice());
-    const FileSnapshot file(path, links);
-    if (!lock.isOn(file.status()))
-        throwChangedMeanwhile(path);
-    std::string converted;
-    if (blockFingerprintOf(unitTextOf(file.bytes(), converted)) != state.blockOnDisk)
-        refuseChangedBlock(state);
-
+    SaveTarget target;
+    target.path = settled ? state.unitTarget : state.unitPath;
+    target.links = settled ? Links::refuse : Links::follow;
+    target.notices = &state.notices;
     // The state's fields are in the unit's encoding already: no encoder.
     AdoptFields fields;
     fields.project = state.project;
     fields.year = state.year;
     fields.company = state.company;
     fields.codePageSetting = state.codePageSetting;
-    if (const std::optional<std::string> adopted = adoptedBytes(file.bytes(), fields, path)) {
-        replaceFileContents(file.resolvedPath(), *adopted, &file, lock.fd());
-        state.blockOnDisk = blockFingerprintOf(unitTextOf(*adopted, converted));
-    }
+    OpenUnitAdoptPlanner planner(state, std::move(fields), target.path);
+    runSaveTransaction(target, planner, SaveCommit::now());
     state.foreignHead.reset();
 }
 

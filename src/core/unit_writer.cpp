@@ -9,6 +9,7 @@
 #include "save_batch.h"
 #include "save_checks.h"
 #include "save_plan.h"
+#include "save_transaction.h"
 #include "saved_unit_view.h"
 #include "text_file.h"
 #include "unit_encoding.h"
@@ -28,8 +29,6 @@ void takeFieldsAsOneLine(EditingState &state)
     for (std::string *field : {&state.project, &state.year, &state.company})
         *field = asOneLine(*field);
 }
-
-enum class Commit { always, whenChanged, never };
 
 // The encoding of the unit as the save found it on disk. The fields were given in the encoding
 // the open decided: when another program has changed that since, they would be written in an
@@ -62,97 +61,93 @@ UnitEncoding encodingOn(const EditingState &state, const FileSnapshot &before)
     return found;
 }
 
-// Plans, checks and (as `commit` says) writes the save; the state then shows the saved unit.
-// True when the saved bytes differ from the file's. With Commit::never, `preview` receives
-// the bytes on disk and the bytes a save would write. With a `batch`, a unit replaced by a
-// renamed file is handed to it before the rename, and the state is left as it was.
-bool saveTakenBack(EditingState &state, Commit commit, SavePreview *preview, SaveBatch *batch);
+// The editing state's planner: the block made anew from the fields and the change log, the
+// checks of a save (save_checks.h), and the encoding the fields are written in. The change log
+// is taken over into the plan while the save runs: it goes back to the state when the save
+// stops or leaves the state as it was, and into the saved unit's view when the unit is saved.
+class EditingStatePlanner final : public SavePlanner {
+public:
+    explicit EditingStatePlanner(EditingState &state) : state_(state) {}
 
-// A save that stops shows the saved unit's view as it was, if it showed one: the editor then
-// keeps its text, and the user's undo with it.
-bool save(EditingState &state, Commit commit, SavePreview *preview = nullptr,
-          SaveBatch *batch = nullptr)
+    bool changesFile() const { return plan_.changesFile; }
+
+    bool plan(const FileSnapshot &before) override
+    {
+        // A UTF-16 unit is planned and checked as UTF-8 text and written back in its own form.
+        unitText_ = unitTextOf(before.bytes(), utf16Text_);
+        plan_ = planSave(state_, state_.changeLog, unitText_);
+        checkSave(state_, plan_, unitText_);
+        encoding_ = encodingOn(state_, before);
+        return plan_.changesFile;
+    }
+
+    PlannedBytes bytes() override
+    {
+        if (!encoding_.isUtf16())
+            return {plan_.fileHead(), plan_.body};
+        utf16Bytes_ = utf16UnitOf({plan_.fileHead(), plan_.body}, encoding_.form);
+        return {utf16Bytes_, std::nullopt};
+    }
+
+    void preview(const FileSnapshot &, SavePreview &preview) override
+    {
+        preview.before = unitText_;
+        preview.after = plan_.fileHead();
+        preview.after.append(plan_.body);
+    }
+
+    void finish(SaveOutcome outcome, FileSnapshot &before) override
+    {
+        utf16Bytes_ = std::string();
+        if (outcome == SaveOutcome::inBatch) {
+            // The state keeps its fields and change log until the batch commits.
+            giveChangeLogBack(plan_, state_.changeLog);
+            return;
+        }
+        if (outcome == SaveOutcome::written)
+            state_.blockOnDisk = blockFingerprintOf(plan_.fileHead());
+        showSavedUnit(state_, plan_,
+                      encoding_.isUtf16() ? std::move(utf16Text_) : before.takeBytes());
+        state_.encoding = encoding_;
+    }
+
+    void abandon() override { giveChangeLogBack(plan_, state_.changeLog); }
+
+private:
+    EditingState &state_;
+    std::string utf16Text_;
+    std::string_view unitText_;
+    SavePlan plan_;
+    UnitEncoding encoding_;
+    std::string utf16Bytes_;
+};
+
+// Saves the state through the transaction; the state then shows the saved unit. True when the
+// saved bytes differ from the file's. A save that stops shows the saved unit's view as it was,
+// if it showed one: the editor then keeps its text, and the user's undo with it.
+bool save(EditingState &state, const SaveCommit &commit, bool writesUnchanged)
 {
     std::optional<ShownSavedUnit> shown = takeBackChangeLogKeepingView(state);
     try {
-        return saveTakenBack(state, commit, preview, batch);
+        takeFieldsAsOneLine(state);
+        // The file the open settled on, never a link that took its place since; a save with no
+        // successful open before it settles the file now.
+        const bool settled = !state.unitTarget.empty();
+        SaveTarget target;
+        target.path = settled ? state.unitTarget : state.unitPath;
+        target.links = settled ? Links::refuse : Links::follow;
+        target.writesToPath = settled;
+        target.writesUnchanged = writesUnchanged;
+        target.notices = &state.notices;
+        target.replacesNotices = true;
+        EditingStatePlanner planner(state);
+        runSaveTransaction(target, planner, commit);
+        return planner.changesFile();
     } catch (...) {
         if (shown)
             showSavedUnitAgain(state, std::move(*shown));
         throw;
     }
-}
-
-bool saveTakenBack(EditingState &state, Commit commit, SavePreview *preview, SaveBatch *batch)
-{
-    takeFieldsAsOneLine(state);
-
-    // The file the open settled on, never a link that took its place since; a save with no
-    // successful open before it settles the file now.
-    const bool settled = !state.unitTarget.empty();
-    const std::string &unitPath = settled ? state.unitTarget : state.unitPath;
-    const Links links = settled ? Links::refuse : Links::follow;
-    if (batch)
-        batch->commitIfHolding(unitPath);
-    // Held from the read to the write: another save of the unit waits for this one to end.
-    auto lock = std::make_unique<UnitLock>(unitPath, links,
-                                           commit == Commit::never ? UnitLock::Purpose::open
-                                                                   : UnitLock::Purpose::save);
-    state.notices.clear();
-    if (lock->notice())
-        state.notices.push_back(*lock->notice());
-    // A dry run only reads: a stopped save is told of, not put back.
-    if (lock->interruptedSave())
-        state.notices.push_back(lock->interruptedSave()->message);
-    auto before = std::make_unique<FileSnapshot>(unitPath, links);
-    if (!lock->isOn(before->status()))
-        throwChangedMeanwhile(unitPath);
-    const std::string target = settled ? state.unitTarget : before->resolvedPath();
-
-    // A UTF-16 unit is planned and checked as UTF-8 text and written back in its own form.
-    std::string utf16Text;
-    const std::string_view unitText = unitTextOf(before->bytes(), utf16Text);
-    UnitEncoding encoding;
-
-    SavePlan plan = planSave(state, state.changeLog, unitText);
-    bool changed = false;
-    try {
-        checkSave(state, plan, unitText);
-        encoding = encodingOn(state, *before);
-        changed = plan.changesFile;
-        if (commit == Commit::never) {
-            preview->before = unitText;
-            preview->after = plan.fileHead();
-            preview->after.append(plan.body);
-        } else if (changed || commit == Commit::always) {
-            const std::initializer_list<std::string_view> planned{plan.fileHead(), plan.body};
-            const std::string utf16Bytes =
-                encoding.isUtf16() ? utf16UnitOf(planned, encoding.form) : std::string();
-            const std::initializer_list<std::string_view> inUtf16{utf16Bytes};
-            const std::initializer_list<std::string_view> parts =
-                encoding.isUtf16() ? inUtf16 : planned;
-            if (batch) {
-                std::optional<PendingReplacement> pending =
-                    writeReplacement(target, parts, before.get(), Flush::later,
-                                     &batch->sweptFolders());
-                if (pending) {
-                    giveChangeLogBack(plan, state.changeLog);
-                    batch->add(std::move(lock), std::move(before), std::move(*pending));
-                    return changed;
-                }
-            } else {
-                replaceFileContents(target, parts, before.get(), lock->fd());
-            }
-            state.blockOnDisk = blockFingerprintOf(plan.fileHead());
-        }
-    } catch (...) {
-        giveChangeLogBack(plan, state.changeLog);
-        throw;
-    }
-    showSavedUnit(state, plan,
-                  encoding.isUtf16() ? std::move(utf16Text) : before->takeBytes());
-    state.encoding = encoding;
-    return changed;
 }
 
 }  // namespace
@@ -165,18 +160,18 @@ void saveUnit(EditingState &state, const std::string &settingsPath)
 
 void saveUnitFile(EditingState &state)
 {
-    save(state, Commit::always);
+    save(state, SaveCommit::now(), true);
 }
 
 bool saveUnitFileIfChanged(EditingState &state, SaveBatch *batch)
 {
-    return save(state, Commit::whenChanged, nullptr, batch);
+    return save(state, batch ? SaveCommit::inBatch(*batch) : SaveCommit::now(), false);
 }
 
 SavePreview previewSave(EditingState &state)
 {
     SavePreview preview;
-    save(state, Commit::never, &preview);
+    save(state, SaveCommit::asPreview(preview), false);
     return preview;
 }
 
