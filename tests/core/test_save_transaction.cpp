@@ -28,10 +28,14 @@ using test::readBytes;
 using test::TempDir;
 using test::writeBytes;
 
-EditingState opened(const std::string &path)
+// full_block.pas at `path`, opened, with an entry added: a save would change it.
+EditingState openedWithAnEntry(const std::string &path)
 {
+    writeBytes(path, readBytes(fixturePath("full_block.pas")));
     EditingState state;
     openUnit(state, path);
+    state.comment = "an entry";
+    addChangeLogEntry(state, ShortDateFormat{});
     return state;
 }
 
@@ -100,10 +104,7 @@ TEST(SaveTransaction, SaveAndAdoptOfTheOpenUnitRefuseAChangedFileAlike)
         for (const auto &[commandName, command] : commands) {
             TempDir dir;
             const std::string path = dir.file("Demo.pas");
-            writeBytes(path, readBytes(fixturePath("full_block.pas")));
-            EditingState state = opened(path);
-            state.comment = "an entry";
-            addChangeLogEntry(state, ShortDateFormat{});
+            EditingState state = openedWithAnEntry(path);
             const std::string kept = c.change(path);
             const std::string changed = readBytes(kept);
 
@@ -121,10 +122,7 @@ TEST(SaveTransaction, APreviewWritesNothing)
     {
         TempDir dir;
         const std::string path = dir.file("Demo.pas");
-        writeBytes(path, readBytes(fixturePath("full_block.pas")));
-        EditingState state = opened(path);
-        state.comment = "an entry";
-        addChangeLogEntry(state, ShortDateFormat{});
+        EditingState state = openedWithAnEntry(path);
         const FolderLook before = lookAt(dir, path);
 
         const SavePreview preview = previewSave(state);
