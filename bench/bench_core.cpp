@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -122,6 +123,8 @@ void checkUnchanged(benchmark::State &state, const std::string &unit)
         state.SkipWithError("the save changed the unit");
 }
 
+// "Save Unit" of a unit just opened, as the window saves it: its editor shows the saved unit
+// afterwards (saved_unit_view.h).
 void saveUnit(benchmark::State &state)
 {
     const std::string &unit = Units::instance().unit(std::size_t(state.range(0)));
@@ -132,7 +135,8 @@ void saveUnit(benchmark::State &state)
         editing.unitPath = unit;
         quill::readUnit(editing);
         state.ResumeTiming();
-        quill::saveUnit(editing, settings);
+        std::optional<quill::SavedUnitView> shown;
+        quill::saveUnit(editing, settings, &shown);
     }
     state.SetBytesProcessed(state.iterations() * fileSize(unit));
     checkUnchanged(state, unit);
@@ -147,7 +151,8 @@ void openAndSave(benchmark::State &state)
         EditingState editing;
         editing.unitPath = unit;
         quill::readUnit(editing);
-        quill::saveUnit(editing, settings);
+        std::optional<quill::SavedUnitView> shown;
+        quill::saveUnit(editing, settings, &shown);
     }
     state.SetBytesProcessed(state.iterations() * fileSize(unit));
     checkUnchanged(state, unit);

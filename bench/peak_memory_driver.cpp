@@ -2,6 +2,7 @@
 //   peak_memory_driver generate LINES UNIT      writes a generated unit
 //   peak_memory_driver idle                     only starts and ends: the process's own share
 //   peak_memory_driver open-and-save UNIT INI   reads the unit as "Open Unit" does, then saves
+//                                               it as "Save Unit" does
 
 #include "editing_state.h"
 #include "generated_unit.h"
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,7 +41,9 @@ int main(int argc, char **argv)
             quill::EditingState state;
             state.unitPath = argv[2];
             quill::readUnit(state);
-            quill::saveUnit(state, argv[3]);
+            // Saved as the window saves it: its editor shows the saved unit afterwards.
+            std::optional<quill::SavedUnitView> shown;
+            quill::saveUnit(state, argv[3], &shown);
             return 0;
         }
     } catch (const quill::QuillError &error) {

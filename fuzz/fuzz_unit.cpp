@@ -246,9 +246,7 @@ void requireUnchanged(const quill::EditingState &state, const quill::EditingStat
     require(state.entryDate == was.entryDate, "a refused open keeps the date");
     require(state.changeLog.text() == was.changeLog.text(), "a refused open keeps the change log");
     require(state.unitTarget == was.unitTarget, "a refused open settles no file");
-    require(state.showsSavedUnit == was.showsSavedUnit &&
-                state.blockOnDisk == was.blockOnDisk,
-            "a refused open keeps what the last save knew");
+    require(state.blockOnDisk == was.blockOnDisk, "a refused open keeps what the last save knew");
 }
 
 void checkRead(const quill::EditingState &state, const Lines &input)
@@ -259,7 +257,6 @@ void checkRead(const quill::EditingState &state, const Lines &input)
     require(state.changeLog.text() == withBreaks(expected.changeLog),
             "the change log is the block's lines after the head");
     require(!state.unitTarget.empty(), "an open settles the file");
-    require(!state.showsSavedUnit, "after an open the editor holds the change log alone");
     require(state.foreignHead.has_value() == expected.foreignHead,
             "a head in another form is told apart");
 
@@ -543,7 +540,9 @@ void checkSaves(quill::EditingState &state, const Lines &input, const std::strin
     const std::string changeLogBeforeSave = state.changeLog.text();
 
     const std::string unitPath = state.unitPath;
-    const Failure first = failureOf([&] { quill::saveUnit(state, settingsPath); });
+    // Saved as the window saves: its editor shows the saved unit afterwards.
+    std::optional<quill::SavedUnitView> shown;
+    const Failure first = failureOf([&] { quill::saveUnit(state, settingsPath, &shown); });
     const std::string firstSaved = readFile(unitPath);
     const std::size_t headSize = afterRead.head.count();
     if (!first.text.empty()) {
@@ -626,7 +625,7 @@ void checkSaves(quill::EditingState &state, const Lines &input, const std::strin
     // out, so that a long run can look past a known failure here for other ones.
     if (std::getenv("QUILLMARK_FUZZ_ONE_SAVE"))
         return;
-    const Failure second = failureOf([&] { quill::saveUnit(state, settingsPath); });
+    const Failure second = failureOf([&] { quill::saveUnit(state, settingsPath, &shown); });
     const std::string secondSaved = readFile(unitPath);
     requireEqual(secondSaved, firstSaved, "a second save writes the same unit, or nothing");
     if (!second.text.empty())

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,7 +42,9 @@ int main(int argc, char **argv)
                 state.entryDate = std::chrono::year{2026} / 12 / 16;
                 quill::addChangeLogEntry(state, quill::ShortDateFormat{});
             }
-            quill::saveUnit(state, settingsPath);
+            // Saved as the window saves it, which shows the saved unit afterwards.
+            std::optional<quill::SavedUnitView> shown;
+            quill::saveUnit(state, settingsPath, &shown);
             std::printf("saved %s\n", argv[index]);
         } catch (const quill::QuillError &error) {
             std::printf("failed %s: %s\n", argv[index], error.what());

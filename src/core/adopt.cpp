@@ -5,20 +5,15 @@
 #include "code_guard.h"
 #include "editing_state.h"
 #include "file_errors.h"
-#include "file_replace.h"
 #include "quill_error.h"
-#include "save_batch.h"
 #include "save_transaction.h"
 #include "text_file.h"
 #include "line_reader.h"
 #include "plain_comments.h"
 #include "unit_encoding.h"
-#include "unit_lock.h"
 #include "save_checks.h"
 #include "unit_kind.h"
-#include "unit_lock.h"
 
-#include <memory>
 #include <optional>
 
 namespace quill {

@@ -41,9 +41,9 @@ std::vector<std::string> adoptedBlock(const AdoptFields &fields, bool headerFoll
 // written either: `preview` receives the unit's text on disk and the text that would be (a
 // UTF-16 unit's in UTF-8).
 // Line comments put in front of the first line cannot change the code a compiler sees.
-// It takes the unit's lock as a save does (unit_lock.h); what that did by itself (a stopped
-// save's old content put back) goes to `notices`. With a `batch`, the write waits for the
-// batch's commit as a save's does (unit_writer.h).
+// Adopt is a planner of the save transaction (save_transaction.h): it takes the unit's lock as
+// a save does, and what that did by itself (a stopped save's old content put back) goes to
+// `notices`. With a `batch`, the write waits for the batch's commit as a save's does.
 bool adoptUnit(const std::string &path, const AdoptFields &fields, SavePreview *preview = nullptr,
                std::vector<Message> *notices = nullptr, SaveBatch *batch = nullptr);
 

@@ -157,20 +157,21 @@ bool showsDayOrMonthNames(std::string_view pattern)
     return names;
 }
 
-void addChangeLogEntry(EditingState &state, const ShortDateFormat &format)
+void addChangeLogEntry(EditingState &state, const ShortDateFormat &format,
+                       std::optional<SavedUnitView> *shown)
 {
     const std::string comment = asOneLine(state.comment);
     // A date pattern may quote any text: a line break in it would put a line of its own into
     // the block.
     const std::string dateText = asOneLine(formatShortDate(format, state.entryDate));
-    std::optional<ShownSavedUnit> shown = takeBackChangeLogKeepingView(state);
-    if (state.changeLog.count() == 0) {
-        if (shown)
-            showSavedUnitAgain(state, std::move(*shown));
+    if (shown)
+        takeBackChangeLog(state, *shown);
+    if (state.changeLog.count() == 0)
         throw Refusal(RefusalKind::noChangeLogLine, {});
-    }
     state.comment = comment;
     state.changeLog.insert(1, entryLine(dateText, comment));
+    if (shown)
+        shown->reset();
 }
 
 }  // namespace quill

@@ -2,12 +2,14 @@
 
 #include <array>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace quill {
 
 struct EditingState;
+class SavedUnitView;
 
 // The user's short date settings; the window fills them from the system's locale.
 struct ShortDateFormat {
@@ -39,6 +41,10 @@ bool showsDayOrMonthNames(std::string_view pattern);
 // A unit without a block was read with the default block's last lines as its change log, so
 // its first entry has its place too. A change log without a line refuses the entry
 // (RefusalKind::noChangeLogLine), changing nothing, rather than dropping it.
-void addChangeLogEntry(EditingState &state, const ShortDateFormat &format);
+// With `shown`, a window's view of the saved unit (saved_unit_view.h): the change log is taken
+// back out of it first, and once the entry is in, the editor shows the change log again (the
+// view is dropped); a refused entry leaves the view as it was.
+void addChangeLogEntry(EditingState &state, const ShortDateFormat &format,
+                       std::optional<SavedUnitView> *shown = nullptr);
 
 }  // namespace quill

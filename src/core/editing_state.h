@@ -37,8 +37,8 @@ BlockFingerprint blockFingerprintOf(std::string_view bytes);
 // Everything the commands read and change: the unit, the head of its Copyright/ID block (its
 // first five lines), the project and the copyright's year and company that a save writes into
 // that head, the comment and date of the next change-log entry, and the change log (the block's
-// lines after the head). After a save, changeLog holds the whole saved unit instead, as the
-// editor shows it: saved_unit_view.h has the rules.
+// lines after the head). The whole saved unit a window shows after a save is no part of it: it
+// is the window's (saved_unit_view.h).
 struct EditingState {
     std::string unitPath;
     StringList head;
@@ -53,13 +53,6 @@ struct EditingState {
     // by a successful readUnit: the save reads and writes that file and no other, whatever
     // link takes the place of it or of a folder on its way; empty when no read succeeded.
     std::string unitTarget;
-
-    // True once a save has rebuilt changeLog as the whole unit (head, change log and body): the
-    // next entry or save takes the change log back out of it first.
-    bool showsSavedUnit = false;
-    // A hash of that unit's body as changeLog shows it (from its unit line on): a save takes the
-    // body from the file, so an edit of the body in changeLog is refused rather than dropped.
-    std::size_t savedBodyHash = 0;
 
     // The block (every line before the unit line) as it stood on disk after the last read or
     // save: a save refuses to write over a block that another program has changed since.

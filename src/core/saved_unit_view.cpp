@@ -62,28 +62,25 @@ std::size_t hashOfBodyAt(const LineBuffer &text, std::size_t bodyStart)
 
 }  // namespace
 
-std::size_t savedBodyHashOf(const LineBuffer &text)
+SavedUnitView::SavedUnitView(std::string text)
 {
-    return hashOfBodyAt(text, bodyStartOf(text));
+    text_.setText(std::move(text));
+    savedBodyHash_ = hashOfBodyAt(text_, bodyStartOf(text_));
 }
 
-namespace {
-
-// The take-back from `view`, the saved unit's text, into the state's head and change log.
-void takeBackFrom(EditingState &state, const LineBuffer &view)
+void SavedUnitView::takeBackInto(EditingState &state) const
 {
-
     constexpr std::size_t headSize = copyrightLineNumber;
     // Only the block is split into lines: the body may be millions of them.
-    const std::size_t bodyStart = bodyStartOf(view);
-    const bool hasUnitLine = bodyStart < view.text().size();
+    const std::size_t bodyStart = bodyStartOf(text_);
+    const bool hasUnitLine = bodyStart < text_.text().size();
     LineBuffer block;
-    block.setText(view.text().substr(0, bodyStart));
+    block.setText(text_.text().substr(0, bodyStart));
     const std::vector<std::string> lines = block.splitLines();
     const std::size_t blockSize = lines.size();
     // The save writes the body as the file holds it: a change to the body in the editor, or a
     // line of the block that now names a unit and so starts the body early, would be lost.
-    if (hashOfBodyAt(view, bodyStart) != state.savedBodyHash) {
+    if (hashOfBodyAt(text_, bodyStart) != savedBodyHash_) {
         FailureFields fields;
         fields.line = long(blockSize + 1);
         throw QuillError(FailureKind::editorBodyChanged, fields);
@@ -101,43 +98,15 @@ void takeBackFrom(EditingState &state, const LineBuffer &view)
         else
             state.changeLog.append(blockLines[index]);
     }
-    state.showsSavedUnit = false;
 }
 
-}  // namespace
-
-void takeBackChangeLog(EditingState &state)
+void takeBackChangeLog(EditingState &state, const std::optional<SavedUnitView> &shown)
 {
-    takeBackChangeLogKeepingView(state);
+    if (shown)
+        shown->takeBackInto(state);
 }
 
-std::optional<ShownSavedUnit> takeBackChangeLogKeepingView(EditingState &state)
-{
-    if (!state.showsSavedUnit)
-        return std::nullopt;
-    ShownSavedUnit shown{state.head, {}};
-    // Moved out, not copied: the view may be a whole unit of hundreds of megabytes.
-    LineBuffer view;
-    view.setText(state.changeLog.takeText());
-    try {
-        takeBackFrom(state, view);
-    } catch (...) {
-        state.changeLog.setText(view.takeText());
-        throw;
-    }
-    shown.text = view.takeText();
-    return shown;
-}
-
-void showSavedUnitAgain(EditingState &state, ShownSavedUnit shown)
-{
-    state.head = std::move(shown.head);
-    state.changeLog.setText(std::move(shown.text));
-    state.showsSavedUnit = true;
-    state.savedBodyHash = savedBodyHashOf(state.changeLog);
-}
-
-void showSavedUnit(EditingState &state, SavePlan &plan, std::string bytesOnDisk)
+SavedUnitView SavedUnitView::ofSave(SavePlan &plan, std::string bytesOnDisk)
 {
     std::string text;
     if (plan.bodyLines) {
@@ -158,11 +127,7 @@ void showSavedUnit(EditingState &state, SavePlan &plan, std::string bytesOnDisk)
     // (it stood behind a dropped CR) is no longer part of its first line.
     if (!plan.startedWithByteOrderMark && text.starts_with(utf8ByteOrderMark))
         text.erase(0, utf8ByteOrderMark.size());
-
-    state.head = std::move(plan.head);
-    state.changeLog.setText(std::move(text));
-    state.showsSavedUnit = true;
-    state.savedBodyHash = savedBodyHashOf(state.changeLog);
+    return SavedUnitView(std::move(text));
 }
 
 }  // namespace quill

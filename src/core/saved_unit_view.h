@@ -1,6 +1,6 @@
 #pragma once
 
-#include "string_list.h"
+#include "line_buffer.h"
 
 #include <cstddef>
 #include <optional>
@@ -9,44 +9,46 @@
 namespace quill {
 
 struct EditingState;
-class LineBuffer;
 struct SavePlan;
 
-// After a save the editor shows the whole saved unit (head, change log and body, every line
-// ended by CR LF) in the state's changeLog, and showsSavedUnit is set. The next entry or save
-// takes the change log back out of it first. These are the rules of that view; the window
-// shows the text, and nothing else knows of it.
+// After a save the window's editor shows the whole saved unit (head, change log and body, every
+// line ended by CR LF), for review. The view belongs to whoever shows it; the editing state's
+// change log stays the change log alone. Before the next entry or save the change log is taken
+// back out of the view's text as the user left it (takeBackInto), so that edits there are kept;
+// the body is saved as the file holds it, so an edit of it is refused.
+class SavedUnitView {
+public:
+    // The view of `text`, a saved unit as the editor shows it.
+    explicit SavedUnitView(std::string text);
 
-// Shows the unit a save planned as `plan` wrote: `bytesOnDisk` are the bytes the plan was made
-// from, taken over so that the view holds the unit's text once; `plan.body` must not be used
-// afterwards. Sets the head to the plan's.
-void showSavedUnit(EditingState &state, SavePlan &plan, std::string bytesOnDisk);
+    // The view of the unit a save planned as `plan` wrote: `bytesOnDisk` are the bytes the plan
+    // was made from, taken over so that the view holds the unit's text once, and so is the
+    // block the plan made, change log and all; `plan.block` and `plan.body` must not be used
+    // afterwards.
+    static SavedUnitView ofSave(SavePlan &plan, std::string bytesOnDisk);
 
-// Takes the block back out of a saved unit's view the way a read of that unit would find it:
-// its first five lines into the head, the lines from the sixth up to the unit line into the
-// change log, so that the user's edits there are kept and the unit is never written with its
-// content twice. The fields stay as they stand. Does nothing when no saved unit is shown.
-// Refuses, changing nothing, when the view's text from the unit line on is no longer the body
-// the save showed: "The unit's text was changed in the editor from line <n> on, where its body
-// starts; the body is saved as it stands in the file, so nothing was written. Undo that
-// change, or open the unit again."
-void takeBackChangeLog(EditingState &state);
+    const std::string &text() const { return text_.text(); }
+    // The text as the user edited it in the editor.
+    void setText(std::string text) { text_.setText(std::move(text)); }
 
-// The saved unit's view as takeBackChangeLogKeepingView took it apart: the text and the head
-// the view had, for a command that stops afterwards to put back as it was, so that the editor
-// keeps showing (and undoing) what it showed.
-struct ShownSavedUnit {
-    StringList head;
-    std::string text;
+    // Takes the block back out of the view's text the way a read of that unit would find it:
+    // its first five lines into the state's head, the lines from the sixth up to the unit line
+    // into its change log, so that the user's edits there are kept and the unit is never
+    // written with its content twice. The fields stay as they stand, and so does the view.
+    // Refuses, changing nothing, when the text from the unit line on is no longer the body the
+    // save showed: "The unit's text was changed in the editor from line <n> on, where its body
+    // starts; the body is saved as it stands in the file, so nothing was written. Undo that
+    // change, or open the unit again."
+    void takeBackInto(EditingState &state) const;
+
+private:
+    LineBuffer text_;
+    // A hash of the body (from the unit line on) as the save showed it.
+    std::size_t savedBodyHash_;
 };
 
-// takeBackChangeLog, keeping the view's text aside rather than dropping it; nothing when no
-// saved unit is shown.
-std::optional<ShownSavedUnit> takeBackChangeLogKeepingView(EditingState &state);
-// Shows the view taken apart by takeBackChangeLogKeepingView again.
-void showSavedUnitAgain(EditingState &state, ShownSavedUnit shown);
-
-// The hash of the text from its unit line on, as takeBackChangeLog compares it.
-std::size_t savedBodyHashOf(const LineBuffer &text);
+// takeBackInto for a view that may not be shown: without one, the state's change log is the
+// editor's already.
+void takeBackChangeLog(EditingState &state, const std::optional<SavedUnitView> &shown);
 
 }  // namespace quill

@@ -189,7 +189,6 @@ void openUnit(EditingState &state, const std::string &path, const NewBlockFields
     state.unitPath = path;
     state.head = std::move(read.head);
     state.changeLog = std::move(read.changeLog);
-    state.showsSavedUnit = false;
     state.blockOnDisk = read.block;
     state.unitTarget = std::move(read.target);
     state.foreignHead = std::move(read.foreignHead);

@@ -5,18 +5,14 @@
 #include "quill_error.h"
 #include "company_setting.h"
 #include "editing_state.h"
-#include "file_errors.h"
-#include "save_batch.h"
 #include "save_checks.h"
 #include "save_plan.h"
 #include "save_transaction.h"
 #include "saved_unit_view.h"
 #include "text_file.h"
 #include "unit_encoding.h"
-#include "unit_lock.h"
 #include "utf8_text.h"
 
-#include <memory>
 #include <optional>
 
 namespace quill {
@@ -63,11 +59,15 @@ UnitEncoding encodingOn(const EditingState &state, const FileSnapshot &before)
 
 // The editing state's planner: the block made anew from the fields and the change log, the
 // checks of a save (save_checks.h), and the encoding the fields are written in. The change log
-// is taken over into the plan while the save runs: it goes back to the state when the save
-// stops or leaves the state as it was, and into the saved unit's view when the unit is saved.
+// is taken over into the plan while the save runs (save_plan.h): it goes back to the state
+// when the save stops or leaves the state as it was, and into the saved unit's view when one
+// is asked for.
 class EditingStatePlanner final : public SavePlanner {
 public:
-    explicit EditingStatePlanner(EditingState &state) : state_(state) {}
+    EditingStatePlanner(EditingState &state, std::optional<SavedUnitView> *shown)
+        : state_(state), shown_(shown)
+    {
+    }
 
     bool changesFile() const { return plan_.changesFile; }
 
@@ -106,15 +106,24 @@ public:
         }
         if (outcome == SaveOutcome::written)
             state_.blockOnDisk = blockFingerprintOf(plan_.fileHead());
-        showSavedUnit(state_, plan_,
-                      encoding_.isUtf16() ? std::move(utf16Text_) : before.takeBytes());
+        state_.head = std::move(plan_.head);
         state_.encoding = encoding_;
+        // The view shown before is the editor's past: dropped first, so that a large unit is
+        // never held in two views.
+        if (shown_) {
+            shown_->reset();
+            *shown_ = SavedUnitView::ofSave(
+                plan_, encoding_.isUtf16() ? std::move(utf16Text_) : before.takeBytes());
+        } else {
+            giveChangeLogBack(plan_, state_.changeLog);
+        }
     }
 
     void abandon() override { giveChangeLogBack(plan_, state_.changeLog); }
 
 private:
     EditingState &state_;
+    std::optional<SavedUnitView> *shown_;
     std::string utf16Text_;
     std::string_view unitText_;
     SavePlan plan_;
@@ -122,45 +131,42 @@ private:
     std::string utf16Bytes_;
 };
 
-// Saves the state through the transaction; the state then shows the saved unit. True when the
-// saved bytes differ from the file's. A save that stops shows the saved unit's view as it was,
-// if it showed one: the editor then keeps its text, and the user's undo with it.
-bool save(EditingState &state, const SaveCommit &commit, bool writesUnchanged)
+// Saves the state through the transaction. True when the saved bytes differ from the file's.
+bool save(EditingState &state, const SaveCommit &commit, bool writesUnchanged,
+          std::optional<SavedUnitView> *shown = nullptr)
 {
-    std::optional<ShownSavedUnit> shown = takeBackChangeLogKeepingView(state);
-    try {
-        takeFieldsAsOneLine(state);
-        // The file the open settled on, never a link that took its place since; a save with no
-        // successful open before it settles the file now.
-        const bool settled = !state.unitTarget.empty();
-        SaveTarget target;
-        target.path = settled ? state.unitTarget : state.unitPath;
-        target.links = settled ? Links::refuse : Links::follow;
-        target.writesToPath = settled;
-        target.writesUnchanged = writesUnchanged;
-        target.notices = &state.notices;
-        target.replacesNotices = true;
-        EditingStatePlanner planner(state);
-        runSaveTransaction(target, planner, commit);
-        return planner.changesFile();
-    } catch (...) {
-        if (shown)
-            showSavedUnitAgain(state, std::move(*shown));
-        throw;
-    }
+    // Refused before anything else when the view's body was edited; a save that stops
+    // afterwards leaves the view as it is, so the editor keeps its text and the user's undo.
+    if (shown)
+        takeBackChangeLog(state, *shown);
+    takeFieldsAsOneLine(state);
+    // The file the open settled on, never a link that took its place since; a save with no
+    // successful open before it settles the file now.
+    const bool settled = !state.unitTarget.empty();
+    SaveTarget target;
+    target.path = settled ? state.unitTarget : state.unitPath;
+    target.links = settled ? Links::refuse : Links::follow;
+    target.writesToPath = settled;
+    target.writesUnchanged = writesUnchanged;
+    target.notices = &state.notices;
+    target.replacesNotices = true;
+    EditingStatePlanner planner(state, shown);
+    runSaveTransaction(target, planner, commit);
+    return planner.changesFile();
 }
 
 }  // namespace
 
-void saveUnit(EditingState &state, const std::string &settingsPath)
+void saveUnit(EditingState &state, const std::string &settingsPath,
+              std::optional<SavedUnitView> *shown)
 {
-    saveUnitFile(state);
+    saveUnitFile(state, shown);
     saveCompany(state, settingsPath);
 }
 
-void saveUnitFile(EditingState &state)
+void saveUnitFile(EditingState &state, std::optional<SavedUnitView> *shown)
 {
-    save(state, SaveCommit::now(), true);
+    save(state, SaveCommit::now(), true, shown);
 }
 
 bool saveUnitFileIfChanged(EditingState &state, SaveBatch *batch)

@@ -449,7 +449,7 @@ void MainWindow::takeControls(Taking taking)
             state.*view.field.text = view.shown.bytes;
     }
     if (memoEditor->takeEdits(taking == Taking::strict))
-        state.changeLog.setText(memoEditor->bytes());
+        model->takeEditorText(memoEditor->bytes());
     state.entryDate = toCalendarDate(ui->DateTimePicker1->date());
 }
 
@@ -457,8 +457,8 @@ void MainWindow::showState()
 {
     for (FieldView &field : fields)
         showText(field, codec);
-    if (state.changeLog.text() != memoEditor->bytes())
-        memoEditor->show(state.changeLog.text());
+    if (model->editorText() != memoEditor->bytes())
+        memoEditor->show(model->editorText());
     ui->DateTimePicker1->setDate(toQDate(state.entryDate));
     setSavedBodyApart();
 }
@@ -468,7 +468,7 @@ void MainWindow::setSavedBodyApart()
     // After a save the editor shows the whole unit, but only the block is saved from it: the
     // body, from the unit line on, is shown on the form's face colour, for review.
     QList<QTextEdit::ExtraSelection> apart;
-    if (state.showsSavedUnit) {
+    if (model->savedUnitView()) {
         // The test looks at ASCII letters and "//" alone, which UTF-8 keeps as they are. A
         // block longer than a change log is likely to be is not searched to its end.
         QTextBlock block = ui->Memo1->document()->begin();
@@ -487,7 +487,7 @@ void MainWindow::setSavedBodyApart()
         }
     }
     ui->Memo1->setExtraSelections(apart);
-    ui->Memo1->setToolTip(state.showsSavedUnit
+    ui->Memo1->setToolTip(model->savedUnitView()
                               ? tr("The saved unit, for review: its body is saved as it stands "
                                    "in the file, so edit only the change log here.")
                               : QString());
@@ -515,5 +515,5 @@ void MainWindow::adoptEncodingOfReadUnit(const quill::EditingState &before)
         return;
     codec = unitCodec;
     window_model::keepTextsTheReadLeftAlone(fields, state, before);
-    memoEditor->show(state.changeLog.text());
+    memoEditor->show(model->editorText());
 }

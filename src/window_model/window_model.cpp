@@ -76,8 +76,22 @@ WindowModel::WindowModel(WindowView &view, std::function<std::string()> settings
 {
 }
 
+const std::string &WindowModel::editorText() const
+{
+    return savedView_ ? savedView_->text() : state_.changeLog.text();
+}
+
+void WindowModel::takeEditorText(std::string text)
+{
+    if (savedView_)
+        savedView_->setText(std::move(text));
+    else
+        state_.changeLog.setText(std::move(text));
+}
+
 void WindowModel::startUp()
 {
+    savedView_.reset();
     state_.changeLog.clear();
     state_.project.clear();
     state_.year.clear();
@@ -117,7 +131,7 @@ void WindowModel::openUnit(const std::string &path)
     const bool opened = view_.runGuarded([this, &path, &newBlock] {
         // Fields the unit does not provide keep what the user typed into them.
         view_.takeControls(WindowView::Taking::lenient);
-        // Only the fields matter afterwards; the editor may hold a whole saved unit.
+        // Only the fields matter afterwards.
         quill::EditingState before;
         before.project = state_.project;
         before.year = state_.year;
@@ -143,6 +157,8 @@ void WindowModel::openUnit(const std::string &path)
             && view_.offerPutBack(translatedText(stopped->message)))
             putBack = quill::putBackInterruptedSave(path);
         quill::openUnit(state_, path, newBlock);
+        // The editor shows the change log the open read.
+        savedView_.reset();
         keepCodePage.dismiss();
         if (putBack)
             state_.notices.insert(state_.notices.begin(), *putBack);
@@ -187,7 +203,7 @@ void WindowModel::openRecent(const std::string &path)
 void WindowModel::addComment()
 {
     const bool added = runCommand(
-        [this] { quill::addChangeLogEntry(state_, entryDateFormat()); },
+        [this] { quill::addChangeLogEntry(state_, entryDateFormat(), &savedView_); },
         StatusKind::noEntryAdded);
     if (!added)
         return;
@@ -202,7 +218,7 @@ bool WindowModel::save()
     bool unitSaved = false;
     runCommand([this, &unitSaved] {
         try {
-            quill::saveUnitFile(state_);
+            quill::saveUnitFile(state_, &savedView_);
         } catch (const quill::Refusal &refusal) {
             if (refusal.kind != quill::RefusalKind::foreignHead)
                 throw;
@@ -211,7 +227,7 @@ bool WindowModel::save()
             if (!view_.offerBlockInFront(errorReport(refusal)))
                 return;
             quill::adoptOpenUnit(state_);
-            quill::saveUnitFile(state_);
+            quill::saveUnitFile(state_, &savedView_);
         } catch (const quill::QuillError &) {
             // Named with its path: "File not found" alone does not say which file went.
             if (unitExists(state_.unitPath))

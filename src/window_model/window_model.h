@@ -3,6 +3,7 @@
 #include "changelog_entry.h"
 #include "editing_state.h"
 #include "recent_units.h"
+#include "saved_unit_view.h"
 #include "unit_reader.h"
 
 #include <functional>
@@ -89,6 +90,14 @@ public:
     quill::EditingState &state() { return state_; }
     const quill::EditingState &state() const { return state_; }
 
+    // The text the change-log editor shows: the change log, or after a save the whole saved
+    // unit, for review (savedUnitView).
+    const std::string &editorText() const;
+    // Takes the editor's text, as the user left it, into what it shows.
+    void takeEditorText(std::string text);
+    // The saved unit the editor shows after a save, until the next entry or open; none before.
+    const std::optional<quill::SavedUnitView> &savedUnitView() const { return savedView_; }
+
     // The empty form with the stored company; the window shows it.
     void startUp();
 
@@ -138,6 +147,8 @@ private:
     WindowView &view_;
     std::function<std::string()> settingsPath_;
     quill::EditingState state_;
+    // The whole saved unit the editor shows after a save (saved_unit_view.h).
+    std::optional<quill::SavedUnitView> savedView_;
     RecentUnits recent_;
     bool modified_ = false;
     Status status_;

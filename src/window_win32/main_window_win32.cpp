@@ -484,7 +484,7 @@ void MainWindow::takeControls(Taking taking)
     }
     const auto encodeMemo = [&](const std::u16string &now) { return codec.encode(now); };
     if (window_model::takeShownText(controlText(memo), memoShown, taking, encodeMemo))
-        state->changeLog.setText(memoShown.bytes);
+        model->takeEditorText(memoShown.bytes);
     SYSTEMTIME date{};
     if (SendMessageW(datePicker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&date))
         == GDT_VALID)
@@ -495,7 +495,7 @@ void MainWindow::showState()
 {
     for (FieldView &view : fields)
         showText(view, codec);
-    window_model::showShownText(state->changeLog.text(), memoShown,
+    window_model::showShownText(model->editorText(), memoShown,
                                 [this](const std::string &bytes) {
                                     setControlText(memo, codec.decode(bytes));
                                     return controlText(memo);

@@ -5,6 +5,7 @@
 #include "quill_error.h"
 #include "test_support.h"
 #include "unit_reader.h"
+#include "saved_unit_view.h"
 #include "unit_writer.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,10 @@ const std::string fullBlock = rule + "\r\n//\r\n// Demo\r\n//\r\n// Copyright (c
                               "//\r\n// 01/02/2024 first entry\r\n"
                               "unit Demo;\r\n\r\ninterface\r\n\r\nimplementation\r\n\r\nend.\r\n";
 
-std::string saveFailure(EditingState &state)
+std::string saveFailure(EditingState &state, std::optional<SavedUnitView> *shown = nullptr)
 {
     try {
-        saveUnitFile(state);
+        saveUnitFile(state, shown);
         return "";
     } catch (const QuillError &error) {
         return error.what();
@@ -41,13 +42,19 @@ EditingState opened(const std::string &path)
 }
 
 // Writes `unit` to `path`, opens it and saves it with the company changed to "B".
-EditingState savedWithCompanyB(const std::string &path, const std::string &unit)
+// A unit saved from a window, which shows the saved unit afterwards.
+struct SavedUnit {
+    EditingState state;
+    std::optional<SavedUnitView> shown;
+};
+
+SavedUnit savedWithCompanyB(const std::string &path, const std::string &unit)
 {
     writeBytes(path, unit);
-    EditingState state = opened(path);
-    state.company = "B";
-    EXPECT_EQ(saveFailure(state), "");
-    return state;
+    SavedUnit saved{opened(path), std::nullopt};
+    saved.state.company = "B";
+    EXPECT_EQ(saveFailure(saved.state, &saved.shown), "");
+    return saved;
 }
 
 TEST(OwnHeadLines, AnyProjectOrCompanyCanBeSavedAgainAndAgain)
@@ -76,10 +83,11 @@ TEST(OwnHeadLines, AnyProjectOrCompanyCanBeSavedAgainAndAgain)
         EXPECT_EQ(again.project, c.project);
         EXPECT_EQ(again.company, c.company);
         EXPECT_EQ(again.changeLog.text(), "//\r\n// 01/02/2024 first entry\r\n");
-        ASSERT_EQ(saveFailure(again), "") << c.project << " / " << c.company;
+        std::optional<SavedUnitView> shown;
+        ASSERT_EQ(saveFailure(again, &shown), "") << c.project << " / " << c.company;
         EXPECT_EQ(readBytes(path), first);
         // A second save from the same window takes the change log back out the same way.
-        ASSERT_EQ(saveFailure(again), "");
+        ASSERT_EQ(saveFailure(again, &shown), "");
         EXPECT_EQ(readBytes(path), first);
     }
 }
@@ -422,11 +430,11 @@ TEST(LineEnds, AUnitKeepsItsLineEnds)
     for (const auto &c : cases) {
         TempDir dir;
         const std::string path = dir.file("U.pas");
-        EditingState state = savedWithCompanyB(path, c.unit);
+        SavedUnit saved = savedWithCompanyB(path, c.unit);
         EXPECT_EQ(readBytes(path), c.saved) << c.name;
         // The editor keeps CR LF between lines, and a second save writes the same bytes.
-        EXPECT_EQ(state.changeLog.text().find("\n//\n"), std::string::npos) << c.name;
-        ASSERT_EQ(saveFailure(state), "") << c.name;
+        EXPECT_EQ(saved.shown->text().find("\n//\n"), std::string::npos) << c.name;
+        ASSERT_EQ(saveFailure(saved.state, &saved.shown), "") << c.name;
         EXPECT_EQ(readBytes(path), c.saved) << c.name;
     }
 }
@@ -497,11 +505,11 @@ TEST(LineEnds, TheBodyIsCopiedByteForByte)
     for (const auto &c : cases) {
         TempDir dir;
         const std::string path = dir.file("U.pas");
-        const EditingState state = savedWithCompanyB(path, c.unit);
+        const SavedUnit savedUnit = savedWithCompanyB(path, c.unit);
         std::string saved = c.unit;
         saved.replace(saved.find("2024 A"), 6, "2024 B");
         EXPECT_EQ(readBytes(path), saved) << c.name;
-        EXPECT_EQ(state.changeLog.text(),
+        EXPECT_EQ(savedUnit.shown->text(),
                   withLineEnds("//a\n//\n// P\n//\n// Copyright (c) 2024 B\n", "\r\n")
                       + c.shownBody)
             << c.name << ": the editor shows the saved unit";

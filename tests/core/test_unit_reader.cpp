@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace quill;
 using namespace std::string_literals;
 using quill::test::fixturePath;
@@ -280,15 +282,14 @@ TEST(TakeBackChangeLog, FindsTheBlockAsAReadOfTheSavedUnitWould)
         state.year = oldYear;
         state.company = oldCompany;
         state.head.append("left over");
-        state.changeLog.setText(c.memo);
-        state.showsSavedUnit = true;
-        state.savedBodyHash = savedBodyHashOf(state.changeLog);
+        state.changeLog.setText("left over\r\n");
+        const std::optional<SavedUnitView> shown = SavedUnitView(c.memo);
 
-        takeBackChangeLog(state);
+        takeBackChangeLog(state, shown);
 
         EXPECT_EQ(state.head.lines(), c.head) << c.name;
         EXPECT_EQ(state.changeLog.splitLines(), c.changeLog) << c.name;
-        EXPECT_FALSE(state.showsSavedUnit) << c.name;
+        EXPECT_EQ(shown->text(), c.memo) << c.name << ": the view stays as it is";
         EXPECT_EQ(state.project, oldProject) << c.name;
         EXPECT_EQ(state.year, oldYear) << c.name;
         EXPECT_EQ(state.company, oldCompany) << c.name;
@@ -300,18 +301,9 @@ TEST(TakeBackChangeLog, LeavesAChangeLogAlone)
     EditingState state;
     state.head.append("head");
     state.changeLog.setText("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nunit A;\r\n");
-    takeBackChangeLog(state);
+    takeBackChangeLog(state, std::nullopt);
     EXPECT_EQ(state.head.lines(), Lines{"head"});
     EXPECT_EQ(state.changeLog.text(), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\nunit A;\r\n");
-}
-
-TEST(TakeBackChangeLog, AReadClearsTheMark)
-{
-    EditingState state;
-    state.showsSavedUnit = true;
-    state.unitPath = fixturePath("full_block.pas");
-    readUnit(state);
-    EXPECT_FALSE(state.showsSavedUnit);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "company_setting.h"
 #include "editing_state.h"
 #include "quill_error.h"
+#include "saved_unit_view.h"
 #include "test_support.h"
 #include "unit_reader.h"
 #include "unit_writer.h"
@@ -34,7 +35,21 @@ struct OpenedUnit {
     std::string path;
     std::string settingsPath;
     EditingState state;
+    // The saved unit the editor shows after a save, as a window keeps it.
+    std::optional<SavedUnitView> shown;
+
+    const std::string &editorText() const
+    {
+        return shown ? shown->text() : state.changeLog.text();
+    }
 };
+
+Lines linesOf(const std::string &text)
+{
+    LineBuffer lines;
+    lines.setText(text);
+    return lines.splitLines();
+}
 
 OpenedUnit openCopy(const std::string &folder, const std::string &fixture)
 {
@@ -49,10 +64,11 @@ OpenedUnit openCopy(const std::string &folder, const std::string &fixture)
 }
 
 // The failure's text, or "" when the save went through.
-std::string saveFailure(EditingState &state, const std::string &settingsPath)
+std::string saveFailure(EditingState &state, const std::string &settingsPath,
+                        std::optional<SavedUnitView> *shown = nullptr)
 {
     try {
-        saveUnit(state, settingsPath);
+        saveUnit(state, settingsPath, shown);
         return "";
     } catch (const QuillError &error) {
         return error.what();
@@ -127,12 +143,12 @@ TEST_P(SaveUnitResults, WriteHeadChangeLogAndBodyInTheUnitsLineEnds)
     if (c.edit)
         c.edit(unit.state);
 
-    saveUnit(unit.state, unit.settingsPath);
+    saveUnit(unit.state, unit.settingsPath, &unit.shown);
 
     const std::string expected = readBytes(fixturePath(c.expected));
     EXPECT_EQ(readBytes(unit.path), (c.byteOrderMark ? byteOrderMark : "") + expected);
     // The editor shows every line of it ended, the last one too.
-    EXPECT_EQ(unit.state.changeLog.text(),
+    EXPECT_EQ(unit.editorText(),
               withCrLf(expected.ends_with('\n') ? expected : expected + "\n"));
     EXPECT_EQ(storedCompany(unit.settingsPath), unit.state.company);
     EXPECT_EQ(folderEntries(dir.path()), (Lines{"quillmark.INI", "unit.pas"}));
@@ -168,13 +184,13 @@ TEST(saveUnit, ByteOrderMarkStandsOnlyAtTheStart)
     for (const char *fixture : {"bom_full_block.pas", "bom_unit_on_line_1.pas"}) {
         TempDir dir;
         OpenedUnit unit = openCopy(dir.path(), fixture);
-        saveUnit(unit.state, unit.settingsPath);
+        saveUnit(unit.state, unit.settingsPath, &unit.shown);
         const std::string saved = readBytes(unit.path);
         EXPECT_TRUE(saved.starts_with(byteOrderMark)) << fixture;
         EXPECT_EQ(occurrences(saved, byteOrderMark), 1u) << fixture;
-        EXPECT_EQ(occurrences(unit.state.changeLog.text(), byteOrderMark), 0u) << fixture;
+        EXPECT_EQ(occurrences(unit.editorText(), byteOrderMark), 0u) << fixture;
         // and a second save neither loses it nor doubles it
-        saveUnit(unit.state, unit.settingsPath);
+        saveUnit(unit.state, unit.settingsPath, &unit.shown);
         EXPECT_EQ(readBytes(unit.path), saved) << fixture;
     }
 }
@@ -216,10 +232,10 @@ TEST(saveUnit, RebuildsProjectAndCopyrightLinesFromTheFields)
         std::chrono::year{2026}, std::chrono::January, std::chrono::day{5}};
     addChangeLogEntry(unit.state, ShortDateFormat{});
 
-    saveUnit(unit.state, unit.settingsPath);
+    saveUnit(unit.state, unit.settingsPath, &unit.shown);
 
     const std::string rule = "//" + std::string(78, '*');
-    const Lines lines = unit.state.changeLog.splitLines();
+    const Lines lines = linesOf(unit.editorText());
     EXPECT_EQ(lines, (Lines{rule, "//", "// Renamed", "//", "// Copyright (c) 2026 ", "//",
                             "// 1/5/2026 changed the header", "// 12/01/2024 Second entry",
                             "// 11/15/2024 { braced entry }", rule, "unit Demo;", "",
@@ -235,10 +251,10 @@ TEST(saveUnit, EmptyUnitFileReceivesTheEditorsTextUnchanged)
     unit.state.changeLog.setText("// typed\r\n// no break");
     unit.state.company = "Empty Co";
 
-    saveUnit(unit.state, unit.settingsPath);
+    saveUnit(unit.state, unit.settingsPath, &unit.shown);
 
     EXPECT_EQ(readBytes(unit.path), "// typed\r\n// no break");
-    EXPECT_EQ(unit.state.changeLog.text(), "// typed\r\n// no break");
+    EXPECT_EQ(unit.editorText(), "// typed\r\n// no break");
     EXPECT_EQ(unit.state.head.count(), 0u);
     EXPECT_EQ(storedCompany(unit.settingsPath), "Empty Co");
 }
@@ -408,7 +424,7 @@ TEST(saveUnit, FullDiskLeavesTheUnitAndNoTemporaryFile)
     EXPECT_EQ(openFileCount(), filesOpen);
 
     // With room again the next save writes the unit once, not its content twice.
-    saveUnit(unit.state, unit.settingsPath);
+    saveUnit(unit.state, unit.settingsPath, &unit.shown);
     EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath("full_block_new_company.pas")));
 }
 
@@ -439,7 +455,7 @@ TEST(saveUnit, KeepsPermissionBits)
         TempDir dir;
         OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
         fs::permissions(unit.path, mode);
-        saveUnit(unit.state, unit.settingsPath);
+        saveUnit(unit.state, unit.settingsPath, &unit.shown);
         EXPECT_EQ(fs::status(unit.path).permissions(), mode);
     }
 }
@@ -451,7 +467,7 @@ TEST(saveUnit, KeepsOwnerAndGroup)
     TempDir dir;
     OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
     ASSERT_EQ(chown(unit.path.c_str(), 65534, 65534), 0);
-    saveUnit(unit.state, unit.settingsPath);
+    saveUnit(unit.state, unit.settingsPath, &unit.shown);
     struct stat after {};
     ASSERT_EQ(stat(unit.path.c_str(), &after), 0);
     EXPECT_EQ(after.st_uid, 65534u);
@@ -476,20 +492,20 @@ TEST_P(SecondSave, WritesTheUnitOnceAgain)
 {
     TempDir dir;
     OpenedUnit unit = openCopy(dir.path(), GetParam());
-    saveUnit(unit.state, unit.settingsPath);
+    saveUnit(unit.state, unit.settingsPath, &unit.shown);
     const std::string firstSave = readBytes(unit.path);
-    const EditingState afterFirst = unit.state;
+    const std::string afterFirst = unit.editorText();
 
-    saveUnit(unit.state, unit.settingsPath);
+    saveUnit(unit.state, unit.settingsPath, &unit.shown);
 
     EXPECT_EQ(readBytes(unit.path), firstSave);
-    EXPECT_EQ(unit.state.changeLog.text(), afterFirst.changeLog.text());
+    EXPECT_EQ(unit.editorText(), afterFirst);
     // As a read of the saved unit finds it: a default block's lines 6 to 8 now belong to the
     // change log.
-    const Lines saved = unit.state.changeLog.splitLines();
+    const Lines saved = linesOf(unit.editorText());
     ASSERT_GE(saved.size(), 5u);
     EXPECT_EQ(unit.state.head.lines(), Lines(saved.begin(), saved.begin() + 5));
-    EXPECT_TRUE(unit.state.showsSavedUnit);
+    EXPECT_TRUE(unit.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, SecondSave,
@@ -513,19 +529,19 @@ TEST(SecondSave, EntryAfterASaveGoesIntoTheChangeLog)
         state->project = "Changed";
     }
 
-    saveUnit(saved.state, saved.settingsPath);
-    addChangeLogEntry(saved.state, format);
-    addChangeLogEntry(fresh.state, format);
+    saveUnit(saved.state, saved.settingsPath, &saved.shown);
+    addChangeLogEntry(saved.state, format, &saved.shown);
+    addChangeLogEntry(fresh.state, format, &fresh.shown);
 
     // As if the saved unit had been read again: the change log alone in the editor.
-    EXPECT_FALSE(saved.state.showsSavedUnit);
+    EXPECT_FALSE(saved.shown);
     EXPECT_EQ(saved.state.changeLog.splitLines().size(), 5u);
     EXPECT_EQ(saved.state.changeLog.text(), fresh.state.changeLog.text());
     EXPECT_EQ(saved.state.head.count(), 5u);
     EXPECT_EQ(saved.state.project, "Changed");
 
-    saveUnit(saved.state, saved.settingsPath);
-    saveUnit(fresh.state, fresh.settingsPath);
+    saveUnit(saved.state, saved.settingsPath, &saved.shown);
+    saveUnit(fresh.state, fresh.settingsPath, &fresh.shown);
     EXPECT_EQ(readBytes(saved.path), readBytes(fresh.path));
     EXPECT_EQ(occurrences(readBytes(saved.path), "unit Demo;"), 1u);
 }
@@ -534,8 +550,8 @@ TEST(SecondSave, KeepsWhatTheUserEditedInTheSavedBlock)
 {
     TempDir dir;
     OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
-    saveUnit(unit.state, unit.settingsPath);
-    std::string text = unit.state.changeLog.text();
+    saveUnit(unit.state, unit.settingsPath, &unit.shown);
+    std::string text = unit.editorText();
     const std::string entry = "// 12/01/2024 Second entry";
     text.replace(text.find(entry), entry.size(), "// 12/01/2024 Second entry, reworded");
     // Line 1 is free: whatever // comment it holds is written again. Any other text there would
@@ -545,16 +561,17 @@ TEST(SecondSave, KeepsWhatTheUserEditedInTheSavedBlock)
     std::string braced = text;
     braced.replace(0, rule.size(), "{ rule }");
     EditingState attempt = unit.state;
-    attempt.changeLog.setText(braced);
-    EXPECT_EQ(saveFailure(attempt, unit.settingsPath),
+    std::optional<SavedUnitView> attemptShown = unit.shown;
+    attemptShown->setText(braced);
+    EXPECT_EQ(saveFailure(attempt, unit.settingsPath, &attemptShown),
               "Line 1 of the Copyright/ID block would not be a // comment line ({ rule }): a save"
               " writes only // comment lines, so nothing was written. Make every line of the block"
               " a // comment.");
     EXPECT_EQ(readBytes(unit.path), firstSaved);
     text.replace(0, rule.size(), "// rule");
-    unit.state.changeLog.setText(text);
+    unit.shown->setText(text);
 
-    saveUnit(unit.state, unit.settingsPath);
+    saveUnit(unit.state, unit.settingsPath, &unit.shown);
 
     std::string expected = readBytes(fixturePath("full_block_saved.pas"));
     expected.replace(expected.find(entry), entry.size(), "// 12/01/2024 Second entry, reworded");
@@ -594,34 +611,36 @@ TEST(SecondSave, RefusesWhatTheEditorChangedInTheBody)
     for (const auto &c : cases) {
         TempDir dir;
         OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
-        saveUnit(unit.state, unit.settingsPath);
+        saveUnit(unit.state, unit.settingsPath, &unit.shown);
         const std::string savedBytes = readBytes(unit.path);
-        std::string text = unit.state.changeLog.text();
+        std::string text = unit.editorText();
         ASSERT_NE(text.find(c.from), std::string::npos) << c.name;
         text.replace(text.find(c.from), c.from.size(), c.to);
-        unit.state.changeLog.setText(text);
+        unit.shown->setText(text);
         const Lines head = unit.state.head.lines();
 
-        for (const auto &command : {+[](EditingState &state) { saveUnit(state, ""); },
-                                    +[](EditingState &state) {
+        using Shown = std::optional<SavedUnitView>;
+        for (const auto &command : {+[](EditingState &state, Shown &shown) {
+                                        saveUnit(state, "", &shown);
+                                    },
+                                    +[](EditingState &state, Shown &shown) {
                                         state.comment = "note";
-                                        addChangeLogEntry(state, ShortDateFormat{});
+                                        addChangeLogEntry(state, ShortDateFormat{}, &shown);
                                     }}) {
             if (c.failure.empty())
                 break;
             try {
-                command(unit.state);
+                command(unit.state, unit.shown);
                 ADD_FAILURE() << c.name << ": done";
             } catch (const QuillError &error) {
                 EXPECT_EQ(error.what(), c.failure) << c.name;
             }
             EXPECT_EQ(readBytes(unit.path), savedBytes) << c.name;
-            EXPECT_EQ(unit.state.changeLog.text(), text)
-                << c.name << ": the editor keeps its text";
+            EXPECT_EQ(unit.editorText(), text) << c.name << ": the editor keeps its text";
             EXPECT_EQ(unit.state.head.lines(), head) << c.name;
         }
         if (c.failure.empty()) {
-            saveUnit(unit.state, unit.settingsPath);
+            saveUnit(unit.state, unit.settingsPath, &unit.shown);
             std::string expected = savedBytes;
             expected.replace(expected.find(c.from), c.from.size(), c.to);
             EXPECT_EQ(readBytes(unit.path), expected) << c.name;
@@ -650,7 +669,7 @@ TEST(OldRuleUnits, SaveKeepsTheLinesUpToTheRealUnitLine)
         TempDir dir;
         OpenedUnit unit = openCopy(dir.path(), c.fixture);
         const std::string original = readBytes(fixturePath(c.fixture));
-        saveUnit(unit.state, unit.settingsPath);
+        saveUnit(unit.state, unit.settingsPath, &unit.shown);
         EXPECT_EQ(readBytes(unit.path), original) << c.fixture;
 
         OpenedUnit again = openCopy(dir.path(), c.fixture);
@@ -659,7 +678,7 @@ TEST(OldRuleUnits, SaveKeepsTheLinesUpToTheRealUnitLine)
                                                             std::chrono::December,
                                                             std::chrono::day{17}};
         addChangeLogEntry(again.state, ShortDateFormat{});
-        saveUnit(again.state, again.settingsPath);
+        saveUnit(again.state, again.settingsPath, &again.shown);
         std::string expected = original;
         const std::string lineEnd = "\r\n";
         ASSERT_NE(expected.find(c.entryBelow), std::string::npos) << c.fixture;
@@ -689,7 +708,7 @@ TEST(UnitWithoutBlock, FirstEntryGoesIntoTheNewBlock)
     unit.state.comment = "first entry";
     unit.state.entryDate = std::chrono::year{2026} / std::chrono::March / std::chrono::day{7};
     addChangeLogEntry(unit.state, ShortDateFormat{});
-    saveUnit(unit.state, unit.settingsPath);
+    saveUnit(unit.state, unit.settingsPath, &unit.shown);
     const std::string rule = "//" + std::string(78, '*');
     const std::string year = currentYearText();
     EXPECT_EQ(readBytes(unit.path),
@@ -704,25 +723,25 @@ TEST(SecondSave, ARefusedSaveShowsTheSavedUnitAsItWas)
 {
     TempDir dir;
     OpenedUnit unit = openCopy(dir.path(), "full_block.pas");
-    saveUnit(unit.state, unit.settingsPath);
-    std::string text = unit.state.changeLog.text();
+    saveUnit(unit.state, unit.settingsPath, &unit.shown);
+    std::string text = unit.editorText();
     text.replace(text.find("// 12/01/2024 Second entry"), 26, "Halt;");
-    unit.state.changeLog.setText(text);
+    unit.shown->setText(text);
     const Lines head = unit.state.head.lines();
     const std::string before = readBytes(unit.path);
 
-    const std::string failure = saveFailure(unit.state, unit.settingsPath);
+    const std::string failure = saveFailure(unit.state, unit.settingsPath, &unit.shown);
     EXPECT_EQ(failure, "Saving would turn line 7 (Halt;) of the Copyright/ID block into code: "
                        "nothing was written. Make every line of the block a // comment.");
     EXPECT_EQ(readBytes(unit.path), before);
-    EXPECT_TRUE(unit.state.showsSavedUnit);
-    EXPECT_EQ(unit.state.changeLog.text(), text);
+    EXPECT_TRUE(unit.shown);
+    EXPECT_EQ(unit.editorText(), text);
     EXPECT_EQ(unit.state.head.lines(), head);
 
     // Put right in the view, it saves as a second save does.
     text.replace(text.find("Halt;"), 5, "// 12/01/2024 Second entry");
-    unit.state.changeLog.setText(text);
-    saveUnit(unit.state, unit.settingsPath);
+    unit.shown->setText(text);
+    saveUnit(unit.state, unit.settingsPath, &unit.shown);
     EXPECT_EQ(readBytes(unit.path), before);
 }
 
@@ -741,7 +760,7 @@ TEST(SaveUnitIfChanged, WritesOnlyWhatChanges)
     EXPECT_FALSE(saveUnitFileIfChanged(unchanged));
     EXPECT_EQ(inodeOf(), before);
     EXPECT_EQ(readBytes(unit.path), readBytes(fixturePath("full_block_saved.pas")));
-    EXPECT_EQ(unchanged.changeLog.text(), readBytes(unit.path));
+    EXPECT_EQ(unchanged.changeLog.text(), unit.state.changeLog.text());
 
     EditingState changed = unit.state;
     changed.company = "Other Ltd";

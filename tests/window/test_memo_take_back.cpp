@@ -135,7 +135,7 @@ void TestMemoTakeBack::takeBackWithoutSaving(StartedWindows &windows, const Open
     QCOMPARE(windows.dialogs.errors().constLast(),
              opened.path + " is no longer there: it was deleted or moved since it was opened. "
                            "Nothing was written.");
-    QCOMPARE(opened.form->editingState().changeLog.text(), expected);
+    QCOMPARE(opened.form->windowModel().editorText(), expected);
     QVERIFY(!opened.memo->document()->isModified());
 }
 
@@ -145,11 +145,16 @@ void TestMemoTakeBack::saveAndCompare(StartedWindows &windows, const Opened &ope
     QFile::remove(reference);
     QVERIFY(QFile::copy(opened.path, reference));
     quill::EditingState whole = opened.form->editingState();
-    whole.changeLog.setText(wholeTakeBack(opened.memo, opened.form->unitCodec()));
+    std::optional<quill::SavedUnitView> shown = opened.form->windowModel().savedUnitView();
+    const std::string editorText = wholeTakeBack(opened.memo, opened.form->unitCodec());
+    if (shown)
+        shown->setText(editorText);
+    else
+        whole.changeLog.setText(editorText);
     whole.unitPath = reference.toStdString();
     whole.unitTarget = QFileInfo(reference).canonicalFilePath().toStdString();
     try {
-        quill::saveUnit(whole, settingsPath.toStdString());
+        quill::saveUnit(whole, settingsPath.toStdString(), &shown);
     } catch (const quill::QuillError &failure) {
         QFAIL(failure.what());
     }

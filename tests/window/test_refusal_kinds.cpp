@@ -320,12 +320,13 @@ const Case cases[] = {
     {"body changed in the editor", quill::FailureKind::editorBodyChanged,
      [](const std::string &path) {
          quill::EditingState state = opened(path, fullBlock);
-         quill::saveUnitFile(state);
+         std::optional<quill::SavedUnitView> shown;
+         quill::saveUnitFile(state, &shown);
          // The editor now shows the saved unit, body and all.
-         std::string text = state.changeLog.text();
+         std::string text = shown->text();
          text.replace(text.find("end."), 4, "{ edited } end.");
-         state.changeLog.setText(text);
-         quill::saveUnitFile(state);
+         shown->setText(text);
+         quill::saveUnitFile(state, &shown);
      },
      u"Der Text der Unit wurde im Editor ab Zeile 8 geändert, wo ihr Rumpf beginnt; der Rumpf "
      u"wird so gespeichert, wie er in der Datei steht, daher wurde nichts geschrieben. Machen "

@@ -271,3 +271,65 @@ TEST_F(WindowModelTest, TextsComeThroughTheTranslator)
 }
 
 }  // namespace
+
+// After a save the editor shows the whole saved unit: edits of its change log are kept by the
+// next save, an edit of its body is refused, and a command that stops leaves the editor's
+// text as it is; an entry or an open shows the change log alone again.
+TEST_F(WindowModelTest, TheEditorShowsTheSavedUnitUntilAnEntryOrAnOpen)
+{
+    const std::string rule = "//" + std::string(78, '*');
+    const std::string block = rule + "\r\n//\r\n// Demo\r\n//\r\n// Copyright (c) 2024 Acme\r\n"
+                              "//\r\n// 01/02/2024 first\r\n" + rule + "\r\n";
+    const std::string path = unit("Demo.pas", block + blockLessUnit);
+
+    model.openUnit(path);
+    EXPECT_FALSE(model.savedUnitView());
+    EXPECT_EQ(model.editorText(), "//\r\n// 01/02/2024 first\r\n" + rule + "\r\n");
+
+    ASSERT_TRUE(model.save());
+    ASSERT_TRUE(model.savedUnitView());
+    EXPECT_EQ(model.editorText(), block + blockLessUnit);
+
+    // The body edited in the editor: refused, nothing written, the editor's text kept.
+    std::string edited = model.editorText();
+    edited.replace(edited.find("end."), 4, "{ edited } end.");
+    model.takeEditorText(edited);
+    EXPECT_FALSE(model.save());
+    ASSERT_FALSE(view.errors.empty());
+    EXPECT_EQ(view.errors.back(),
+              "The unit's text was changed in the editor from line 9 on, where its body "
+              "starts; the body is saved as it stands in the file, so nothing was written. "
+              "Undo that change, or open the unit again.");
+    EXPECT_EQ(quill::test::readBytes(path), block + blockLessUnit);
+    EXPECT_EQ(model.editorText(), edited);
+
+    // A change-log line reworded there is saved.
+    std::string reworded = block + blockLessUnit;
+    reworded.replace(reworded.find("first"), 5, "first, reworded");
+    model.takeEditorText(reworded);
+    ASSERT_TRUE(model.save());
+    EXPECT_EQ(quill::test::readBytes(path), reworded);
+    EXPECT_EQ(model.editorText(), reworded);
+
+    // A unit that cannot be opened leaves the saved unit shown.
+    model.openUnit(folder.file("missing.pas"));
+    EXPECT_TRUE(model.savedUnitView());
+    EXPECT_EQ(model.editorText(), reworded);
+
+    // An entry goes into the change log taken back from the view, which the editor then shows.
+    model.state().comment = "second";
+    model.addComment();
+    EXPECT_FALSE(model.savedUnitView());
+    EXPECT_EQ(model.editorText().find("unit Foo;"), std::string::npos);
+    EXPECT_NE(model.editorText().find(" second\r\n// 01/02/2024 first, reworded\r\n"),
+              std::string::npos)
+        << model.editorText();
+
+    ASSERT_TRUE(model.save());
+    EXPECT_TRUE(model.savedUnitView());
+    model.openUnit(path);
+    EXPECT_FALSE(model.savedUnitView());
+    EXPECT_EQ(model.editorText(), "//\r\n// " + today("dd.MM.yyyy")
+                                      + " second\r\n// 01/02/2024 first, reworded\r\n" + rule
+                                      + "\r\n");
+}
