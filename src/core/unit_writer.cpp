@@ -99,18 +99,17 @@ public:
     void finish(SaveOutcome outcome, FileSnapshot &before) override
     {
         utf16Bytes_ = std::string();
-        if (outcome == SaveOutcome::inBatch) {
-            // The state keeps its fields and change log until the batch commits.
-            giveChangeLogBack(plan_, state_.changeLog);
-            return;
+        // Handed to a batch, the save is not made yet: the state stays as it was.
+        const bool saved = outcome != SaveOutcome::inBatch;
+        if (saved) {
+            if (outcome == SaveOutcome::written)
+                state_.blockOnDisk = blockFingerprintOf(plan_.fileHead());
+            state_.head = std::move(plan_.head);
+            state_.encoding = encoding_;
         }
-        if (outcome == SaveOutcome::written)
-            state_.blockOnDisk = blockFingerprintOf(plan_.fileHead());
-        state_.head = std::move(plan_.head);
-        state_.encoding = encoding_;
-        // The view shown before is the editor's past: dropped first, so that a large unit is
-        // never held in two views.
-        if (shown_) {
+        if (saved && shown_) {
+            // The view shown before is the editor's past: dropped first, so that a large unit
+            // is never held in two views. The new one takes the change log with the block.
             shown_->reset();
             *shown_ = SavedUnitView::ofSave(
                 plan_, encoding_.isUtf16() ? std::move(utf16Text_) : before.takeBytes());
