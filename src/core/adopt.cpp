@@ -15,6 +15,8 @@
 #include "unit_lock.h"
 #include "save_checks.h"
 #include "unit_kind.h"
+#include "unit_reader.h"
+#include "unit_scan.h"
 #include "unit_lock.h"
 
 #include <memory>
@@ -97,17 +99,13 @@ AdoptFields fieldsIn(const AdoptFields &fields, const UnitEncoding &encoding)
 std::optional<std::string> adoptedBytes(std::string_view fileBytes, const AdoptFields &fields,
                                         const std::string &path)
 {
-    const std::optional<EncodingForm> mark = byteOrderMarkOf(fileBytes);
-    if (mark == EncodingForm::utf16le || mark == EncodingForm::utf16be) {
-        const std::string text = utf8TextOfUtf16Unit(fileBytes, *mark);
-        const std::optional<std::string> adopted =
-            adoptedText(text, fieldsIn(fields, UnitEncoding{*mark, {}, false}), path);
-        if (!adopted)
-            return std::nullopt;
-        return utf16UnitOf({*adopted}, *mark);
-    }
-    const UnitEncoding encoding = encodingOfUnitBytes(fileBytes, fields.codePageSetting);
-    return adoptedText(fileBytes, fieldsIn(fields, encoding), path);
+    UnitText unit(fileBytes, fields.codePageSetting);
+    const UnitEncoding &encoding = unit.encoding();
+    const std::optional<std::string> adopted =
+        adoptedText(unit.text(), fieldsIn(fields, encoding), path);
+    if (!adopted || !encoding.isUtf16())
+        return adopted;
+    return utf16UnitOf({*adopted}, encoding.form);
 }
 
 }  // namespace
@@ -167,7 +165,8 @@ void adoptOpenUnit(EditingState &state)
     const UnitLock lock(path, links, UnitLock::Purpose::save);
     if (lock.notice())
         state.notices.push_back(*lock.notice());
-    const FileSnapshot file(path, links);
+    const std::unique_ptr<FileSnapshot> snapshot = snapshotForSave(state, path, links, lock);
+    const FileSnapshot &file = *snapshot;
     if (!lock.isOn(file.status()))
         throwChangedMeanwhile(path);
     std::string converted;

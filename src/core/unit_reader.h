@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "file_snapshot.h"
 #include "interrupted_save.h"
 
 namespace quill {
@@ -33,6 +35,15 @@ struct NewBlockFields {
     const FieldEncoder *encoder = nullptr;
 };
 void openUnit(EditingState &state, const std::string &path, const NewBlockFields &newBlock);
+
+class UnitLock;
+
+// The file a save of `state` starts from, at `path`, read through `links`, while the save holds
+// `lock` on it: the snapshot the open kept (EditingState::openedFile) when the file is provably
+// the one it read (isProvablyUnchanged), else the file read now. The state keeps no snapshot
+// afterwards. The checks of the save stand as they do for a file read now.
+std::unique_ptr<FileSnapshot> snapshotForSave(EditingState &state, const std::string &path,
+                                              Links links, const UnitLock &lock);
 
 // openUnit for the unit named by unitPath.
 void readUnit(EditingState &state);

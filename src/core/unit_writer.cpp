@@ -13,6 +13,8 @@
 #include "text_file.h"
 #include "unit_encoding.h"
 #include "unit_lock.h"
+#include "unit_reader.h"
+#include "unit_scan.h"
 #include "utf8_text.h"
 
 #include <memory>
@@ -34,9 +36,8 @@ enum class Commit { always, whenChanged, never };
 // The encoding of the unit as the save found it on disk. The fields were given in the encoding
 // the open decided: when another program has changed that since, they would be written in an
 // encoding the unit is no longer in, so the save is refused.
-UnitEncoding encodingOn(const EditingState &state, const FileSnapshot &before)
+const UnitEncoding &encodingOn(const EditingState &state, const UnitEncoding &found)
 {
-    const UnitEncoding found = encodingOfUnitBytes(before.bytes(), state.codePageSetting);
     if (state.encoding && (found.form != state.encoding->form
                            || found.codePage != state.encoding->codePage)) {
         FailureFields fields;
@@ -104,21 +105,21 @@ bool saveTakenBack(EditingState &state, Commit commit, SavePreview *preview, Sav
     // A dry run only reads: a stopped save is told of, not put back.
     if (lock->interruptedSave())
         state.notices.push_back(lock->interruptedSave()->message);
-    auto before = std::make_unique<FileSnapshot>(unitPath, links);
+    std::unique_ptr<FileSnapshot> before = snapshotForSave(state, unitPath, links, *lock);
     if (!lock->isOn(before->status()))
         throwChangedMeanwhile(unitPath);
     const std::string target = settled ? state.unitTarget : before->resolvedPath();
 
     // A UTF-16 unit is planned and checked as UTF-8 text and written back in its own form.
-    std::string utf16Text;
-    const std::string_view unitText = unitTextOf(before->bytes(), utf16Text);
+    UnitText unit(before->bytes(), state.codePageSetting);
+    const std::string_view unitText = unit.text();
     UnitEncoding encoding;
 
     SavePlan plan = planSave(state, state.changeLog, unitText);
     bool changed = false;
     try {
         checkSave(state, plan, unitText);
-        encoding = encodingOn(state, *before);
+        encoding = encodingOn(state, unit.encoding());
         changed = plan.changesFile;
         if (commit == Commit::never) {
             preview->before = unitText;
@@ -150,7 +151,7 @@ bool saveTakenBack(EditingState &state, Commit commit, SavePreview *preview, Sav
         throw;
     }
     showSavedUnit(state, plan,
-                  encoding.isUtf16() ? std::move(utf16Text) : before->takeBytes());
+                  encoding.isUtf16() ? unit.takeConverted() : before->takeBytes());
     state.encoding = encoding;
     return changed;
 }
