@@ -561,6 +561,8 @@ TEST(SnapshotForSave, TheOpensSnapshotServesASaveOfTheUnchangedFile)
     const TempDir dir;
     OpenAndLock open(settledUnit(dir, keptUnit));
     ASSERT_NE(open.kept, nullptr);
+    if (open.kept->status().st_mtim.tv_nsec == 0 && open.kept->status().st_ctim.tv_nsec == 0)
+        GTEST_SKIP() << "file times in whole seconds here: a file is racily clean for two";
     const std::unique_ptr<FileSnapshot> snapshot = open.snapshot();
     EXPECT_EQ(snapshot.get(), open.kept);
     EXPECT_EQ(snapshot->bytes(), keptUnit);
@@ -642,6 +644,8 @@ TEST(IsProvablyUnchanged, EveryPartOfTheStatusCounts)
     const std::string path = settledUnit(dir, keptUnit);
     const FileSnapshot snapshot(path);
     const struct stat then = snapshot.status();
+    if (then.st_mtim.tv_nsec == 0 && then.st_ctim.tv_nsec == 0)
+        GTEST_SKIP() << "file times in whole seconds here: a file is racily clean for two";
     ASSERT_TRUE(quill::isProvablyUnchanged(snapshot, then));
     const struct {
         const char *name;
