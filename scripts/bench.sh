@@ -2,8 +2,9 @@
 # Runs the benchmarks of a Release build folder and prints one table: each case's speed, its
 # time as a multiple of a plain read()/write() copy of the same file, and for read plus save the
 # core's peak memory (peak resident size of the driver less that of the idle driver) as a
-# multiple of the file's size. Then whole processes side by side (open and save of a
-# 1,000,000-line unit against dd of its bytes flushed to disk, medians of five turns each) and
+# multiple of the file's size. Then whole processes side by side (open and save of two units, a
+# long change log and a short one, against dd of their bytes flushed to disk, medians of five
+# turns each) with the targets of both, and
 # the window's commands on heavy units (bench/bench_save_click).
 # Usage: scripts/bench.sh BUILD_DIR
 # With QUILLMARK_BENCH_LARGE=1 it also saves a 6,500,000-line unit (about 440 MB) in the window
@@ -39,20 +40,53 @@ done
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-echo "Comparing whole processes: open and save against a copy flushed to disk ..." >&2
-"$bin/peak_memory_driver" generate 1000000 "$work/whole.pas"
-for run in 1 2 3 4 5; do
-    start=$(now_ms)
-    "$build/tools/quillmark_resave" "$work/whole.INI" "$work/whole.pas" >/dev/null
-    echo $(( $(now_ms) - start )) >>"$work/resave.txt"
-    start=$(now_ms)
-    dd if="$work/whole.pas" of="$work/whole.copy" bs=1M conv=fsync status=none
-    echo $(( $(now_ms) - start )) >>"$work/dd.txt"
+# The two units of the whole-process targets: the generated unit of 1,000,000 lines (29 MB,
+# a change log of a tenth of the lines) and a unit of 44.7 MB with a short change log (20
+# entries) and a body of 67-byte lines, as units that have a long history in version control
+# rather than in their block have.
+"$bin/peak_memory_driver" generate 1000000 "$work/long.pas"
+awk -v lines=657400 'BEGIN {
+    rule = "//" sprintf("%78s", ""); gsub(/ /, "*", rule)
+    printf "%s\r\n//\r\n// Short Log Project\r\n//\r\n", rule
+    printf "// Copyright (c) 2019-2024 Acme Ltd\r\n"
+    for (n = 0; n < 20; ++n)
+        printf "// %d/%d/2024 Fixed the rounding of totals in the yearly report\r\n",
+               n % 12 + 1, n % 28 + 1
+    printf "unit ShortLog;\r\n"
+    for (n = 26; n < lines; ++n)
+        printf "    Items[I].Total := Items[I].Price * Items[I].Quantity * Factor;\r\n"
+}' >"$work/short.pas"
+
+# Peak memory of an open and save of each, less that of the idle driver, in the memory table.
+for unit in long short; do
+    size=$(stat -c %s "$work/$unit.pas")
+    used_kb=$(peak_kb "$bin/peak_memory_driver" open-and-save "$work/$unit.pas" "$work/q.INI")
+    echo "$unit $size $used_kb $idle_kb" >>"$work/memory.txt"
 done
-whole_size=$(stat -c %s "$work/whole.pas")
-resave_ms=$(median <"$work/resave.txt")
-dd_ms=$(median <"$work/dd.txt")
-rm -f "$work/whole.pas" "$work/whole.copy"
+
+# Whole processes, five turns each, in turn with dd. An open keeps what it read for the save
+# when the file is provably unchanged at the save; a unit stamped within 50 ms of the open may
+# have changed unseen (racily clean) and is read again. A user's unit was not written a moment
+# before it is opened, so each turn starts a quarter of a second after the one before.
+echo "Comparing whole processes: open and save against a copy flushed to disk ..." >&2
+: >"$work/whole.txt"
+for unit in long short; do
+    : >"$work/resave.txt"
+    : >"$work/dd.txt"
+    for run in 1 2 3 4 5; do
+        sleep 0.25
+        start=$(now_ms)
+        "$build/tools/quillmark_resave" "$work/whole.INI" "$work/$unit.pas" >/dev/null
+        echo $(( $(now_ms) - start )) >>"$work/resave.txt"
+        start=$(now_ms)
+        dd if="$work/$unit.pas" of="$work/$unit.copy" bs=1M conv=fsync status=none
+        echo $(( $(now_ms) - start )) >>"$work/dd.txt"
+    done
+    echo "$unit $(stat -c %s "$work/$unit.pas") $(median <"$work/resave.txt")" \
+        "$(median <"$work/dd.txt")" >>"$work/whole.txt"
+    rm -f "$work/$unit.copy"
+done
+rm -f "$work/long.pas" "$work/short.pas"
 
 : >"$work/window.txt"
 if [ -x "$bin/bench_save_click" ]; then
@@ -93,8 +127,7 @@ if [ -x "$bin/bench_save_click" ]; then
     fi
 fi
 
-awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" -v resaveMs="$resave_ms" \
-    -v ddMs="$dd_ms" -v wholeSize="$whole_size" '
+awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" -v whole="$work/whole.txt" '
     function mb(bytesPerSecond) { return bytesPerSecond / 1e6 }
     BEGIN {
         while ((getline row < memory) > 0) {
@@ -128,17 +161,31 @@ awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" -v resaveMs="$
             printf "%-34s %10.3f %10.1f %14s %22s\n", part[1] " " part[2] " lines", ms[key],
                    mb(speed[key]), ratio, mem
         }
-        printf "%-34s %10d %10.1f %14s %22s\n", "whole process: quillmark_resave", resaveMs,
-               wholeSize / 1e3 / resaveMs, sprintf("%.2f (dd)", resaveMs / ddMs), "-"
-        printf "%-34s %10d %10.1f %14s %22s\n", "whole process: dd conv=fsync", ddMs,
-               wholeSize / 1e3 / ddMs, "1.00 (dd)", "-"
-        # The targets of a save: as fast as a durable copy, and the bytes of the unit held once.
-        timeRatio = resaveMs / ddMs
-        printf "target: open and save within 1.50 x dd conv=fsync: %.2f, %s\n", timeRatio,
-               verdict(timeRatio, 1.5)
-        if ("1000000" in peakRatio) {
-            printf "target: peak memory at most 1.20 x the file, 1,000,000 lines: %.2f, %s\n",
-                   peakRatio["1000000"], verdict(peakRatio["1000000"], 1.2)
+        # The targets of a save: as fast as a durable copy, and the bytes of the unit held
+        # once, on both units.
+        name["long"] = "1,000,000 lines, long change log"
+        name["short"] = "44.7 MB, short change log"
+        while ((getline row < whole) > 0) {
+            split(row, w, " ")
+            printf "%-34s %10d %10.1f %14s %22s\n", "whole process: resave, " w[1], w[3],
+                   w[2] / 1e3 / w[3], sprintf("%.2f (dd)", w[3] / w[4]),
+                   (w[1] in peak) ? peak[w[1]] : "-"
+            printf "%-34s %10d %10.1f %14s %22s\n", "whole process: dd conv=fsync, " w[1], w[4],
+                   w[2] / 1e3 / w[4], "1.00 (dd)", "-"
+            timeRatio[w[1]] = w[3] / w[4]
+        }
+        split("long short", units, " ")
+        for (i = 1; i <= 2; ++i) {
+            unit = units[i]
+            if (unit in timeRatio)
+                printf "target: open and save at most 1.30 x dd conv=fsync, %s: %.2f, %s\n",
+                       name[unit], timeRatio[unit], verdict(timeRatio[unit], 1.3)
+        }
+        for (i = 1; i <= 2; ++i) {
+            unit = units[i]
+            if (unit in peakRatio)
+                printf "target: peak memory at most 1.10 x the file, %s: %.2f, %s\n",
+                       name[unit], peakRatio[unit], verdict(peakRatio[unit], 1.1)
         }
         while ((getline row < window) > 0) {
             split(row, kv, "=")

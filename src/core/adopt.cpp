@@ -13,6 +13,7 @@
 #include "unit_encoding.h"
 #include "save_checks.h"
 #include "unit_kind.h"
+#include "unit_scan.h"
 
 #include <optional>
 
@@ -93,17 +94,13 @@ AdoptFields fieldsIn(const AdoptFields &fields, const UnitEncoding &encoding)
 std::optional<std::string> adoptedBytes(std::string_view fileBytes, const AdoptFields &fields,
                                         const std::string &path)
 {
-    const std::optional<EncodingForm> mark = byteOrderMarkOf(fileBytes);
-    if (mark == EncodingForm::utf16le || mark == EncodingForm::utf16be) {
-        const std::string text = utf8TextOfUtf16Unit(fileBytes, *mark);
-        const std::optional<std::string> adopted =
-            adoptedText(text, fieldsIn(fields, UnitEncoding{*mark, {}, false}), path);
-        if (!adopted)
-            return std::nullopt;
-        return utf16UnitOf({*adopted}, *mark);
-    }
-    const UnitEncoding encoding = encodingOfUnitBytes(fileBytes, fields.codePageSetting);
-    return adoptedText(fileBytes, fieldsIn(fields, encoding), path);
+    UnitText unit(fileBytes, fields.codePageSetting);
+    const UnitEncoding &encoding = unit.encoding();
+    const std::optional<std::string> adopted =
+        adoptedText(unit.text(), fieldsIn(fields, encoding), path);
+    if (!adopted || !encoding.isUtf16())
+        return adopted;
+    return utf16UnitOf({*adopted}, encoding.form);
 }
 
 }  // namespace
@@ -211,6 +208,7 @@ void adoptOpenUnit(EditingState &state)
     target.path = settled ? state.unitTarget : state.unitPath;
     target.links = settled ? Links::refuse : Links::follow;
     target.notices = &state.notices;
+    target.keptSnapshot = &state.openedFile;
     // The state's fields are in the unit's encoding already: no encoder.
     AdoptFields fields;
     fields.project = state.project;

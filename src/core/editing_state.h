@@ -1,13 +1,14 @@
 #pragma once
 
+#include "file_snapshot.h"
 #include "head_form.h"
 #include "interrupted_save.h"
 #include "line_buffer.h"
 #include "string_list.h"
 #include "unit_encoding.h"
+#include "unit_scan.h"
 
 #include <chrono>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,22 +18,6 @@ namespace quill {
 
 // Today's date in the local time zone.
 std::chrono::year_month_day localToday();
-
-// A fingerprint of the lines of a Copyright/ID block, taken line by line: equal fingerprints mean
-// the same lines, for any edit another program is likely to make.
-class BlockFingerprint {
-public:
-    void add(std::string_view line);
-    bool operator==(const BlockFingerprint &) const = default;
-
-private:
-    std::uint64_t hash_ = 0;
-    std::uint64_t lines_ = 0;
-};
-
-// The fingerprint of the block of the unit in `bytes` (every line before its unit line), as a
-// read of those bytes finds it.
-BlockFingerprint blockFingerprintOf(std::string_view bytes);
 
 // Everything the commands read and change: the unit, the head of its Copyright/ID block (its
 // first five lines), the project and the copyright's year and company that a save writes into
@@ -77,6 +62,10 @@ struct EditingState {
     // The fields and the change log above hold text in it (UTF-8 for a UTF-16 unit), and a
     // save refuses a unit whose encoding another program changed since.
     std::optional<UnitEncoding> encoding;
+
+    // The file as the last open read it, for the save after it (snapshotForSave, save_transaction.h);
+    // none once a save has taken it, and none in a copy of the state.
+    KeptSnapshot openedFile;
 };
 
 }  // namespace quill

@@ -2,57 +2,10 @@
 
 #include "large_buffer.h"
 #include "platform.h"
-#include "unit_encoding.h"
 
-#include <algorithm>
-#include <cstring>
+#include <ctime>
 
 namespace quill {
-
-namespace {
-
-constexpr char ctrlZ = 0x1A;
-
-}  // namespace
-
-FileStart::FileStart(const std::string &path, std::size_t keptBytes)
-{
-    struct stat status {};
-    platform::Descriptor file =
-        platform::openRegularFile(path, false, platform::Access::read, status);
-    // The whole file when it fits, with a byte more so that the read finds its end.
-    const std::size_t wanted = std::min(std::size_t(status.st_size) + 1, keptBytes);
-    reserveLarge(start_, wanted);
-    start_.resize(wanted);
-    start_.resize(platform::readUpTo(file.get(), start_.data(), wanted));
-    whole_ = start_.size() < wanted;
-    resolvedPath_ = platform::resolvedPathOf(file.get(), status, path);
-    file_ = file.release();
-}
-
-FileStart::~FileStart()
-{
-    platform::Descriptor closed(file_);
-}
-
-bool FileStart::restHoldsNulOrCtrlZ(EncodingEvidence *evidence)
-{
-    if (whole_)
-        return false;
-    // A piece at a time into one small buffer: only looked at, never kept.
-    std::string piece(restPieceBytes, '\0');
-    for (;;) {
-        const std::size_t got = platform::readUpTo(file_, piece.data(), piece.size());
-        const std::string_view read(piece.data(), got);
-        if (read.find('\0') != std::string_view::npos
-            || read.find(ctrlZ) != std::string_view::npos)
-            return true;
-        if (evidence)
-            evidence->add(read);
-        if (got < piece.size())
-            return false;
-    }
-}
 
 FileSnapshot::FileSnapshot(const std::string &path, Links links)
     : readStarted_(platform::wallClockNow())
@@ -77,6 +30,54 @@ FileSnapshot::FileSnapshot(const std::string &path, Links links)
     }
     bytes_.resize(size);
     resolvedPath_ = platform::resolvedPathOf(file.get(), status_, path);
+}
+
+namespace {
+
+// File times on Linux come from a clock that is read once a tick (at most 10 ms at 100 Hz), so
+// a write a moment after the read may be stamped a moment before it; whole-second times (some
+// file systems, network disks) may be two seconds behind, as the last check before a rename
+// allows for (file_replace.cpp).
+constexpr long fineTimesLagNanoseconds = 50'000'000;
+constexpr std::time_t coarseTimesLagSeconds = 2;
+
+bool sameTime(const struct timespec &now, const struct timespec &then)
+{
+    return now.tv_sec == then.tv_sec && now.tv_nsec == then.tv_nsec;
+}
+
+// Whether `stamp`, lagging as file times may, can stand for a moment at or after `moment`.
+bool mayBeNoEarlierThan(struct timespec stamp, const struct timespec &moment, bool coarse)
+{
+    if (coarse)
+        return stamp.tv_sec + coarseTimesLagSeconds >= moment.tv_sec;
+    stamp.tv_nsec += fineTimesLagNanoseconds;
+    if (stamp.tv_nsec >= 1'000'000'000) {
+        stamp.tv_nsec -= 1'000'000'000;
+        ++stamp.tv_sec;
+    }
+    return stamp.tv_sec > moment.tv_sec
+           || (stamp.tv_sec == moment.tv_sec && stamp.tv_nsec >= moment.tv_nsec);
+}
+
+}  // namespace
+
+bool isProvablyUnchanged(const FileSnapshot &snapshot, const struct stat &now)
+{
+    const struct stat &then = snapshot.status();
+    if (now.st_dev != then.st_dev || now.st_ino != then.st_ino || now.st_size != then.st_size
+        || !sameTime(now.st_mtim, then.st_mtim))
+        return false;
+    // Whole-second times tell a file system that keeps no finer ones.
+    bool coarse = then.st_mtim.tv_nsec == 0;
+#ifndef _WIN32
+    if (!sameTime(now.st_ctim, then.st_ctim))
+        return false;
+    coarse = coarse && then.st_ctim.tv_nsec == 0;
+    if (mayBeNoEarlierThan(then.st_ctim, snapshot.readStarted(), coarse))
+        return false;
+#endif
+    return !mayBeNoEarlierThan(then.st_mtim, snapshot.readStarted(), coarse);
 }
 
 }  // namespace quill

@@ -2,13 +2,12 @@
 
 #include <cstddef>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include "file_status.h"
 
 namespace quill {
-
-class EncodingEvidence;
 
 // Whether opening a path may pass through symbolic links.
 enum class Links {
@@ -53,32 +52,35 @@ private:
     struct timespec readStarted_ {};
 };
 
-// The start of a file, for a reader that needs only its first lines: up to `keptBytes` of it
-// are kept, and the rest can be read a piece at a time and only looked at for NUL and Ctrl-Z
-// bytes. Opens and refuses as FileSnapshot does (following links), with the same texts; the
-// file stays open until the object goes.
-class FileStart {
-public:
-    FileStart(const std::string &path, std::size_t keptBytes);
-    ~FileStart();
-    FileStart(const FileStart &) = delete;
-    FileStart &operator=(const FileStart &) = delete;
+// Whether the file whose status is `now` is provably the one `snapshot` read, with the same
+// bytes: the same identity (device and inode), size, and modification and change times to the
+// nanosecond, and not racily clean as git calls it: a file stamped no earlier than shortly before
+// the read started (file times are taken from a clock that lags by a tick, or are whole seconds
+// on some file systems) may have changed after the read without its status showing it.
+bool isProvablyUnchanged(const FileSnapshot &snapshot, const struct stat &now);
 
-    // The bytes kept: the file's first bytes, all of them when whole().
-    std::string_view bytes() const { return start_; }
-    bool whole() const { return whole_; }
-    // Reads the rest of the file: whether a byte after bytes() is a NUL or a Ctrl-Z. Once.
-    // Every piece read up to the first such byte goes to `evidence` as well.
-    bool restHoldsNulOrCtrlZ(EncodingEvidence *evidence = nullptr);
-    const std::string &resolvedPath() const { return resolvedPath_; }
+// A snapshot an open read, kept for the save that follows, so that an open and a save read the
+// unit once. A copy keeps none: the copy's save reads the file again.
+class KeptSnapshot {
+public:
+    KeptSnapshot() = default;
+    explicit KeptSnapshot(std::unique_ptr<FileSnapshot> snapshot) : snapshot_(std::move(snapshot)) {}
+    KeptSnapshot(const KeptSnapshot &) noexcept {}
+    KeptSnapshot &operator=(const KeptSnapshot &other) noexcept
+    {
+        if (this != &other)
+            snapshot_.reset();
+        return *this;
+    }
+    KeptSnapshot(KeptSnapshot &&) noexcept = default;
+    KeptSnapshot &operator=(KeptSnapshot &&) noexcept = default;
+
+    const FileSnapshot *get() const { return snapshot_.get(); }
+    std::unique_ptr<FileSnapshot> take() { return std::move(snapshot_); }
+    void reset() { snapshot_.reset(); }
 
 private:
-    static constexpr std::size_t restPieceBytes = 256 * 1024;
-
-    int file_ = -1;
-    std::string start_;
-    bool whole_ = false;
-    std::string resolvedPath_;
+    std::unique_ptr<FileSnapshot> snapshot_;
 };
 
 }  // namespace quill

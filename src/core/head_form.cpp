@@ -5,6 +5,7 @@
 #include "block_format.h"
 #include "quill_error.h"
 #include "text_file.h"
+#include "unit_scan.h"
 
 namespace quill {
 
@@ -60,12 +61,7 @@ bool UnitHead::take(std::string_view line)
 
 UnitHead headOf(std::string_view bytes)
 {
-    UnitHead head;
-    LineReader reader(bytes);
-    std::string line;
-    while (reader.next(line) && head.take(line)) {
-    }
-    return head;
+    return scanUnitStart(bytes, ScanTo::headSettled).head;
 }
 
 UnitHead readUnitHead(const std::string &path)

@@ -5,6 +5,7 @@
 #include "code_guard.h"
 #include "large_buffer.h"
 #include "line_reader.h"
+#include "unit_scan.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -168,25 +169,13 @@ SavePlan planSave(const EditingState &state, LineBuffer &changeLog, std::string_
 
     LineReader reader(bytes);
     plan.startedWithByteOrderMark = reader.startedWithByteOrderMark();
-    bool headSettled = false;
-    bool hasLines = false;
-    std::string line;
-    for (long lineNumber = 1;; ++lineNumber) {
-        const std::size_t lineStart = reader.offset();
-        if (!reader.next(line))
-            break;
-        if (!headSettled)
-            headSettled = !plan.headOnDisk.take(line);
-        if (!hasLines) {
-            plan.head = headWithFields(state);
-            hasLines = true;
-        }
-        if (isUnitLineAt(line, lineNumber)) {
-            plan.bodyStart = lineStart;
-            break;
-        }
-        plan.blockOnDisk.add(line);
-    }
+    UnitStart start = scanUnitStart(reader);
+    const bool hasLines = start.hasLines();
+    if (hasLines)
+        plan.head = headWithFields(state);
+    plan.headOnDisk = std::move(start.head);
+    plan.blockOnDisk = start.block;
+    plan.bodyStart = start.bodyStart;
     // The body goes to the file byte for byte as it stands: it is the unit's own text, never
     // the tool's. The editor shows it as a read gives its lines; where those differ from the
     // bytes (a lone CR, a Ctrl-Z, another line end) they are read one by one.
@@ -194,8 +183,8 @@ SavePlan planSave(const EditingState &state, LineBuffer &changeLog, std::string_
         plan.body = bytes.substr(*plan.bodyStart);
         if (!readsAsItStands(plan.body, plan.writesLf)) {
             plan.bodyLines.emplace();
-            plan.bodyLines->append(line);
-            while (reader.next(line))
+            plan.bodyLines->append(start.unitLineText);
+            for (std::string line; reader.next(line);)
                 plan.bodyLines->append(line);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "file_errors.h"
 #include "file_replace.h"
+#include "platform.h"
 #include "save_batch.h"
 #include "unit_lock.h"
 
@@ -37,8 +38,16 @@ SaveCommit SaveCommit::asPreview(SavePreview &preview)
 }
 
 std::unique_ptr<FileSnapshot> snapshotForSave(const std::string &path, Links links,
-                                              const UnitLock &lock)
+                                              const UnitLock &lock, KeptSnapshot *kept)
 {
+    if (std::unique_ptr<FileSnapshot> opened = kept ? kept->take() : nullptr) {
+        // Only a file the open settled on: its snapshot was read at that very path.
+        struct stat now {};
+        if (links == Links::refuse && opened->resolvedPath() == path
+            && platform::statOf(lock.fd(), now) && lock.isOn(now)
+            && isProvablyUnchanged(*opened, now))
+            return opened;
+    }
     auto snapshot = std::make_unique<FileSnapshot>(path, links);
     if (!lock.isOn(snapshot->status()))
         throwChangedMeanwhile(path);
@@ -64,7 +73,7 @@ SaveOutcome runSaveTransaction(const SaveTarget &target, SavePlanner &planner,
         if (lock->interruptedSave())
             target.notices->push_back(lock->interruptedSave()->message);
     }
-    std::unique_ptr<FileSnapshot> before = snapshotForSave(target.path, target.links, *lock);
+    std::unique_ptr<FileSnapshot> before = snapshotForSave(target.path, target.links, *lock, target.keptSnapshot);
     const std::string writeTo = target.writesToPath ? target.path : before->resolvedPath();
 
     bool finished = false;

@@ -97,12 +97,18 @@ struct SaveTarget {
     // empties it first, once the lock is had.
     std::vector<Message> *notices = nullptr;
     bool replacesNotices = false;
+    // The snapshot the unit's open kept (EditingState::openedFile), taken by the save in place
+    // of a second read when the file is provably the one the open read; none for a save
+    // without an open before it.
+    KeptSnapshot *keptSnapshot = nullptr;
 };
 
-// The snapshot a save uses: the unit at `path`, read under `lock`, refused when it is no longer
-// the file the lock holds.
+// The snapshot a save uses: the unit at `path` while `lock` is held on it. That is the snapshot
+// the open kept (`kept`, taken either way) when the file is provably the one it read
+// (isProvablyUnchanged, file_snapshot.h), else the file read now, refused when it is no longer
+// the file the lock holds. The checks of the save stand as they do for a file read now.
 std::unique_ptr<FileSnapshot> snapshotForSave(const std::string &path, Links links,
-                                              const UnitLock &lock);
+                                              const UnitLock &lock, KeptSnapshot *kept);
 
 // Runs the transaction: lock, snapshot, plan, check, commit.
 SaveOutcome runSaveTransaction(const SaveTarget &target, SavePlanner &planner,

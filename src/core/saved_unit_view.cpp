@@ -5,6 +5,7 @@
 #include "editing_state.h"
 #include "quill_error.h"
 #include "save_plan.h"
+#include "unit_scan.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -36,8 +37,9 @@ void widenLineFeeds(std::string &text, std::size_t from)
 // Where the saved unit's body starts in its text: the first line a read takes as the unit line.
 std::size_t bodyStartOf(const LineBuffer &text)
 {
+    UnitStartScan scan;
     return text.offsetOfFirstLine(
-        [](std::string_view line, long number) { return isUnitLineAt(line, number); });
+        [&scan](std::string_view line, long) { return !scan.take(line, 0); });
 }
 
 // A hash of the body, eight bytes a step: one multiplication each, so that a body of tens of

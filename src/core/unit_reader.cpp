@@ -3,13 +3,15 @@
 #include "block_format.h"
 #include "editing_state.h"
 #include "head_form.h"
+#include "platform.h"
 #include "quill_error.h"
 #include "text_file.h"
 #include "unit_encoding.h"
 #include "unit_kind.h"
 #include "unit_lock.h"
+#include "unit_scan.h"
 
-#include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace quill {
@@ -30,6 +32,7 @@ struct UnitRead {
     UnitEncoding encoding;
     // The unit has no block of the tool's own and was given the default block.
     bool defaultBlock = false;
+    KeptSnapshot file;
 };
 
 // The block a unit without one of the tool's own gets, with the project and year it starts
@@ -52,57 +55,35 @@ void takeDefaultBlock(UnitRead &read, std::size_t headLines, const NewBlockField
     }
 }
 
-// Reads the block of a unit out of `bytes`. When they are only the start of the file (not
-// `whole`), the read must find the unit line on a line that ends inside them, and stands only
-// if the rest of the file holds no NUL and no Ctrl-Z; without the unit line there is no
-// telling, and the answer is no value.
-std::optional<UnitRead> readUnitFrom(std::string_view bytes, bool whole, const std::string &path)
+// Reads the block of a unit out of its text, the whole of it.
+UnitRead readUnitFrom(std::string_view text, const std::string &path)
 {
     UnitRead read;
-    LineReader reader(bytes);
-    // Room for a change log as long as the bytes read, asked for once: grown step by step, a
-    // long one would be copied into fresh pages at every step, and a fresh page costs a fault.
-    // Pages never written cost no memory.
+    LineReader reader(text);
+    // Room for a change log as long as the text, asked for once: grown step by step, a long one
+    // would be copied into fresh pages at every step, and a fresh page costs a fault. Pages
+    // never written cost no memory.
     read.changeLog.reserve(reader.sizeHint());
-    UnitHead head;
-    bool headSettled = false;
-    std::string line;
-    long lineNumber = 0;
-    long unitLine = 0;
-    const auto lineEndsInside = [&] {
-        return bytes.find('\n', reader.offset()) != std::string_view::npos;
-    };
-
     // The block's lines are kept as read, so that a save writes back what it did not rebuild
-    // byte for byte. The body is not kept: the save reads it again from the file.
-    for (;;) {
-        if (!whole && !lineEndsInside())
-            return std::nullopt;
-        if (!reader.next(line))
-            break;
-        ++lineNumber;
-        if (!headSettled)
-            headSettled = !head.take(line);
-        if (isUnitLineAt(line, lineNumber)) {
-            unitLine = lineNumber;
-            // The rest is read and dropped all the same, so a read failure there still shows.
-            reader.skipToEnd();
-            break;
-        }
-        read.block.add(line);
+    // byte for byte. The body is not kept: the save takes it from the snapshot.
+    const UnitStart start = scanUnitStart(reader, [&](std::string &line, long lineNumber) {
         if (lineNumber <= copyrightLineNumber)
-            read.head.append(line);
+            read.head.append(std::move(line));
         else
             read.changeLog.append(line);
-    }
-    // A binary file is refused before anything of it reaches the editing state.
+    });
+    // The rest is read and dropped all the same, so that a binary file is refused before
+    // anything of it reaches the editing state.
+    reader.skipToEnd();
     refuseNonTextFile(reader);
+    read.block = start.block;
     // So is a file that is no Pascal source, before it is given a block.
-    read.foreignHead = foreignHeadLineOf(head);
-    if ((unitLine == 1 || read.foreignHead) && !refuseUnlessPascalSource(bytes, whole, path))
-        return std::nullopt;
+    read.foreignHead = foreignHeadLineOf(start.head);
+    const bool startsWithUnitLine = start.bodyStart && start.blockLines == 0;
+    if (startsWithUnitLine || read.foreignHead)
+        refuseUnlessPascalSource(text, true, path);
 
-    if (unitLine == 1) {
+    if (startsWithUnitLine) {
         // The default block's lines after its head are the change log, so that the first
         // entry has a line to go below. Its fields are the team's, once the encoding is known.
         takeDefaultBlock(read, copyrightLineNumber, {});
@@ -110,53 +91,30 @@ std::optional<UnitRead> readUnitFrom(std::string_view bytes, bool whole, const s
         // Nothing is taken from someone else's head: the state holds the block adopt would put
         // in front of it, so that what the user types goes into that block.
         takeDefaultBlock(read, copyrightLineNumber, {});
-    } else if (lineNumber > 0) {
-        read.project = projectNameFrom(head.line3);
-        auto [year, company] = yearAndCompanyFrom(head.line5);
+    } else if (start.blockLines > 0) {
+        read.project = projectNameFrom(start.head.line3);
+        auto [year, company] = yearAndCompanyFrom(start.head.line5);
         read.year = std::move(year);
         read.company = std::move(company);
     }
     return read;
 }
 
-// The start of the unit is enough unless its block is very long or the unit is no plain text:
-// then it is read whole.
-constexpr std::size_t keptUnitStart = 8 * 1024 * 1024;
+// The snapshot of a unit up to this size is kept for the save after the open, which then needs
+// no read of its own; a larger one is dropped, so that a window showing a unit of hundreds of
+// megabytes does not hold its bytes the whole time the user edits it.
+constexpr std::size_t keptForSaveBytes = 256 * 1024 * 1024;
 
-// A UTF-16 unit is read whole and into UTF-8: the reader, the fields and the code guard see
-// its text, and a save writes it back in its own form.
-UnitRead readUtf16UnitFile(const std::string &path, EncodingForm form)
-{
-    const FileSnapshot file(path);
-    const std::string text = utf8TextOfUtf16Unit(file.bytes(), form);
-    UnitRead read = std::move(*readUnitFrom(text, true, path));
-    read.target = file.resolvedPath();
-    read.encoding.form = form;
-    return read;
-}
-
+// One read of the file, by the rules every reader of a unit uses (UnitText, UnitStart).
 UnitRead readUnitFile(const std::string &path, std::string_view codePageSetting)
 {
-    {
-        FileStart start(path, keptUnitStart);
-        const std::optional<EncodingForm> mark = byteOrderMarkOf(start.bytes());
-        if (mark == EncodingForm::utf16le || mark == EncodingForm::utf16be)
-            return readUtf16UnitFile(path, *mark);
-        std::optional<UnitRead> read = readUnitFrom(start.bytes(), start.whole(), path);
-        EncodingEvidence evidence;
-        evidence.add(start.bytes());
-        if (read && !start.restHoldsNulOrCtrlZ(&evidence)) {
-            read->target = start.resolvedPath();
-            read->encoding = decideUnitEncoding(start.bytes(), evidence, codePageSetting);
-            return std::move(*read);
-        }
-    }
-    const FileSnapshot file(path);
-    UnitRead read = std::move(*readUnitFrom(file.bytes(), true, path));
-    read.target = file.resolvedPath();
-    EncodingEvidence evidence;
-    evidence.add(file.bytes());
-    read.encoding = decideUnitEncoding(file.bytes(), evidence, codePageSetting);
+    auto file = std::make_unique<FileSnapshot>(path);
+    UnitText unit(file->bytes(), codePageSetting);
+    UnitRead read = readUnitFrom(unit.text(), path);
+    read.target = file->resolvedPath();
+    read.encoding = unit.encoding();
+    if (file->bytes().size() <= keptForSaveBytes)
+        read.file = KeptSnapshot(std::move(file));
     return read;
 }
 
@@ -193,6 +151,7 @@ void openUnit(EditingState &state, const std::string &path, const NewBlockFields
     state.unitTarget = std::move(read.target);
     state.foreignHead = std::move(read.foreignHead);
     state.encoding = std::move(read.encoding);
+    state.openedFile = std::move(read.file);
     if (read.project)
         state.project = std::move(*read.project);
     if (read.year)

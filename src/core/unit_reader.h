@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "file_snapshot.h"
 #include "interrupted_save.h"
 
 namespace quill {

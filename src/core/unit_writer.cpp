@@ -11,6 +11,7 @@
 #include "saved_unit_view.h"
 #include "text_file.h"
 #include "unit_encoding.h"
+#include "unit_scan.h"
 #include "utf8_text.h"
 
 #include <optional>
@@ -29,9 +30,8 @@ void takeFieldsAsOneLine(EditingState &state)
 // The encoding of the unit as the save found it on disk. The fields were given in the encoding
 // the open decided: when another program has changed that since, they would be written in an
 // encoding the unit is no longer in, so the save is refused.
-UnitEncoding encodingOn(const EditingState &state, const FileSnapshot &before)
+const UnitEncoding &encodingOn(const EditingState &state, const UnitEncoding &found)
 {
-    const UnitEncoding found = encodingOfUnitBytes(before.bytes(), state.codePageSetting);
     if (state.encoding && (found.form != state.encoding->form
                            || found.codePage != state.encoding->codePage)) {
         FailureFields fields;
@@ -74,10 +74,11 @@ public:
     bool plan(const FileSnapshot &before) override
     {
         // A UTF-16 unit is planned and checked as UTF-8 text and written back in its own form.
-        unitText_ = unitTextOf(before.bytes(), utf16Text_);
-        plan_ = planSave(state_, state_.changeLog, unitText_);
-        checkSave(state_, plan_, unitText_);
-        encoding_ = encodingOn(state_, before);
+        unit_.emplace(before.bytes(), state_.codePageSetting);
+        const std::string_view unitText = unit_->text();
+        plan_ = planSave(state_, state_.changeLog, unitText);
+        checkSave(state_, plan_, unitText);
+        encoding_ = encodingOn(state_, unit_->encoding());
         return plan_.changesFile;
     }
 
@@ -91,7 +92,7 @@ public:
 
     void preview(const FileSnapshot &, SavePreview &preview) override
     {
-        preview.before = unitText_;
+        preview.before = unit_->text();
         preview.after = plan_.fileHead();
         preview.after.append(plan_.body);
     }
@@ -112,7 +113,7 @@ public:
             // is never held in two views. The new one takes the change log with the block.
             shown_->reset();
             *shown_ = SavedUnitView::ofSave(
-                plan_, encoding_.isUtf16() ? std::move(utf16Text_) : before.takeBytes());
+                plan_, encoding_.isUtf16() ? unit_->takeConverted() : before.takeBytes());
         } else {
             giveChangeLogBack(plan_, state_.changeLog);
         }
@@ -123,8 +124,8 @@ public:
 private:
     EditingState &state_;
     std::optional<SavedUnitView> *shown_;
-    std::string utf16Text_;
-    std::string_view unitText_;
+    // The unit's text and encoding as the snapshot holds them (a UTF-16 unit's made UTF-8).
+    std::optional<UnitText> unit_;
     SavePlan plan_;
     UnitEncoding encoding_;
     std::string utf16Bytes_;
@@ -149,6 +150,7 @@ bool save(EditingState &state, const SaveCommit &commit, bool writesUnchanged,
     target.writesUnchanged = writesUnchanged;
     target.notices = &state.notices;
     target.replacesNotices = true;
+    target.keptSnapshot = &state.openedFile;
     EditingStatePlanner planner(state, shown);
     runSaveTransaction(target, planner, commit);
     return planner.changesFile();

@@ -1,12 +1,19 @@
+#include "editing_state.h"
 #include "quill_error.h"
+#include "save_transaction.h"
 #include "system_call_faults.h"
 #include "test_support.h"
 #include "text_file.h"
+#include "unit_lock.h"
+#include "unit_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -507,3 +514,153 @@ TEST(IoErrorText, MapsErrnoToTheUsersTexts)
 }
 
 }  // namespace
+
+namespace {
+
+const std::string keptUnit = "//\r\n//\r\n// Kept\r\n//\r\n// Copyright (c) 2024 Acme\r\nunit K;\r\n";
+
+// A unit whose times lie well before the open, as a unit a user saves was not written a moment
+// ago: the open's snapshot may then serve the save.
+std::string settledUnit(const TempDir &dir, const std::string &bytes)
+{
+    const std::string path = dir.file("kept.pas");
+    quill::test::writeBytes(path, bytes);
+    // The change time cannot be set back: let it age past the lag of file times.
+    usleep(120'000);
+    return path;
+}
+
+// When a snapshot's read started: a snapshot read anew started later than the open's.
+std::pair<long long, long> readStartOf(const FileSnapshot &snapshot)
+{
+    return {snapshot.readStarted().tv_sec, snapshot.readStarted().tv_nsec};
+}
+
+struct OpenAndLock {
+    quill::EditingState state;
+    std::unique_ptr<quill::UnitLock> lock;
+    const FileSnapshot *kept = nullptr;
+
+    explicit OpenAndLock(const std::string &path)
+    {
+        state.unitPath = path;
+        quill::readUnit(state);
+        kept = state.openedFile.get();
+        lock = std::make_unique<quill::UnitLock>(state.unitTarget, Links::refuse,
+                                                 quill::UnitLock::Purpose::save);
+    }
+    std::unique_ptr<FileSnapshot> snapshot()
+    {
+        return quill::snapshotForSave(state.unitTarget, Links::refuse, *lock, &state.openedFile);
+    }
+};
+
+}  // namespace
+
+TEST(SnapshotForSave, TheOpensSnapshotServesASaveOfTheUnchangedFile)
+{
+    const TempDir dir;
+    OpenAndLock open(settledUnit(dir, keptUnit));
+    ASSERT_NE(open.kept, nullptr);
+    if (open.kept->status().st_mtim.tv_nsec == 0 && open.kept->status().st_ctim.tv_nsec == 0)
+        GTEST_SKIP() << "file times in whole seconds here: a file is racily clean for two";
+    const std::unique_ptr<FileSnapshot> snapshot = open.snapshot();
+    EXPECT_EQ(snapshot.get(), open.kept);
+    EXPECT_EQ(snapshot->bytes(), keptUnit);
+    EXPECT_EQ(open.state.openedFile.get(), nullptr);
+    // Taken once: a second save reads the file.
+    EXPECT_GT(readStartOf(*open.snapshot()), readStartOf(*snapshot));
+}
+
+TEST(SnapshotForSave, AFileChangedOrRacilyNewIsReadAgain)
+{
+    const std::string sameSize =
+        "//\r\n//\r\n// Kapt\r\n//\r\n// Copyright (c) 2024 Acme\r\nunit K;\r\n";
+    const struct {
+        const char *name;
+        std::function<void(const std::string &path)> change;
+        std::string expected;
+    } cases[] = {
+        {"the same bytes written again: new times",
+         [](const std::string &path) { quill::test::writeBytes(path, keptUnit); }, keptUnit},
+        {"other bytes of the same size, the old modification time put back",
+         [&](const std::string &path) {
+             const auto time = fs::last_write_time(path);
+             quill::test::writeBytes(path, sameSize);
+             fs::last_write_time(path, time);
+         },
+         sameSize},
+        {"another file renamed into its place",
+         [&](const std::string &path) {
+             quill::test::writeBytes(path + ".new", sameSize);
+             fs::rename(path + ".new", path);
+         },
+         sameSize},
+    };
+    for (const auto &c : cases) {
+        const TempDir dir;
+        const std::string path = settledUnit(dir, keptUnit);
+        quill::EditingState state;
+        state.unitPath = path;
+        quill::readUnit(state);
+        ASSERT_NE(state.openedFile.get(), nullptr) << c.name;
+        const auto openRead = readStartOf(*state.openedFile.get());
+        c.change(path);
+        const quill::UnitLock lock(state.unitTarget, Links::refuse,
+                                   quill::UnitLock::Purpose::save);
+        const std::unique_ptr<FileSnapshot> snapshot =
+            quill::snapshotForSave(state.unitTarget, Links::refuse, lock, &state.openedFile);
+        EXPECT_GT(readStartOf(*snapshot), openRead) << c.name;
+        EXPECT_EQ(snapshot->bytes(), c.expected) << c.name;
+    }
+}
+
+TEST(SnapshotForSave, AUnitStampedNoEarlierThanItsReadIsReadAgain)
+{
+    const TempDir dir;
+    const std::string path = settledUnit(dir, keptUnit);
+    // Stamped after the read starts: a write right after the read could carry the same time.
+    fs::last_write_time(path, fs::file_time_type::clock::now() + std::chrono::seconds(1));
+    usleep(120'000);
+    OpenAndLock open(path);
+    ASSERT_NE(open.kept, nullptr);
+    // Stamped no earlier than shortly before the read: a write after it could look the same.
+    EXPECT_FALSE(quill::isProvablyUnchanged(*open.kept, open.kept->status()));
+    const auto openRead = readStartOf(*open.kept);
+    EXPECT_GT(readStartOf(*open.snapshot()), openRead);
+}
+
+TEST(SnapshotForSave, ACopyOfTheStateKeepsNoSnapshot)
+{
+    const TempDir dir;
+    OpenAndLock open(settledUnit(dir, keptUnit));
+    const quill::EditingState copy = open.state;
+    EXPECT_EQ(copy.openedFile.get(), nullptr);
+    EXPECT_EQ(open.state.openedFile.get(), open.kept);
+}
+
+TEST(IsProvablyUnchanged, EveryPartOfTheStatusCounts)
+{
+    const TempDir dir;
+    const std::string path = settledUnit(dir, keptUnit);
+    const FileSnapshot snapshot(path);
+    const struct stat then = snapshot.status();
+    if (then.st_mtim.tv_nsec == 0 && then.st_ctim.tv_nsec == 0)
+        GTEST_SKIP() << "file times in whole seconds here: a file is racily clean for two";
+    ASSERT_TRUE(quill::isProvablyUnchanged(snapshot, then));
+    const struct {
+        const char *name;
+        std::function<void(struct stat &)> change;
+    } cases[] = {
+        {"device", [](struct stat &s) { ++s.st_dev; }},
+        {"inode", [](struct stat &s) { ++s.st_ino; }},
+        {"size", [](struct stat &s) { ++s.st_size; }},
+        {"modification time, a nanosecond", [](struct stat &s) { s.st_mtim.tv_nsec ^= 1; }},
+        {"change time, a nanosecond", [](struct stat &s) { s.st_ctim.tv_nsec ^= 1; }},
+    };
+    for (const auto &c : cases) {
+        struct stat now = then;
+        c.change(now);
+        EXPECT_FALSE(quill::isProvablyUnchanged(snapshot, now)) << c.name;
+    }
+}
