@@ -178,7 +178,8 @@ void refuseMissingPaths(const std::vector<std::string> &paths)
 {
     for (const std::string &path : paths) {
         quill::FileStatus status {};
-        if (!quill::platform::linkStatusOf(path, status) && errno == ENOENT)
+        if (!quill::platform::linkStatusOf(path, status)
+            && quill::platform::lastError().kind == quill::platform::ErrorKind::notFound)
             throw MissingPath{path};
     }
 }

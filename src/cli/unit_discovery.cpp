@@ -63,7 +63,7 @@ bool fileIdOf(const std::string &path, FileId &id)
     quill::FileStatus status {};
     if (!quill::platform::statPath(path, status))
         return false;
-    id = {status.st_dev, status.st_ino};
+    id = {status.identity.device, status.identity.inode};
     return true;
 }
 

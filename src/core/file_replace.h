@@ -90,7 +90,7 @@ public:
     bool firstVisit(int folder);
 
 private:
-    std::set<std::pair<std::uint64_t, std::uint64_t>> seen_;
+    std::set<FileIdentity> seen_;
 };
 
 // replaceFileContents up to the rename: the new file written, given the old one's permissions,

@@ -36,7 +36,7 @@ public:
     // Hands the bytes over, leaving none: the saved unit's text is made in their place, so that
     // a large unit is held once. The memory has room for the text to grow by a sixteenth.
     std::string takeBytes() { return std::move(bytes_); }
-    const struct stat &status() const { return status_; }
+    const FileStatus &status() const { return status_; }
 
     // The file that was read, as an absolute path without symbolic links: the file that a later
     // write must go to, whatever takes the place of the path it was opened by.
@@ -44,13 +44,13 @@ public:
 
     // The wall-clock time just before the file was opened: a change stamped no earlier than
     // this (file times are coarse) may have come after the read without showing in the status.
-    const struct timespec &readStarted() const { return readStarted_; }
+    const FileTime &readStarted() const { return readStarted_; }
 
 private:
     std::string bytes_;
-    struct stat status_ {};
+    FileStatus status_;
     std::string resolvedPath_;
-    struct timespec readStarted_ {};
+    FileTime readStarted_;
 };
 
 // The start of a file, for a reader that needs only its first lines: up to `keptBytes` of it

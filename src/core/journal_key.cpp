@@ -22,10 +22,11 @@ enum class KeyState { sound, missing, unsound };
 // unsound, as is a file of the wrong kind or size.
 KeyState readKey(int folder, std::string &key)
 {
-    struct stat status {};
+    FileStatus status;
     if (!platform::statAt(folder, std::string(keyName), status))
-        return errno == ENOENT ? KeyState::missing : KeyState::unsound;
-    if (!S_ISREG(status.st_mode) || status.st_size != std::int64_t(keyBytes)
+        return platform::lastError().kind == platform::ErrorKind::notFound ? KeyState::missing
+                                                                            : KeyState::unsound;
+    if (!status.isRegular() || status.size != std::int64_t(keyBytes)
         || !platform::isPrivate(status)
         || !platform::isThisUsersFile(folder, std::string(keyName), status))
         return KeyState::unsound;
@@ -49,7 +50,8 @@ bool makeKey(int folder)
     const std::string_view bytes(reinterpret_cast<const char *>(noise), sizeof noise);
     if (!platform::writeAll(file.fd(), bytes) || !platform::syncFile(file.fd()) || !file.close())
         return false;
-    if (!file.renameUnlessTaken(std::string(keyName)) && errno != EEXIST)
+    if (!file.renameUnlessTaken(std::string(keyName))
+        && platform::lastError().kind != platform::ErrorKind::exists)
         return false;
     platform::syncFolder(folder);
     return true;
@@ -84,12 +86,12 @@ std::string journalKeyForWriting()
     }
     const platform::Descriptor folder(platform::openFolder(folderPath, false));
     if (!folder)
-        throwCannotCreate(path, errno);
+        throwCannotCreate(path, platform::lastError().number);
     std::string key;
     KeyState state = readKey(folder.get(), key);
     if (state == KeyState::missing) {
         if (!makeKey(folder.get()))
-            throwCannotCreate(path, errno);
+            throwCannotCreate(path, platform::lastError().number);
         state = readKey(folder.get(), key);
     }
     if (state != KeyState::sound)

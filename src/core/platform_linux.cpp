@@ -1,8 +1,5 @@
 #include "platform.h"
 
-#include "file_errors.h"
-#include "quill_error.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -29,6 +26,21 @@
 
 namespace quill::platform {
 
+SystemError lastError()
+{
+    const int number = errno;
+    switch (number) {
+    case ENOENT: return {ErrorKind::notFound, number};
+    case EACCES:
+    case EPERM: return {ErrorKind::accessDenied, number};
+    case EEXIST: return {ErrorKind::exists, number};
+    case ENOSPC: return {ErrorKind::noSpace, number};
+    case EISDIR: return {ErrorKind::isFolder, number};
+    case ELOOP: return {ErrorKind::throughLink, number};
+    default: return {ErrorKind::other, number};
+    }
+}
+
 void Descriptor::reset()
 {
     if (fd_ >= 0)
@@ -43,9 +55,57 @@ bool isNeitherFileNorFolder(const struct stat &status)
     return !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
 }
 
-bool isSameFile(const struct stat &a, const struct stat &b)
+FileKind kindOf(mode_t mode)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    if (S_ISREG(mode))
+        return FileKind::regular;
+    if (S_ISDIR(mode))
+        return FileKind::folder;
+    if (S_ISLNK(mode))
+        return FileKind::link;
+    return FileKind::other;
+}
+
+FileTime timeOf(const struct timespec &time)
+{
+    return {std::int64_t(time.tv_sec), std::int64_t(time.tv_nsec)};
+}
+
+FileStatus statusOf(const struct stat &status)
+{
+    FileStatus result;
+    result.identity = {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
+    result.kind = kindOf(status.st_mode);
+    result.size = std::int64_t(status.st_size);
+    result.modified = timeOf(status.st_mtim);
+    result.changed = timeOf(status.st_ctim);
+    result.linkCount = std::uint64_t(status.st_nlink);
+    result.owner = std::uint32_t(status.st_uid);
+    result.group = std::uint32_t(status.st_gid);
+    result.permissions = std::uint32_t(status.st_mode & 07777);
+    return result;
+}
+
+// The system's status turned into the core's; false, errno telling why, when there is none.
+bool filled(int found, const struct stat &status, FileStatus &result)
+{
+    if (found != 0)
+        return false;
+    result = statusOf(status);
+    return true;
+}
+
+bool isSameFile(const struct stat &a, const FileStatus &b)
+{
+    return FileIdentity{std::uint64_t(a.st_dev), std::uint64_t(a.st_ino)} == b.identity;
+}
+
+// Fails a call of this seam with `number` in errno, where lastError() finds it.
+template <typename Result>
+Result failWith(int number, Result result)
+{
+    errno = number;
+    return result;
 }
 
 // Opens `path` relative to `folder` without passing through any symbolic link, be it the last
@@ -69,18 +129,21 @@ int openWithoutLinks(int folder, const char *path, int flags)
 
 // Refuses a pipe, device or socket by its name alone, so that the common case never even opens
 // one: opening a device can have effects of its own (a tape rewinds, a modem line drops).
-void refuseByName(const std::string &path, bool withoutLinks)
+// What is refused, when something is.
+std::optional<ErrorKind> refusedByName(const std::string &path, bool withoutLinks)
 {
     struct stat status {};
     const int found = withoutLinks ? ::lstat(path.c_str(), &status)
                                    : ::stat(path.c_str(), &status);
     if (found != 0)
-        return;  // the open that follows reports the failure
+        return std::nullopt;  // the open that follows reports the failure
     if (S_ISLNK(status.st_mode))
-        throwReplacedByLink(path);
+        return ErrorKind::throughLink;
     if (isNeitherFileNorFolder(status))
-        throwNotRegular();
+        return ErrorKind::notRegular;
+    return std::nullopt;
 }
+
 
 // How long an open waits for another save's lease on the file to go: a save holds one for the
 // moments of its last check and rename; the kernel itself ends a lease after 45 seconds.
@@ -102,16 +165,16 @@ int openPath(const std::string &path, bool withoutLinks, bool forWriting)
     }
 }
 
-[[noreturn]] void throwOpenFailure(const std::string &path, bool withoutLinks, int error)
+std::optional<ErrorKind> openFailureKind(const std::string &path, bool withoutLinks, int error)
 {
     if (error == ELOOP && withoutLinks)
-        throwReplacedByLink(path);
+        return ErrorKind::throughLink;
     // A socket cannot be opened at all (ENXIO); only its status tells what it is.
     struct stat status {};
     if ((error == ENXIO || error == ENODEV) && ::stat(path.c_str(), &status) == 0
         && isNeitherFileNorFolder(status))
-        throwNotRegular();
-    throwIoError(error);
+        return ErrorKind::notRegular;
+    return std::nullopt;
 }
 
 // Errors of an open for writing after which an open for reading may still succeed.
@@ -123,31 +186,44 @@ bool mayStillBeRead(int error)
 
 }  // namespace
 
-Descriptor openRegularFile(const std::string &path, bool withoutLinks, Access access,
-                           struct stat &status, bool *writable)
+OpenedFile openRegularFile(const std::string &path, bool withoutLinks, Access access)
 {
-    refuseByName(path, withoutLinks);
+    OpenedFile opened;
+    const auto refuse = [&opened](ErrorKind kind, int number) {
+        opened.error = {kind, number};
+        opened.file = Descriptor();
+        return std::move(opened);
+    };
+    if (const std::optional<ErrorKind> refused = refusedByName(path, withoutLinks))
+        return refuse(*refused, *refused == ErrorKind::throughLink ? ELOOP : ENXIO);
     bool forWriting = access == Access::readWriteWherePermitted;
     int fd = openPath(path, withoutLinks, forWriting);
     if (fd < 0 && forWriting && mayStillBeRead(errno)) {
         forWriting = false;
         fd = openPath(path, withoutLinks, false);
     }
-    if (fd < 0)
-        throwOpenFailure(path, withoutLinks, errno);
-    Descriptor file(fd);
-    if (::fstat(file.get(), &status) != 0)
-        throwIoError(errno);
-    if (S_ISDIR(status.st_mode))
-        throwIoError(EISDIR);
-    if (!S_ISREG(status.st_mode))
-        throwNotRegular();
-    if (writable)
-        *writable = forWriting;
-    return file;
+    if (fd < 0) {
+        const int error = errno;
+        if (const std::optional<ErrorKind> kind = openFailureKind(path, withoutLinks, error))
+            return refuse(*kind, error);
+        return refuse(lastError().kind == ErrorKind::throughLink ? ErrorKind::other
+                                                                  : lastError().kind,
+                      error);
+    }
+    opened.file = Descriptor(fd);
+    struct stat found {};
+    if (::fstat(fd, &found) != 0)
+        return refuse(ErrorKind::other, errno);
+    if (S_ISDIR(found.st_mode))
+        return refuse(ErrorKind::isFolder, EISDIR);
+    if (!S_ISREG(found.st_mode))
+        return refuse(ErrorKind::notRegular, ENXIO);
+    opened.status = statusOf(found);
+    opened.writable = forWriting;
+    return opened;
 }
 
-std::size_t readUpTo(int fd, char *buffer, std::size_t length)
+std::int64_t readUpTo(int fd, char *buffer, std::size_t length)
 {
     std::size_t got = 0;
     while (got < length) {
@@ -157,9 +233,9 @@ std::size_t readUpTo(int fd, char *buffer, std::size_t length)
         else if (read == 0)
             break;
         else if (errno != EINTR)
-            throwIoError(errno);
+            return -1;
     }
-    return got;
+    return std::int64_t(got);
 }
 
 bool readAllAt(int fd, char *buffer, std::size_t length, std::int64_t offset)
@@ -194,7 +270,7 @@ std::string realPathOf(const std::string &path)
     return result;
 }
 
-std::string resolvedPathOf(int fd, const struct stat &status, const std::string &given)
+std::string resolvedPathOf(int fd, const FileStatus &status, const std::string &given)
 {
     const auto isTheFile = [&status](const std::string &candidate) {
         struct stat found {};
@@ -220,7 +296,7 @@ std::string resolvedPathOf(int fd, const struct stat &status, const std::string 
     return absolute.empty() ? given : absolute.string();
 }
 
-bool namesFile(const std::string &path, bool withoutLinks, const struct stat &status)
+bool namesFile(const std::string &path, bool withoutLinks, const FileStatus &status)
 {
     struct stat named {};
     const int found = withoutLinks ? ::lstat(path.c_str(), &named)
@@ -239,11 +315,11 @@ void askForHugePages(char *bytes, std::size_t length)
         ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
 }
 
-struct timespec wallClockNow()
+FileTime wallClockNow()
 {
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    return now;
+    return timeOf(now);
 }
 
 std::tm localTime(std::time_t time)
@@ -300,32 +376,33 @@ int openAt(int folder, const std::string &name, bool forWriting)
                       | O_CLOEXEC;
     Descriptor file(::openat(folder, name.c_str(), flags));
     struct stat status {};
-    if (file && (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))) {
-        errno = EINVAL;
-        return -1;
-    }
+    if (file && (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)))
+        return failWith(EINVAL, -1);
     return file.release();
 }
 
-int createNewAt(int folder, const std::string &name, mode_t mode)
+int createNewAt(int folder, const std::string &name, std::uint32_t permissions)
 {
     return ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    mode);
+                    mode_t(permissions));
 }
 
-bool statOf(int fd, struct stat &status)
+bool statOf(int fd, FileStatus &status)
 {
-    return ::fstat(fd, &status) == 0;
+    struct stat found {};
+    return filled(::fstat(fd, &found), found, status);
 }
 
-bool statPath(const std::string &path, struct stat &status)
+bool statPath(const std::string &path, FileStatus &status)
 {
-    return ::stat(path.c_str(), &status) == 0;
+    struct stat found {};
+    return filled(::stat(path.c_str(), &found), found, status);
 }
 
-bool statAt(int folder, const std::string &name, struct stat &status)
+bool statAt(int folder, const std::string &name, FileStatus &status)
 {
-    return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    struct stat found {};
+    return filled(::fstatat(folder, name.c_str(), &found, AT_SYMLINK_NOFOLLOW), found, status);
 }
 
 bool removeAt(int folder, const std::string &name)
@@ -498,33 +575,33 @@ bool copyAttributes(int from, int to)
     });
 }
 
-bool copyOwner(int fd, const struct stat &old)
+bool copyOwner(int fd, const FileStatus &old)
 {
-    return ::fchown(fd, old.st_uid, old.st_gid) == 0;
+    return ::fchown(fd, uid_t(old.owner), gid_t(old.group)) == 0;
 }
 
-void keepGroup(int fd, const struct stat &old)
+void keepGroup(int fd, const FileStatus &old)
 {
     // Only root may give a file away; keeping the group alone may still be allowed.
-    [[maybe_unused]] const int kept = ::fchown(fd, uid_t(-1), old.st_gid);
+    [[maybe_unused]] const int kept = ::fchown(fd, uid_t(-1), gid_t(old.group));
 }
 
-bool setMode(int fd, mode_t mode)
+bool setMode(int fd, std::uint32_t permissions)
 {
-    return ::fchmod(fd, mode) == 0;
+    return ::fchmod(fd, mode_t(permissions)) == 0;
 }
 
-mode_t currentUmask()
+std::uint32_t currentUmask()
 {
     // umask() can only be read by setting it, which another thread would see meanwhile.
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
         if (line.starts_with("Umask:"))
-            return mode_t(std::stoul(line.substr(6), nullptr, 8));
+            return std::uint32_t(std::stoul(line.substr(6), nullptr, 8));
     }
     const mode_t mask = ::umask(022);
     ::umask(mask);
-    return mask;
+    return std::uint32_t(mask);
 }
 
 LockResult tryLock(int fd, bool exclusive)
@@ -649,9 +726,10 @@ void createFolder(const std::string &folder)
     ::mkdir(folder.c_str(), 0700);
 }
 
-bool linkStatusOf(const std::string &path, struct stat &status)
+bool linkStatusOf(const std::string &path, FileStatus &status)
 {
-    return ::lstat(path.c_str(), &status) == 0;
+    struct stat found {};
+    return filled(::lstat(path.c_str(), &found), found, status);
 }
 
 std::optional<std::string> linkTargetOf(const std::string &path)
@@ -673,14 +751,14 @@ bool isTrustedOwner(uid_t owner)
 
 }  // namespace
 
-bool isThisUsersFile(int, const std::string &, const struct stat &status)
+bool isThisUsersFile(int, const std::string &, const FileStatus &status)
 {
-    return status.st_uid == ::geteuid();
+    return status.owner == ::geteuid();
 }
 
-bool ownsOrAdministers(const struct stat &unit)
+bool ownsOrAdministers(const FileStatus &unit)
 {
-    return unit.st_uid == ::geteuid() || ::geteuid() == 0;
+    return unit.owner == ::geteuid() || ::geteuid() == 0;
 }
 
 bool othersMayReplaceFilesIn(int folder)
@@ -691,9 +769,9 @@ bool othersMayReplaceFilesIn(int folder)
     return (status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (status.st_mode & S_ISVTX) == 0;
 }
 
-bool isPrivate(const struct stat &status)
+bool isPrivate(const FileStatus &status)
 {
-    return (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    return (status.permissions & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 bool keyedDigest(std::string_view key, std::string_view bytes, unsigned char (&digest)[32])
@@ -719,7 +797,7 @@ bool renameUnlessTaken(int folder, const std::string &from, const std::string &t
     return true;
 }
 
-bool isTrustedLink(const std::string &folder, const struct stat &linkStatus)
+bool isTrustedLink(const std::string &folder, const FileStatus &linkStatus)
 {
     struct stat folderStatus {};
     if (::stat(folder.c_str(), &folderStatus) != 0 || !isTrustedOwner(folderStatus.st_uid))
@@ -727,7 +805,7 @@ bool isTrustedLink(const std::string &folder, const struct stat &linkStatus)
     if ((folderStatus.st_mode & (S_IWGRP | S_IWOTH)) == 0)
         return true;
     // In a sticky folder only an entry's owner (or the folder's) may rename or remove it.
-    return (folderStatus.st_mode & S_ISVTX) != 0 && isTrustedOwner(linkStatus.st_uid);
+    return (folderStatus.st_mode & S_ISVTX) != 0 && isTrustedOwner(uid_t(linkStatus.owner));
 }
 
 OtherWriters otherWritersOf(const std::string &path)

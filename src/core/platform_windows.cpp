@@ -1,8 +1,5 @@
 #include "platform.h"
 
-#include "file_errors.h"
-#include "quill_error.h"
-
 #include <windows.h>
 #include <winioctl.h>
 #include <aclapi.h>
@@ -144,6 +141,27 @@ void setErrnoFromLastError()
     errno = errnoFor(::GetLastError());
 }
 
+}  // namespace
+
+// Within this file a failure is kept in errno, by the numbers errnoFor gives Windows' errors;
+// the core reads it only as a SystemError.
+SystemError lastError()
+{
+    const int number = errno;
+    switch (number) {
+    case ENOENT: return {ErrorKind::notFound, number};
+    case EACCES: return {ErrorKind::accessDenied, number};
+    case EEXIST: return {ErrorKind::exists, number};
+    case EBUSY: return {ErrorKind::inUse, number};
+    case ENOSPC: return {ErrorKind::noSpace, number};
+    case EISDIR: return {ErrorKind::isFolder, number};
+    case ELOOP: return {ErrorKind::throughLink, number};
+    default: return {ErrorKind::other, number};
+    }
+}
+
+namespace {
+
 // `path` absolute, with backslashes and the \\?\ prefix (\\?\UNC\ for a share).
 std::wstring systemPath(const std::string &path)
 {
@@ -227,19 +245,20 @@ bool isNameSurrogate(HANDLE handle)
            && IsReparseTagNameSurrogate(tag.ReparseTag);
 }
 
-// FILETIME counts 100 ns since 1601; the core reads seconds and nanoseconds since 1970.
-struct timespec timeOf(FILETIME time)
+// The system counts 100 ns since 1601; the core reads seconds and nanoseconds since 1970.
+FileTime timeOf(std::uint64_t ticks)
 {
     constexpr std::uint64_t ticksTo1970 = 116444736000000000ULL;
-    const std::uint64_t ticks = (std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
     const std::uint64_t since1970 = ticks > ticksTo1970 ? ticks - ticksTo1970 : 0;
-    struct timespec result {};
-    result.tv_sec = time_t(since1970 / 10000000);
-    result.tv_nsec = long(since1970 % 10000000 * 100);
-    return result;
+    return {std::int64_t(since1970 / 10000000), std::int64_t(since1970 % 10000000 * 100)};
 }
 
-bool fillStatus(HANDLE handle, struct stat &status, bool linksAsLinks)
+FileTime timeOf(FILETIME time)
+{
+    return timeOf((std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
+
+bool fillStatus(HANDLE handle, FileStatus &status, bool linksAsLinks)
 {
     BY_HANDLE_FILE_INFORMATION info {};
     if (!::GetFileInformationByHandle(handle, &info)) {
@@ -247,20 +266,26 @@ bool fillStatus(HANDLE handle, struct stat &status, bool linksAsLinks)
         return false;
     }
     status = {};
-    status.st_dev = info.dwVolumeSerialNumber;
-    status.st_ino = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    status.st_nlink = info.nNumberOfLinks;
-    status.st_size = std::int64_t((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-    status.st_mtim = timeOf(info.ftLastWriteTime);
-    const unsigned permissions = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    status.identity = {info.dwVolumeSerialNumber,
+                       (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    status.linkCount = info.nNumberOfLinks;
+    status.size = std::int64_t((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    status.modified = timeOf(info.ftLastWriteTime);
+    // The change time is only in the basic information; where it is missing, the last write
+    // stands for it.
+    FILE_BASIC_INFO basic {};
+    status.changed = ::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)
+                         ? timeOf(std::uint64_t(basic.ChangeTime.QuadPart))
+                         : status.modified;
+    status.permissions = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
     if (linksAsLinks && isNameSurrogate(handle))
-        status.st_mode = S_IFLNK | 0777;
+        status.kind = FileKind::link;
     else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        status.st_mode = S_IFDIR | 0777;
+        status.kind = FileKind::folder;
     else if (::GetFileType(handle) == FILE_TYPE_DISK)
-        status.st_mode = S_IFREG | permissions;
+        status.kind = FileKind::regular;
     else
-        status.st_mode = S_IFCHR;
+        status.kind = FileKind::other;
     return true;
 }
 
@@ -272,7 +297,7 @@ HANDLE openHandle(const std::wstring &path, DWORD access, DWORD disposition, DWO
 
 // The status of what `path` names, through a handle opened for it alone; with `ofLink`, that of
 // a reparse point itself rather than of what it leads to.
-bool statusThroughHandle(const std::wstring &path, DWORD access, bool ofLink, struct stat &status)
+bool statusThroughHandle(const std::wstring &path, DWORD access, bool ofLink, FileStatus &status)
 {
     const HANDLE handle = openHandle(path, access, OPEN_EXISTING,
                                      ofLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
@@ -332,12 +357,17 @@ bool isDevicePath(const std::string &path)
 
 }  // namespace
 
-Descriptor openRegularFile(const std::string &path, bool withoutLinks, Access access,
-                           struct stat &status, bool *writable)
+OpenedFile openRegularFile(const std::string &path, bool withoutLinks, Access access)
 {
+    OpenedFile opened;
+    const auto refuse = [&opened](ErrorKind kind, int number) {
+        opened.error = {kind, number};
+        opened.file = Descriptor();
+        return std::move(opened);
+    };
     // A device is refused by its name, before any open, as a device's open may do something.
     if (isDevicePath(path))
-        throwNotRegular();
+        return refuse(ErrorKind::notRegular, ENXIO);
     bool forWriting = access == Access::readWriteWherePermitted;
     const auto open = [&](bool writing) {
         return openPath(path, withoutLinks,
@@ -349,28 +379,28 @@ Descriptor openRegularFile(const std::string &path, bool withoutLinks, Access ac
         handle = open(false);
     }
     if (handle == INVALID_HANDLE_VALUE) {
-        if (errno == ELOOP && withoutLinks)
-            throwReplacedByLink(path);
-        // Another program opened the unit without sharing it (an editor, a virus scanner).
-        if (errno == EBUSY)
-            throw QuillError(FailureKind::fileInUse, {});
-        throwIoError(errno);
+        // Another program that opened the unit without sharing it (an editor, a virus
+        // scanner) shows as ErrorKind::inUse.
+        const SystemError error = lastError();
+        const bool linkRefused = error.kind == ErrorKind::throughLink && withoutLinks;
+        return refuse(error.kind == ErrorKind::throughLink && !linkRefused ? ErrorKind::other
+                                                                            : error.kind,
+                      error.number);
     }
-    Descriptor file(descriptorOwning(handle));
-    if (!file)
-        throwIoError(errno);
-    if (!fillStatus(handle, status, false))
-        throwIoError(errno);
-    if (S_ISDIR(status.st_mode))
-        throwIoError(EISDIR);
-    if (!S_ISREG(status.st_mode))
-        throwNotRegular();
-    if (writable)
-        *writable = forWriting;
-    return file;
+    opened.file = Descriptor(descriptorOwning(handle));
+    if (!opened.file)
+        return refuse(ErrorKind::other, errno);
+    if (!fillStatus(handle, opened.status, false))
+        return refuse(ErrorKind::other, errno);
+    if (opened.status.isFolder())
+        return refuse(ErrorKind::isFolder, EISDIR);
+    if (!opened.status.isRegular())
+        return refuse(ErrorKind::notRegular, ENXIO);
+    opened.writable = forWriting;
+    return opened;
 }
 
-std::size_t readUpTo(int fd, char *buffer, std::size_t length)
+std::int64_t readUpTo(int fd, char *buffer, std::size_t length)
 {
     std::size_t got = 0;
     while (got < length) {
@@ -379,13 +409,14 @@ std::size_t readUpTo(int fd, char *buffer, std::size_t length)
         if (!::ReadFile(handleOf(fd), buffer + got, wanted, &read, nullptr)) {
             if (::GetLastError() == ERROR_HANDLE_EOF)
                 break;
-            throwIoError(errnoFor(::GetLastError()));
+            setErrnoFromLastError();
+            return -1;
         }
         if (read == 0)
             break;
         got += read;
     }
-    return got;
+    return std::int64_t(got);
 }
 
 namespace {
@@ -436,7 +467,7 @@ bool readAllAt(int fd, char *buffer, std::size_t length, std::int64_t offset)
     return true;
 }
 
-std::string resolvedPathOf(int fd, const struct stat &, const std::string &given)
+std::string resolvedPathOf(int fd, const FileStatus &, const std::string &given)
 {
     const std::wstring found = finalPathOf(handleOf(fd));
     return found.empty() ? userPath(systemPath(given)) : userPath(found);
@@ -468,23 +499,22 @@ std::string realPathOf(const std::string &path)
     return found.empty() ? std::string() : userPath(found);
 }
 
-bool namesFile(const std::string &path, bool withoutLinks, const struct stat &status)
+bool namesFile(const std::string &path, bool withoutLinks, const FileStatus &status)
 {
     const HANDLE handle = openHandle(systemPath(path), FILE_READ_ATTRIBUTES, OPEN_EXISTING,
                                      withoutLinks ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
-    struct stat named {};
+    FileStatus named;
     const bool found = fillStatus(handle, named, withoutLinks);
     ::CloseHandle(handle);
-    return found && !S_ISLNK(named.st_mode) && named.st_dev == status.st_dev
-           && named.st_ino == status.st_ino;
+    return found && !named.isLink() && named.identity == status.identity;
 }
 
 // Large pages need a privilege ordinary users lack: the hint does nothing on Windows.
 void askForHugePages(char *, std::size_t) {}
 
-struct timespec wallClockNow()
+FileTime wallClockNow()
 {
     FILETIME now {};
     ::GetSystemTimePreciseAsFileTime(&now);
@@ -544,9 +574,9 @@ int openInFolder(int folder, const std::string &name, DWORD access)
         setErrnoFromLastError();
         return -1;
     }
-    struct stat status {};
-    if (!fillStatus(handle, status, true) || !S_ISREG(status.st_mode)) {
-        errno = S_ISLNK(status.st_mode) ? ELOOP : EINVAL;
+    FileStatus status;
+    if (!fillStatus(handle, status, true) || !status.isRegular()) {
+        errno = status.isLink() ? ELOOP : EINVAL;
         ::CloseHandle(handle);
         return -1;
     }
@@ -565,7 +595,7 @@ int openAt(int folder, const std::string &name, bool forWriting)
     return openInFolder(folder, name, GENERIC_READ | (forWriting ? GENERIC_WRITE : 0));
 }
 
-int createNewAt(int folder, const std::string &name, mode_t)
+int createNewAt(int folder, const std::string &name, std::uint32_t)
 {
     // The new file takes the folder's inherited permissions; copyAttributes gives it the old
     // file's own, for which the handle needs to write them.
@@ -581,17 +611,17 @@ int createNewAt(int folder, const std::string &name, mode_t)
     return descriptorOwning(handle);
 }
 
-bool statOf(int fd, struct stat &status)
+bool statOf(int fd, FileStatus &status)
 {
     return fillStatus(handleOf(fd), status, false);
 }
 
-bool statPath(const std::string &path, struct stat &status)
+bool statPath(const std::string &path, FileStatus &status)
 {
     return statusThroughHandle(systemPath(path), FILE_READ_ATTRIBUTES, false, status);
 }
 
-bool statAt(int folder, const std::string &name, struct stat &status)
+bool statAt(int folder, const std::string &name, FileStatus &status)
 {
     return statusThroughHandle(childPath(folder, name), FILE_READ_ATTRIBUTES, true, status);
 }
@@ -785,20 +815,20 @@ bool copyAttributes(int from, int to)
 }
 
 // The owner goes with the security descriptor in copyAttributes.
-bool copyOwner(int, const struct stat &)
+bool copyOwner(int, const FileStatus &)
 {
     return true;
 }
 
-void keepGroup(int, const struct stat &) {}
+void keepGroup(int, const FileStatus &) {}
 
 // Windows files have no permission bits: the access list copyAttributes gave stands.
-bool setMode(int, mode_t)
+bool setMode(int, std::uint32_t)
 {
     return true;
 }
 
-mode_t currentUmask()
+std::uint32_t currentUmask()
 {
     return 0;
 }
@@ -914,7 +944,7 @@ void createFolder(const std::string &folder)
 }
 
 
-bool linkStatusOf(const std::string &path, struct stat &status)
+bool linkStatusOf(const std::string &path, FileStatus &status)
 {
     return statusThroughHandle(systemPath(path), FILE_READ_ATTRIBUTES | READ_CONTROL, true,
                                status);
@@ -1010,7 +1040,7 @@ bool isTrustedOwner(PSID owner)
 
 }  // namespace
 
-bool isTrustedLink(const std::string &folder, const struct stat &)
+bool isTrustedLink(const std::string &folder, const FileStatus &)
 {
     // Any user may place a junction in a folder they may write: a link is followed where only
     // this user or the administrators own the folder it stands in.
@@ -1029,14 +1059,14 @@ OtherWriters otherWritersOf(const std::string &path)
     return isTrustedOwner(owner) ? OtherWriters::none : OtherWriters::owner;
 }
 
-bool isThisUsersFile(int folder, const std::string &name, const struct stat &)
+bool isThisUsersFile(int folder, const std::string &name, const FileStatus &)
 {
     PSID owner = nullptr;
     const SecurityDescriptor descriptor = ownerOf(childPath(folder, name), owner);
     return owner && !::IsWellKnownSid(owner, WinLocalSystemSid) && isTrustedOwner(owner);
 }
 
-bool ownsOrAdministers(const struct stat &)
+bool ownsOrAdministers(const FileStatus &)
 {
     return true;
 }
@@ -1046,7 +1076,7 @@ bool othersMayReplaceFilesIn(int)
     return false;
 }
 
-bool isPrivate(const struct stat &)
+bool isPrivate(const FileStatus &)
 {
     return true;
 }

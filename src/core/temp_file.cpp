@@ -77,7 +77,7 @@ TempFile::TempFile(int folder) : folder_(folder)
     for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
         name_ = stem + randomLettersText();
         file_ = platform::Descriptor(platform::createNewAt(folder_, name_, 0600));
-        if (!file_ && errno != EEXIST)
+        if (!file_ && platform::lastError().kind != platform::ErrorKind::exists)
             break;
     }
     created_ = bool(file_);
@@ -136,7 +136,7 @@ int sweepStaleTempFiles(int folder)
             continue;
         // Opened, not followed: a link of that name is nobody's temporary file.
         const platform::Descriptor file(platform::openAt(folder, name, true));
-        struct stat status {};
+        FileStatus status;
         if (!file || !platform::statOf(file.get(), status))
             continue;
         // A save in progress holds the lock; while its file is made and not yet locked, the
@@ -144,7 +144,7 @@ int sweepStaleTempFiles(int folder)
         if (platform::tryLock(file.get(), true) == platform::LockResult::heldElsewhere)
             continue;
         const bool stale = *maker != 0
-                           || std::time(nullptr) - status.st_mtim.tv_sec > legacyStaleSeconds;
+                           || std::time(nullptr) - status.modified.seconds > legacyStaleSeconds;
         if (stale && platform::removeAt(folder, name))
             ++removed;
     }

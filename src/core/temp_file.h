@@ -11,7 +11,8 @@ namespace quill {
 // save stopped by a kill or a crash leaves it behind: sweepStaleTempFiles removes it later.
 class TempFile {
 public:
-    // Creates the file in `folder`; created() tells whether that worked (errno tells why not).
+    // Creates the file in `folder`; created() tells whether that worked (platform::lastError()
+    // tells why not).
     explicit TempFile(int folder);
     ~TempFile();
     TempFile(const TempFile &) = delete;
@@ -23,10 +24,11 @@ public:
     // Closing can be the first moment a delayed write error shows.
     bool close();
     bool renameOver(const std::string &name);
-    // Gives the file `name` unless a file has that name already (EEXIST).
+    // Gives the file `name` unless a file has that name already
+    // (ErrorKind::exists).
     bool renameUnlessTaken(const std::string &name);
     // Swaps the file with the one named `name`: this name then holds that file, which
-    // discard() removes. False (EINVAL) where the file system cannot swap two names.
+    // discard() removes. False where the file system cannot swap two names.
     bool exchangeWith(const std::string &name);
     // Removes the file now.
     void discard();

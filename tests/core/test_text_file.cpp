@@ -365,10 +365,10 @@ TEST(FileSnapshot, KeepsTheBytesTheStatusAndTheResolvedPath)
 
     const FileSnapshot snapshot(dir.file("unit_link.pas"));
     EXPECT_EQ(snapshot.bytes(), bytes);
-    EXPECT_EQ(snapshot.status().st_size, off_t(bytes.size()));
+    EXPECT_EQ(snapshot.status().size, off_t(bytes.size()));
     struct stat real {};
     ASSERT_EQ(stat(dir.file("real/unit.pas").c_str(), &real), 0);
-    EXPECT_EQ(snapshot.status().st_ino, real.st_ino);
+    EXPECT_EQ(snapshot.status().identity.inode, real.st_ino);
     EXPECT_EQ(snapshot.resolvedPath(), fs::canonical(dir.file("real/unit.pas")).string());
     EXPECT_EQ(FileSnapshot(dir.file("real/../real/unit.pas")).resolvedPath(),
               snapshot.resolvedPath());

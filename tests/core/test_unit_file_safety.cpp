@@ -628,8 +628,8 @@ TEST(UnitLockTurns, AWaitingSaveLocksTheFileRenamedIntoPlace)
         fs::rename(unit.path + ".new", unit.path);
     });
     const UnitLock lock(unit.path, Links::follow, UnitLock::Purpose::save);
-    struct stat now {};
-    ASSERT_EQ(stat(unit.path.c_str(), &now), 0);
+    FileStatus now;
+    ASSERT_TRUE(platform::statPath(unit.path, now));
     EXPECT_TRUE(lock.isOn(now));
     EXPECT_EQ(readBytes(unit.path), unit.saved);
 }

@@ -222,8 +222,8 @@ void TestGermanWindow::stoppedSaveIsToldOfInGerman()
     const QString path = folder.filePath("stopped.pas");
     const QString journal = folder.filePath(".stopped.pas.quillmark-journal");
     writeFile(path, old);
-    struct stat unitStatus {};
-    QCOMPARE(::stat(QFile::encodeName(path).constData(), &unitStatus), 0);
+    quill::FileStatus unitStatus;
+    QVERIFY(quill::platform::statPath(QFile::encodeName(path).toStdString(), unitStatus));
     {
         const quill::platform::Descriptor dir(
             quill::platform::openFolder(QFile::encodeName(folder.path()).toStdString(), false));

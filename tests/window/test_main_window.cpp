@@ -485,8 +485,8 @@ void TestMainWindow::openAsksToPutBackAStoppedSave()
 
     for (const bool agree : {false, true}) {
         writeFile(path, old);
-        struct stat unitStatus {};
-        QCOMPARE(::stat(QFile::encodeName(path).constData(), &unitStatus), 0);
+        quill::FileStatus unitStatus;
+        QVERIFY(quill::platform::statPath(QFile::encodeName(path).toStdString(), unitStatus));
         {
             const quill::platform::Descriptor dir(
                 quill::platform::openFolder(QFile::encodeName(folder.path()).toStdString(),

@@ -194,8 +194,8 @@ const Case cases[] = {
      [](const std::string &path) {
          // A save that stopped while it wrote the unit in place leaves its journal...
          write(path, fullBlock);
-         struct stat status {};
-         if (::stat(path.c_str(), &status) != 0)
+         quill::FileStatus status;
+         if (!quill::platform::statPath(path, status))
              throw std::runtime_error("cannot stat " + path);
          const auto slash = path.rfind('/');
          const quill::platform::Descriptor folder(
@@ -381,8 +381,8 @@ const std::string halfSavedUnit = savedUnit.substr(0, 4096) + longUnit.substr(40
 void leaveStoppedSave(const std::string &path, const std::string &left)
 {
     write(path, longUnit);
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0)
+    quill::FileStatus status;
+    if (!quill::platform::statPath(path, status))
         throw std::runtime_error("cannot stat " + path);
     const auto slash = path.rfind('/');
     const quill::platform::Descriptor folder(
