@@ -243,7 +243,31 @@ bool processRuns(long id);
 // Fills `bytes` with random bytes; false when the system has none at hand right now.
 bool randomBytes(unsigned char *bytes, std::size_t length);
 
+// --- Other programs
+
+struct ProgramRun {
+    // -1 when the program did not end by itself.
+    int exitCode = -1;
+    std::string out;
+    // Without its last line ends.
+    std::string err;
+};
+
+// Runs `program`, found on the PATH, with `arguments` one by one, no shell between (so that an
+// argument is never read as a command), and waits for it to end; its standard input is this
+// program's. nullopt when it cannot be started, `failure` then holding the system's reason.
+std::optional<ProgramRun> runProgram(const std::string &program,
+                                     const std::vector<std::string> &arguments,
+                                     std::string &failure);
+
 // --- The program and its user
+
+// The arguments the program was started with, as UTF-8: on Windows read from the system as
+// UTF-16 (the narrow ones it gives are in the ANSI code page), elsewhere `argv` as it is.
+std::vector<std::string> programArguments(int argc, char **argv);
+// Makes standard output and error take the program's bytes as they are, UTF-8 on a console:
+// a unit's CR LF and the "\n" of the program's own lines stay what they are on Linux.
+void writeStandardStreamsAsBytes();
 
 // The running program's own path; empty when the system does not tell it.
 std::string programPath();

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,13 +17,17 @@
 #include <optional>
 #include <pwd.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+extern char **environ;
 
 namespace quill::platform {
 
@@ -665,6 +670,88 @@ bool randomBytes(unsigned char *bytes, std::size_t length)
 {
     return ::getrandom(bytes, length, GRND_NONBLOCK) == ssize_t(length);
 }
+
+namespace {
+
+std::string readAll(int fd)
+{
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0)
+            text.append(buffer, std::size_t(got));
+        else if (got == 0 || errno != EINTR)
+            return text;
+    }
+}
+
+}  // namespace
+
+// Standard error goes to a file of its own so that the two pipes cannot block each other.
+std::optional<ProgramRun> runProgram(const std::string &program,
+                                     const std::vector<std::string> &arguments,
+                                     std::string &failure)
+{
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    // Kept from every other program started meanwhile on another thread: a copy of this pipe's
+    // end in one of them would hold back the end of this one's output until that one ended.
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        failure = std::strerror(errno);
+        return std::nullopt;
+    }
+    FILE *err = std::tmpfile();
+    if (err)
+        ::fcntl(fileno(err), F_SETFD, FD_CLOEXEC);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    if (err)
+        posix_spawn_file_actions_adddup2(&actions, fileno(err), STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(),
+                                     environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        if (err)
+            std::fclose(err);
+        failure = std::strerror(spawned);
+        return std::nullopt;
+    }
+    ProgramRun result;
+    result.out = readAll(out[0]);
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (err) {
+        std::rewind(err);
+        result.err = readAll(fileno(err));
+        std::fclose(err);
+        while (!result.err.empty() && (result.err.back() == '\n' || result.err.back() == '\r'))
+            result.err.pop_back();
+    }
+    return result;
+}
+
+std::vector<std::string> programArguments(int argc, char **argv)
+{
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+void writeStandardStreamsAsBytes() {}
 
 std::string programPath()
 {

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sddl.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 // Paths come in and go out as UTF-8; every call to the system takes them as UTF-16, absolute
@@ -890,6 +893,118 @@ bool randomBytes(unsigned char *bytes, std::size_t length)
 {
     return BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, bytes, ULONG(length),
                                             BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+}
+
+namespace {
+
+// One command line, each argument quoted as the C runtime's parser reads it back.
+std::wstring quoted(const std::string &argument)
+{
+    std::wstring result = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : widen(argument)) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes before a quote are doubled, and the quote escaped.
+        result.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        result += c;
+    }
+    result.append(backslashes * 2, L'\\');
+    return result + L"\"";
+}
+
+std::string readAll(HANDLE pipe)
+{
+    std::string text;
+    char buffer[65536];
+    DWORD got = 0;
+    while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    return text;
+}
+
+std::string lastErrorText()
+{
+    return std::system_category().message(int(::GetLastError()));
+}
+
+}  // namespace
+
+std::optional<ProgramRun> runProgram(const std::string &program,
+                                     const std::vector<std::string> &arguments,
+                                     std::string &failure)
+{
+    std::wstring command = widen(program);
+    for (const std::string &argument : arguments)
+        command += L" " + quoted(argument);
+
+    SECURITY_ATTRIBUTES inherited {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE outRead = nullptr;
+    HANDLE outWrite = nullptr;
+    HANDLE errRead = nullptr;
+    HANDLE errWrite = nullptr;
+    if (!::CreatePipe(&outRead, &outWrite, &inherited, 0)
+        || !::CreatePipe(&errRead, &errWrite, &inherited, 0)) {
+        failure = lastErrorText();
+        return std::nullopt;
+    }
+    ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    PROCESS_INFORMATION process {};
+    const bool started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                                          CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    const std::string startError = started ? std::string() : lastErrorText();
+    ::CloseHandle(outWrite);
+    ::CloseHandle(errWrite);
+    if (!started) {
+        ::CloseHandle(outRead);
+        ::CloseHandle(errRead);
+        failure = startError;
+        return std::nullopt;
+    }
+    ProgramRun result;
+    // The two pipes are read at once, so that neither can fill and block the program.
+    std::thread errors([&] { result.err = readAll(errRead); });
+    result.out = readAll(outRead);
+    errors.join();
+    ::CloseHandle(outRead);
+    ::CloseHandle(errRead);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    ::GetExitCodeProcess(process.hProcess, &status);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    result.exitCode = int(status);
+    while (!result.err.empty() && (result.err.back() == '\n' || result.err.back() == '\r'))
+        result.err.pop_back();
+    return result;
+}
+
+std::vector<std::string> programArguments(int, char **)
+{
+    int count = 0;
+    wchar_t **wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(narrow(wide[i]));
+    ::LocalFree(wide);
+    return arguments;
+}
+
+void writeStandardStreamsAsBytes()
+{
+    ::SetConsoleOutputCP(CP_UTF8);
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    ::_setmode(::_fileno(stderr), _O_BINARY);
 }
 
 std::string programPath()
