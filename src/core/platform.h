@@ -11,6 +11,7 @@
 // catalogue): nothing here throws a user's text. platform_windows.cpp gives the same functions
 // on Windows, where a descriptor is a C library descriptor over a file handle.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -91,6 +92,28 @@ struct OpenedFile {
     // Whether `file` may write.
     bool writable = false;
     SystemError error;
+
+    static OpenedFile failed(ErrorKind kind, int number)
+    {
+        OpenedFile opened;
+        opened.error = {kind, number};
+        return opened;
+    }
+
+    // The file open at `file` whose status is `status`, when it is a regular file: a folder
+    // shows as "I/O error 21" (EISDIR), as reading one does on Linux.
+    static OpenedFile ifRegular(Descriptor file, const FileStatus &status, bool writable)
+    {
+        if (status.isFolder())
+            return failed(ErrorKind::isFolder, EISDIR);
+        if (!status.isRegular())
+            return failed(ErrorKind::notRegular, ENXIO);
+        OpenedFile opened;
+        opened.file = std::move(file);
+        opened.status = status;
+        opened.writable = writable;
+        return opened;
+    }
 };
 
 // Opens a regular file and takes its status. Refuses anything else: ErrorKind::notRegular for a

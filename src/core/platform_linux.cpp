@@ -193,14 +193,8 @@ bool mayStillBeRead(int error)
 
 OpenedFile openRegularFile(const std::string &path, bool withoutLinks, Access access)
 {
-    OpenedFile opened;
-    const auto refuse = [&opened](ErrorKind kind, int number) {
-        opened.error = {kind, number};
-        opened.file = Descriptor();
-        return std::move(opened);
-    };
     if (const std::optional<ErrorKind> refused = refusedByName(path, withoutLinks))
-        return refuse(*refused, *refused == ErrorKind::throughLink ? ELOOP : ENXIO);
+        return OpenedFile::failed(*refused, *refused == ErrorKind::throughLink ? ELOOP : ENXIO);
     bool forWriting = access == Access::readWriteWherePermitted;
     int fd = openPath(path, withoutLinks, forWriting);
     if (fd < 0 && forWriting && mayStillBeRead(errno)) {
@@ -210,22 +204,15 @@ OpenedFile openRegularFile(const std::string &path, bool withoutLinks, Access ac
     if (fd < 0) {
         const int error = errno;
         if (const std::optional<ErrorKind> kind = openFailureKind(path, withoutLinks, error))
-            return refuse(*kind, error);
-        return refuse(lastError().kind == ErrorKind::throughLink ? ErrorKind::other
-                                                                  : lastError().kind,
-                      error);
+            return OpenedFile::failed(*kind, error);
+        const ErrorKind kind = lastError().kind;
+        return OpenedFile::failed(kind == ErrorKind::throughLink ? ErrorKind::other : kind, error);
     }
-    opened.file = Descriptor(fd);
+    Descriptor file(fd);
     struct stat found {};
     if (::fstat(fd, &found) != 0)
-        return refuse(ErrorKind::other, errno);
-    if (S_ISDIR(found.st_mode))
-        return refuse(ErrorKind::isFolder, EISDIR);
-    if (!S_ISREG(found.st_mode))
-        return refuse(ErrorKind::notRegular, ENXIO);
-    opened.status = statusOf(found);
-    opened.writable = forWriting;
-    return opened;
+        return OpenedFile::failed(ErrorKind::other, errno);
+    return OpenedFile::ifRegular(std::move(file), statusOf(found), forWriting);
 }
 
 std::int64_t readUpTo(int fd, char *buffer, std::size_t length)

@@ -362,15 +362,9 @@ bool isDevicePath(const std::string &path)
 
 OpenedFile openRegularFile(const std::string &path, bool withoutLinks, Access access)
 {
-    OpenedFile opened;
-    const auto refuse = [&opened](ErrorKind kind, int number) {
-        opened.error = {kind, number};
-        opened.file = Descriptor();
-        return std::move(opened);
-    };
     // A device is refused by its name, before any open, as a device's open may do something.
     if (isDevicePath(path))
-        return refuse(ErrorKind::notRegular, ENXIO);
+        return OpenedFile::failed(ErrorKind::notRegular, ENXIO);
     bool forWriting = access == Access::readWriteWherePermitted;
     const auto open = [&](bool writing) {
         return openPath(path, withoutLinks,
@@ -386,21 +380,18 @@ OpenedFile openRegularFile(const std::string &path, bool withoutLinks, Access ac
         // scanner) shows as ErrorKind::inUse.
         const SystemError error = lastError();
         const bool linkRefused = error.kind == ErrorKind::throughLink && withoutLinks;
-        return refuse(error.kind == ErrorKind::throughLink && !linkRefused ? ErrorKind::other
-                                                                            : error.kind,
-                      error.number);
+        return OpenedFile::failed(error.kind == ErrorKind::throughLink && !linkRefused
+                                      ? ErrorKind::other
+                                      : error.kind,
+                                  error.number);
     }
-    opened.file = Descriptor(descriptorOwning(handle));
-    if (!opened.file)
-        return refuse(ErrorKind::other, errno);
-    if (!fillStatus(handle, opened.status, false))
-        return refuse(ErrorKind::other, errno);
-    if (opened.status.isFolder())
-        return refuse(ErrorKind::isFolder, EISDIR);
-    if (!opened.status.isRegular())
-        return refuse(ErrorKind::notRegular, ENXIO);
-    opened.writable = forWriting;
-    return opened;
+    Descriptor file(descriptorOwning(handle));
+    if (!file)
+        return OpenedFile::failed(ErrorKind::other, errno);
+    FileStatus status;
+    if (!fillStatus(handle, status, false))
+        return OpenedFile::failed(ErrorKind::other, errno);
+    return OpenedFile::ifRegular(std::move(file), status, forWriting);
 }
 
 std::int64_t readUpTo(int fd, char *buffer, std::size_t length)
