@@ -41,7 +41,8 @@ bool mayHaveChangedUnseen(const FileStatus &status, const FileSnapshot &before)
 
 // Whether the file holds exactly `bytes`: read through `fd` when it is given (a leased file is
 // never opened again, since an open breaks the lease), else opened by `name` in `folder`.
-bool holdsBytes(int folder, const std::string &name, std::string_view bytes, int fd = -1)
+bool holdsBytes(const platform::Folder &folder, const std::string &name, std::string_view bytes,
+                int fd = -1)
 {
     Descriptor opened;
     if (fd < 0) {
@@ -80,8 +81,8 @@ bool holdsBytes(int folder, const std::string &name, std::string_view bytes, int
 // read, and that file is as it was read. Another program may have had all the time the new
 // bytes took to be written and flushed. `existing` is the file open; with `leased`, it holds a
 // lease, and is read through rather than opened again.
-void confirmStillTheFileRead(int folder, const std::string &name, int existing,
-                             const FileSnapshot &before, const std::string &path,
+void confirmStillTheFileRead(const platform::Folder &folder, const std::string &name,
+                             int existing, const FileSnapshot &before, const std::string &path,
                              bool leased = false)
 {
     FileStatus opened;
@@ -149,7 +150,8 @@ bool writeInPlace(int fd, std::initializer_list<std::string_view> parts, std::in
 // Writes over the file itself, keeping its inode and so its hard links, owner and attributes,
 // behind a journal of its old bytes. On a failure the old bytes go back at once; when even that
 // fails, the journal stays and the next open puts them back.
-void overwriteInPlace(int folder, const std::string &name, int unit, const FileStatus &old,
+void overwriteInPlace(const platform::Folder &folder, const std::string &name, int unit,
+                      const FileStatus &old,
                       std::initializer_list<std::string_view> parts, const FileSnapshot &before,
                       const std::string &path)
 {
@@ -171,7 +173,7 @@ void overwriteInPlace(int folder, const std::string &name, int unit, const FileS
 
 }  // namespace
 
-PendingReplacement::PendingReplacement(std::string path, std::string name, Descriptor folder,
+PendingReplacement::PendingReplacement(std::string path, std::string name, platform::Folder folder,
                                        Descriptor existing,
                                        std::unique_ptr<TempFile> replacement)
     : path_(std::move(path)), name_(std::move(name)), folder_(std::move(folder)),
@@ -230,7 +232,7 @@ void PendingReplacement::renameIntoPlace(const FileSnapshot *before, int heldUni
         existing_.reset();
     const UnitLease lease(before ? heldUnit : -1);
     if (before) {
-        confirmStillTheFileRead(folder_.get(), name_, lease.held() ? heldUnit
+        confirmStillTheFileRead(folder_, name_, lease.held() ? heldUnit
                                                     : existing_ ? existing_.get() : heldUnit,
                                 *before, path_, lease.held());
     }
@@ -271,10 +273,10 @@ void replaceFileContents(const std::string &path, std::initializer_list<std::str
     platform::syncFolder(pending->folder());
 }
 
-bool SweptFolders::firstVisit(int folder)
+bool SweptFolders::firstVisit(const platform::Folder &folder)
 {
     FileStatus status;
-    if (!platform::statOf(folder, status))
+    if (!platform::statOf(folder.get(), status))
         return true;
     return seen_.insert(status.identity).second;
 }
@@ -285,24 +287,24 @@ std::optional<PendingReplacement> writeReplacement(
 {
     const auto [folderPath, name] = platform::folderAndName(before ? path : resolvedTarget(path));
 
-    Descriptor folder(platform::openFolder(folderPath, before != nullptr));
+    const platform::Folder folder = platform::openFolder(folderPath, before != nullptr);
     if (!folder) {
         const platform::SystemError error = platform::lastError();
         if (before && error.kind == platform::ErrorKind::throughLink)
             throwReplacedByLink(path);
         throwCannotCreate(path, error.number);
     }
-    if (!swept || swept->firstVisit(folder.get()))
-        sweepStaleTempFiles(folder.get());
+    if (!swept || swept->firstVisit(folder))
+        sweepStaleTempFiles(folder);
 
     // Renaming needs only the folder's permission: ask the file itself whether it may be
     // written, without truncating it, so that a read-only file stays read-only. Never through
     // a symbolic link: one standing here now was not there when the target was settled.
     FileStatus old;
-    Descriptor existing(platform::openForWritingAt(folder.get(), name));
+    Descriptor existing(platform::openForWritingAt(folder, name));
     if (!existing) {
         const platform::SystemError error = platform::lastError();
-        if (before && platform::statAt(folder.get(), name, old) && old.isLink())
+        if (before && platform::statAt(folder, name, old) && old.isLink())
             throwReplacedByLink(path);
         const bool missing = error.kind == platform::ErrorKind::notFound;
         if (before && missing)
@@ -325,7 +327,7 @@ std::optional<PendingReplacement> writeReplacement(
     std::unique_ptr<TempFile> replacement;
     bool inPlace = hardLinked || (before && existing && !platform::renamesOverOpenFiles());
     if (!inPlace) {
-        replacement = std::make_unique<TempFile>(folder.get());
+        replacement = std::make_unique<TempFile>(folder);
         if (!replacement->created())
             throwCannotCreate(path, platform::lastError().number);
         if (existing && !platform::copyOwner(replacement->fd(), old)) {
@@ -340,7 +342,7 @@ std::optional<PendingReplacement> writeReplacement(
     }
     if (inPlace) {
         replacement.reset();
-        overwriteInPlace(folder.get(), name, existing.get(), old, parts, *before, path);
+        overwriteInPlace(folder, name, existing.get(), old, parts, *before, path);
         return std::nullopt;
     }
 
@@ -355,7 +357,7 @@ std::optional<PendingReplacement> writeReplacement(
     }
     if (flush == Flush::now && !platform::syncFile(replacement->fd()))
         throwStreamWriteError();
-    return PendingReplacement(path, name, std::move(folder), std::move(existing),
+    return PendingReplacement(path, name, folder, std::move(existing),
                               std::move(replacement));
 }
 

@@ -20,7 +20,7 @@ enum class KeyState { sound, missing, unsound };
 
 // Reads the key from the open folder; a key that another user could have read or written is
 // unsound, as is a file of the wrong kind or size.
-KeyState readKey(int folder, std::string &key)
+KeyState readKey(const platform::Folder &folder, std::string &key)
 {
     FileStatus status;
     if (!platform::statAt(folder, std::string(keyName), status))
@@ -39,7 +39,7 @@ KeyState readKey(int folder, std::string &key)
 
 // A new key, written whole under a temporary name and then given the key's name unless
 // another process gave it one first (then that key is the one).
-bool makeKey(int folder)
+bool makeKey(const platform::Folder &folder)
 {
     unsigned char noise[keyBytes] {};
     if (!platform::randomBytes(noise, sizeof noise))
@@ -84,15 +84,15 @@ std::string journalKeyForWriting()
         partial /= part;
         platform::createFolder(partial.string());
     }
-    const platform::Descriptor folder(platform::openFolder(folderPath, false));
+    const platform::Folder folder = platform::openFolder(folderPath, false);
     if (!folder)
         throwCannotCreate(path, platform::lastError().number);
     std::string key;
-    KeyState state = readKey(folder.get(), key);
+    KeyState state = readKey(folder, key);
     if (state == KeyState::missing) {
-        if (!makeKey(folder.get()))
+        if (!makeKey(folder))
             throwCannotCreate(path, platform::lastError().number);
-        state = readKey(folder.get(), key);
+        state = readKey(folder, key);
     }
     if (state != KeyState::sound)
         throwCannotCreate(path, EACCES);
@@ -104,9 +104,9 @@ std::optional<std::string> journalKeyForReading()
     const std::string folderPath = keyFolderPath();
     if (folderPath.empty())
         return std::nullopt;
-    const platform::Descriptor folder(platform::openFolder(folderPath, false));
+    const platform::Folder folder = platform::openFolder(folderPath, false);
     std::string key;
-    if (!folder || readKey(folder.get(), key) != KeyState::sound)
+    if (!folder || readKey(folder, key) != KeyState::sound)
         return std::nullopt;
     return key;
 }

@@ -19,6 +19,7 @@
 #include <string_view>
 #include "file_status.h"
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -74,6 +75,35 @@ public:
 
 private:
     int fd_ = -1;
+};
+
+// An open folder, the names in which are reached through it, so that a folder renamed or put in
+// its place meanwhile is not the one written. Copies share the one open folder, closed with
+// the last of them.
+class Folder {
+public:
+    Folder() = default;
+    Folder(Descriptor handle, std::string path)
+        : open_(std::make_shared<const Open>(Open{std::move(handle), std::move(path)}))
+    {
+    }
+
+    explicit operator bool() const { return open_ && open_->handle; }
+    int get() const { return open_ ? open_->handle.get() : -1; }
+    // The path the folder was opened by, as the system names it: Windows, which has no
+    // openat, reaches the names in the folder by it.
+    const std::string &path() const
+    {
+        static const std::string none;
+        return open_ ? open_->path : none;
+    }
+
+private:
+    struct Open {
+        Descriptor handle;
+        std::string path;
+    };
+    std::shared_ptr<const Open> open_;
 };
 
 // --- Opening and reading a unit
@@ -159,30 +189,30 @@ std::tm localTime(std::time_t time);
 // The folder a file is replaced in, opened so that names relative to it stay in it; with
 // `withoutLinks`, through no symbolic link. A folder that may be written but not listed is
 // opened all the same (it cannot be flushed then).
-int openFolder(const std::string &folder, bool withoutLinks);
+Folder openFolder(const std::string &folder, bool withoutLinks);
 
 // The names in a folder, "." and ".." left out; empty when it cannot be listed.
-std::vector<std::string> namesIn(int folder);
+std::vector<std::string> namesIn(const Folder &folder);
 
 // Opens an existing file in `folder` for writing, without truncating it, through no symbolic
 // link and without blocking on a pipe.
-int openForWritingAt(int folder, const std::string &name);
+int openForWritingAt(const Folder &folder, const std::string &name);
 
 // Opens an existing regular file in `folder` through no symbolic link, for reading or (with
 // `forWriting`) for reading and writing.
-int openAt(int folder, const std::string &name, bool forWriting);
+int openAt(const Folder &folder, const std::string &name, bool forWriting);
 
 // Creates a new file in `folder` with the permission bits `permissions`, failing
 // (ErrorKind::exists) when the name is taken.
-int createNewAt(int folder, const std::string &name, std::uint32_t permissions);
+int createNewAt(const Folder &folder, const std::string &name, std::uint32_t permissions);
 
 bool statOf(int fd, FileStatus &status);
 // The status of what `path` leads to, symbolic links followed.
 bool statPath(const std::string &path, FileStatus &status);
 // The status of the name itself, a symbolic link not followed.
-bool statAt(int folder, const std::string &name, FileStatus &status);
-bool removeAt(int folder, const std::string &name);
-bool renameAt(int folder, const std::string &from, const std::string &to);
+bool statAt(const Folder &folder, const std::string &name, FileStatus &status);
+bool removeAt(const Folder &folder, const std::string &name);
+bool renameAt(const Folder &folder, const std::string &from, const std::string &to);
 // Whether a file may be renamed over one that is open. Windows refuses that while any handle
 // on the old file is open, the save's own lock among them: there a unit is written in place,
 // behind the save journal, as a hard-linked one is on Linux.
@@ -190,7 +220,7 @@ bool renamesOverOpenFiles();
 
 // Makes the names in a folder (a rename, a new or removed file) survive a crash. A folder that
 // cannot be flushed is no reason to fail: it is forgiven.
-void syncFolder(int folder);
+void syncFolder(const Folder &folder);
 
 // --- Writing
 
@@ -201,11 +231,11 @@ bool writeAllAt(int fd, std::string_view bytes, std::int64_t offset);
 bool claimRoom(int fd, std::int64_t size);
 bool truncateTo(int fd, std::int64_t size);
 bool syncFile(int fd);
-// Flushes to disk, at once, every file of the file system that holds `fd` that has unwritten
+// Flushes to disk, at once, every file of the file system that holds `folder` that has unwritten
 // bytes: one flush for many new files, where a flush each would wait for the disk each time.
 // False, when a write failed or the system has no such call; the files are then
 // to be flushed one by one.
-bool syncFileSystemOf(int fd);
+bool syncFileSystemOf(const Folder &folder);
 // How many files this process may hold open at once.
 std::size_t openFileLimit();
 // Closes the file, reporting a write error that shows only now; the descriptor is closed
@@ -256,7 +286,7 @@ bool leaseUnbroken(int fd);
 void releaseLease(int fd);
 // Swaps the files `a` and `b` in `folder`, each taking the other's name; false when nothing was
 // swapped (the file system cannot, or a name is missing).
-bool exchangeAt(int folder, const std::string &a, const std::string &b);
+bool exchangeAt(const Folder &folder, const std::string &a, const std::string &b);
 
 // --- Processes
 
@@ -307,7 +337,7 @@ void createFolder(const std::string &folder);
 // Whether the file `name` in `folder`, whose status is `status`, belongs to the user running the
 // program (on Windows: to this user or to the administrators, as an elevated program's files
 // do).
-bool isThisUsersFile(int folder, const std::string &name, const FileStatus &status);
+bool isThisUsersFile(const Folder &folder, const std::string &name, const FileStatus &status);
 // Whether this user's own journal may stand for a unit whose status is `unit`: the unit is this
 // user's, or this user is the administrator (root). Windows does not tell the unit's owner here:
 // true.
@@ -315,7 +345,7 @@ bool ownsOrAdministers(const FileStatus &unit);
 // Whether another user (root aside) may put a file into `folder` or take one out: the folder
 // is another user's, or others may write it and it is not sticky (in a sticky folder only a
 // file's owner may rename or remove it). Windows' access lists are not read: false.
-bool othersMayReplaceFilesIn(int folder);
+bool othersMayReplaceFilesIn(const Folder &folder);
 // Whether no other user may read or write the file whose status is `status` (mode 0600 or
 // less; on Windows a file in the user's own profile, true).
 bool isPrivate(const FileStatus &status);
@@ -323,7 +353,7 @@ bool isPrivate(const FileStatus &status);
 bool keyedDigest(std::string_view key, std::string_view bytes, unsigned char (&digest)[32]);
 // Gives the file `from` in `folder` the name `to`, unless `to` is taken (ErrorKind::exists): never
 // replaces a file.
-bool renameUnlessTaken(int folder, const std::string &from, const std::string &to);
+bool renameUnlessTaken(const Folder &folder, const std::string &from, const std::string &to);
 
 // --- Links on the way to a settings file
 

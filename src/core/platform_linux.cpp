@@ -321,7 +321,7 @@ std::tm localTime(std::time_t time)
     return local;
 }
 
-int openFolder(const std::string &folder, bool withoutLinks)
+Folder openFolder(const std::string &folder, bool withoutLinks)
 {
     for (const int kind : {O_RDONLY, O_PATH}) {
         // A folder that may be written but not listed still takes a new file; it cannot be
@@ -329,17 +329,19 @@ int openFolder(const std::string &folder, bool withoutLinks)
         const int flags = kind | O_DIRECTORY | O_CLOEXEC;
         const int fd = withoutLinks ? openWithoutLinks(AT_FDCWD, folder.c_str(), flags)
                                     : ::open(folder.c_str(), flags);
-        if (fd >= 0 || errno != EACCES)
-            return fd;
+        if (fd >= 0)
+            return Folder(Descriptor(fd), folder);
+        if (errno != EACCES)
+            break;
     }
-    return -1;
+    return Folder();
 }
 
-std::vector<std::string> namesIn(int folder)
+std::vector<std::string> namesIn(const Folder &folder)
 {
     std::vector<std::string> names;
     // fdopendir takes the descriptor over; the caller keeps its own.
-    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int listed = ::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listed < 0)
         return names;
     DIR *entries = ::fdopendir(listed);
@@ -356,26 +358,26 @@ std::vector<std::string> namesIn(int folder)
     return names;
 }
 
-int openForWritingAt(int folder, const std::string &name)
+int openForWritingAt(const Folder &folder, const std::string &name)
 {
-    return ::openat(folder, name.c_str(),
+    return ::openat(folder.get(), name.c_str(),
                     O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-int openAt(int folder, const std::string &name, bool forWriting)
+int openAt(const Folder &folder, const std::string &name, bool forWriting)
 {
     const int flags = (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW
                       | O_CLOEXEC;
-    Descriptor file(::openat(folder, name.c_str(), flags));
+    Descriptor file(::openat(folder.get(), name.c_str(), flags));
     struct stat status {};
     if (file && (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)))
         return failWith(EINVAL, -1);
     return file.release();
 }
 
-int createNewAt(int folder, const std::string &name, std::uint32_t permissions)
+int createNewAt(const Folder &folder, const std::string &name, std::uint32_t permissions)
 {
-    return ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    return ::openat(folder.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                     mode_t(permissions));
 }
 
@@ -391,20 +393,21 @@ bool statPath(const std::string &path, FileStatus &status)
     return filled(::stat(path.c_str(), &found), found, status);
 }
 
-bool statAt(int folder, const std::string &name, FileStatus &status)
+bool statAt(const Folder &folder, const std::string &name, FileStatus &status)
 {
     struct stat found {};
-    return filled(::fstatat(folder, name.c_str(), &found, AT_SYMLINK_NOFOLLOW), found, status);
+    return filled(::fstatat(folder.get(), name.c_str(), &found, AT_SYMLINK_NOFOLLOW), found,
+                  status);
 }
 
-bool removeAt(int folder, const std::string &name)
+bool removeAt(const Folder &folder, const std::string &name)
 {
-    return ::unlinkat(folder, name.c_str(), 0) == 0;
+    return ::unlinkat(folder.get(), name.c_str(), 0) == 0;
 }
 
-bool renameAt(int folder, const std::string &from, const std::string &to)
+bool renameAt(const Folder &folder, const std::string &from, const std::string &to)
 {
-    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0;
+    return ::renameat(folder.get(), from.c_str(), folder.get(), to.c_str()) == 0;
 }
 
 bool renamesOverOpenFiles()
@@ -412,9 +415,9 @@ bool renamesOverOpenFiles()
     return true;
 }
 
-void syncFolder(int folder)
+void syncFolder(const Folder &folder)
 {
-    ::fsync(folder);
+    ::fsync(folder.get());
 }
 
 namespace {
@@ -478,10 +481,10 @@ bool syncFile(int fd)
     return ::fsync(fd) == 0;
 }
 
-bool syncFileSystemOf(int fd)
+bool syncFileSystemOf(const Folder &folder)
 {
-    // syncfs reports the write errors of the whole file system since `fd` was opened.
-    return ::syncfs(fd) == 0;
+    // syncfs reports the write errors of the whole file system since `folder` was opened.
+    return ::syncfs(folder.get()) == 0;
 }
 
 std::size_t openFileLimit()
@@ -638,9 +641,11 @@ void releaseLease(int fd)
     ::fcntl(fd, F_SETLEASE, F_UNLCK);
 }
 
-bool exchangeAt(int folder, const std::string &a, const std::string &b)
+bool exchangeAt(const Folder &folder, const std::string &a, const std::string &b)
 {
-    return ::syscall(SYS_renameat2, folder, a.c_str(), folder, b.c_str(), RENAME_EXCHANGE) == 0;
+    return ::syscall(SYS_renameat2, folder.get(), a.c_str(), folder.get(), b.c_str(),
+                     RENAME_EXCHANGE)
+           == 0;
 }
 
 long processId()
@@ -825,7 +830,7 @@ bool isTrustedOwner(uid_t owner)
 
 }  // namespace
 
-bool isThisUsersFile(int, const std::string &, const FileStatus &status)
+bool isThisUsersFile(const Folder &, const std::string &, const FileStatus &status)
 {
     return status.owner == ::geteuid();
 }
@@ -835,10 +840,10 @@ bool ownsOrAdministers(const FileStatus &unit)
     return unit.owner == ::geteuid() || ::geteuid() == 0;
 }
 
-bool othersMayReplaceFilesIn(int folder)
+bool othersMayReplaceFilesIn(const Folder &folder)
 {
     struct stat status {};
-    if (::fstat(folder, &status) != 0 || !isTrustedOwner(status.st_uid))
+    if (::fstat(folder.get(), &status) != 0 || !isTrustedOwner(status.st_uid))
         return true;
     return (status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (status.st_mode & S_ISVTX) == 0;
 }
@@ -857,17 +862,18 @@ bool keyedDigest(std::string_view key, std::string_view bytes, unsigned char (&d
            && length == sizeof digest;
 }
 
-bool renameUnlessTaken(int folder, const std::string &from, const std::string &to)
+bool renameUnlessTaken(const Folder &folder, const std::string &from, const std::string &to)
 {
-    if (::syscall(SYS_renameat2, folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
+    const int fd = folder.get();
+    if (::syscall(SYS_renameat2, fd, from.c_str(), fd, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
     // A file system without the flag: a second name, which fails when taken, then the first
     // one goes.
-    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0)
+    if (::linkat(fd, from.c_str(), fd, to.c_str(), 0) != 0)
         return false;
-    ::unlinkat(folder, from.c_str(), 0);
+    ::unlinkat(fd, from.c_str(), 0);
     return true;
 }
 

@@ -16,10 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
 
 // Paths come in and go out as UTF-8; every call to the system takes them as UTF-16, absolute
 // and with the \\?\ prefix, so that names of any script and paths past MAX_PATH both work.
@@ -28,49 +26,10 @@
 
 namespace quill::platform {
 
-namespace {
-
-// The path each open folder was opened by. Names in a folder are reached by joining them to
-// it: Windows has no openat, and the system's own name for a handle (GetFinalPathNameByHandle)
-// is not always at hand (Wine gives none past MAX_PATH).
-class FolderPaths {
-public:
-    void add(int fd, std::wstring path)
-    {
-        const std::lock_guard lock(mutex_);
-        paths_[fd] = std::move(path);
-    }
-    void remove(int fd)
-    {
-        const std::lock_guard lock(mutex_);
-        paths_.erase(fd);
-    }
-    std::wstring of(int fd)
-    {
-        const std::lock_guard lock(mutex_);
-        const auto found = paths_.find(fd);
-        return found == paths_.end() ? std::wstring() : found->second;
-    }
-
-private:
-    std::mutex mutex_;
-    std::unordered_map<int, std::wstring> paths_;
-};
-
-FolderPaths &folderPaths()
-{
-    static FolderPaths paths;
-    return paths;
-}
-
-}  // namespace
-
 void Descriptor::reset()
 {
-    if (fd_ >= 0) {
-        folderPaths().remove(fd_);
+    if (fd_ >= 0)
         ::_close(fd_);
-    }
     fd_ = -1;
 }
 
@@ -227,12 +186,15 @@ std::wstring finalPathOf(HANDLE handle)
     }
 }
 
-// The folder open at `folder` joined with a name in it.
-std::wstring childPath(int folder, const std::string &name)
+// The folder open at `folder` joined with a name in it. Names in a folder are reached by
+// joining them to the path it was opened by: Windows has no openat, and the system's own name
+// for a handle (GetFinalPathNameByHandle) is not always at hand (Wine gives none past
+// MAX_PATH).
+std::wstring childPath(const Folder &folder, const std::string &name)
 {
-    std::wstring base = folderPaths().of(folder);
+    std::wstring base = widen(folder.path());
     if (base.empty())
-        base = finalPathOf(handleOf(folder));
+        base = finalPathOf(handleOf(folder.get()));
     std::wstring wide = widen(name);
     std::replace(wide.begin(), wide.end(), L'/', L'\\');
     return base + L"\\" + wide;
@@ -522,26 +484,26 @@ std::tm localTime(std::time_t time)
     return local;
 }
 
-int openFolder(const std::string &folder, bool withoutLinks)
+Folder openFolder(const std::string &folder, bool withoutLinks)
 {
     const HANDLE handle = openPath(folder, withoutLinks, FILE_LIST_DIRECTORY | FILE_TRAVERSE
                                                              | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
     if (handle == INVALID_HANDLE_VALUE)
-        return -1;
+        return Folder();
     FILE_BASIC_INFO basic {};
     if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)
         || !(basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         ::CloseHandle(handle);
         errno = ENOTDIR;
-        return -1;
+        return Folder();
     }
-    const int fd = descriptorOwning(handle);
-    if (fd >= 0)
-        folderPaths().add(fd, systemPath(folder));
-    return fd;
+    Descriptor fd(descriptorOwning(handle));
+    if (!fd)
+        return Folder();
+    return Folder(std::move(fd), narrow(systemPath(folder)));
 }
 
-std::vector<std::string> namesIn(int folder)
+std::vector<std::string> namesIn(const Folder &folder)
 {
     std::vector<std::string> names;
     WIN32_FIND_DATAW found {};
@@ -560,7 +522,7 @@ std::vector<std::string> namesIn(int folder)
 namespace {
 
 // Opens a regular file in `folder` itself, a link refused with ELOOP.
-int openInFolder(int folder, const std::string &name, DWORD access)
+int openInFolder(const Folder &folder, const std::string &name, DWORD access)
 {
     const HANDLE handle =
         openHandle(childPath(folder, name), access, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
@@ -579,17 +541,17 @@ int openInFolder(int folder, const std::string &name, DWORD access)
 
 }  // namespace
 
-int openForWritingAt(int folder, const std::string &name)
+int openForWritingAt(const Folder &folder, const std::string &name)
 {
     return openInFolder(folder, name, GENERIC_WRITE | FILE_READ_ATTRIBUTES | READ_CONTROL);
 }
 
-int openAt(int folder, const std::string &name, bool forWriting)
+int openAt(const Folder &folder, const std::string &name, bool forWriting)
 {
     return openInFolder(folder, name, GENERIC_READ | (forWriting ? GENERIC_WRITE : 0));
 }
 
-int createNewAt(int folder, const std::string &name, std::uint32_t)
+int createNewAt(const Folder &folder, const std::string &name, std::uint32_t)
 {
     // The new file takes the folder's inherited permissions; copyAttributes gives it the old
     // file's own, for which the handle needs to write them.
@@ -615,12 +577,12 @@ bool statPath(const std::string &path, FileStatus &status)
     return statusThroughHandle(systemPath(path), FILE_READ_ATTRIBUTES, false, status);
 }
 
-bool statAt(int folder, const std::string &name, FileStatus &status)
+bool statAt(const Folder &folder, const std::string &name, FileStatus &status)
 {
     return statusThroughHandle(childPath(folder, name), FILE_READ_ATTRIBUTES, true, status);
 }
 
-bool removeAt(int folder, const std::string &name)
+bool removeAt(const Folder &folder, const std::string &name)
 {
     if (::DeleteFileW(childPath(folder, name).c_str()))
         return true;
@@ -628,7 +590,7 @@ bool removeAt(int folder, const std::string &name)
     return false;
 }
 
-bool renameAt(int folder, const std::string &from, const std::string &to)
+bool renameAt(const Folder &folder, const std::string &from, const std::string &to)
 {
     // Write-through: the rename is on the disk when the call returns, which on Linux the
     // folder's fsync makes sure of.
@@ -645,7 +607,7 @@ bool renamesOverOpenFiles()
     return false;
 }
 
-void syncFolder(int) {}
+void syncFolder(const Folder &) {}
 
 bool writeAll(int fd, std::string_view bytes)
 {
@@ -708,7 +670,7 @@ bool truncateTo(int fd, std::int64_t size)
     return false;
 }
 
-bool syncFileSystemOf(int)
+bool syncFileSystemOf(const Folder &)
 {
     // Flushing a whole volume needs administrator rights: each file is flushed by itself.
     errno = ENOSYS;
@@ -856,7 +818,7 @@ bool leaseUnbroken(int)
 
 void releaseLease(int) {}
 
-bool exchangeAt(int, const std::string &, const std::string &)
+bool exchangeAt(const Folder &, const std::string &, const std::string &)
 {
     errno = EINVAL;
     return false;
@@ -1165,7 +1127,7 @@ OtherWriters otherWritersOf(const std::string &path)
     return isTrustedOwner(owner) ? OtherWriters::none : OtherWriters::owner;
 }
 
-bool isThisUsersFile(int folder, const std::string &name, const FileStatus &)
+bool isThisUsersFile(const Folder &folder, const std::string &name, const FileStatus &)
 {
     PSID owner = nullptr;
     const SecurityDescriptor descriptor = ownerOf(childPath(folder, name), owner);
@@ -1177,7 +1139,7 @@ bool ownsOrAdministers(const FileStatus &)
     return true;
 }
 
-bool othersMayReplaceFilesIn(int)
+bool othersMayReplaceFilesIn(const Folder &)
 {
     return false;
 }
@@ -1208,7 +1170,7 @@ bool keyedDigest(std::string_view key, std::string_view bytes, unsigned char (&d
     return done;
 }
 
-bool renameUnlessTaken(int folder, const std::string &from, const std::string &to)
+bool renameUnlessTaken(const Folder &folder, const std::string &from, const std::string &to)
 {
     // Without MOVEFILE_REPLACE_EXISTING the move fails on a name that is taken.
     if (::MoveFileExW(childPath(folder, from).c_str(), childPath(folder, to).c_str(),

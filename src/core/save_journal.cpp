@@ -280,7 +280,8 @@ bool readWhole(int fd, std::string &bytes)
 
 // The names a journal of the unit may stand under in its folder: its own, and for a unit with
 // more than one hard link any journal's, since the save may have gone through another name.
-std::vector<std::string> journalCandidates(int folder, const std::string &unitName,
+std::vector<std::string> journalCandidates(const platform::Folder &folder,
+                                           const std::string &unitName,
                                            const FileStatus &status)
 {
     std::vector<std::string> names{journalNameFor(unitName)};
@@ -293,7 +294,7 @@ std::vector<std::string> journalCandidates(int folder, const std::string &unitNa
     return names;
 }
 
-void removeJournal(int folder, const std::string &name)
+void removeJournal(const platform::Folder &folder, const std::string &name)
 {
     if (platform::removeAt(folder, name))
         platform::syncFolder(folder);
@@ -317,8 +318,8 @@ struct Verdict {
 // Reads the journal `name` in `folder` into `bytes` and `journal` and judges it: whether it is
 // the unit's, whether it may be trusted, and what the unit's bytes say about the stopped save.
 // Only a journal under the unit's own name is taken for the unit's without saying so.
-Verdict judgeJournal(int folder, const std::string &name, bool ownName, int unit,
-                     const FileStatus &status, const std::optional<std::string> &key,
+Verdict judgeJournal(const platform::Folder &folder, const std::string &name, bool ownName,
+                     int unit, const FileStatus &status, const std::optional<std::string> &key,
                      std::string &bytes, Journal &journal)
 {
     using Kind = Verdict::Kind;
@@ -377,10 +378,10 @@ std::string journalNameFor(const std::string &unitName)
     return "." + unitName + std::string(journalSuffix);
 }
 
-SaveJournal::SaveJournal(int folder, const std::string &unitPath, const std::string &unitName,
-                         const FileStatus &unit, std::string_view oldBytes,
+SaveJournal::SaveJournal(platform::Folder folder, const std::string &unitPath,
+                         const std::string &unitName, const FileStatus &unit, std::string_view oldBytes,
                          std::initializer_list<std::string_view> newParts)
-    : folder_(folder), name_(journalNameFor(unitName))
+    : folder_(std::move(folder)), name_(journalNameFor(unitName))
 {
     const std::string header = journalHeader(journalKeyForWriting(), unit, oldBytes, newParts);
     // Written whole under a name of its own first: the journal's name never holds one cut short.
@@ -414,15 +415,15 @@ void SaveJournal::finish()
 bool journalMayStandBeside(const FileStatus &status, const std::string &resolvedPath)
 {
     const auto [folderPath, unitName] = platform::folderAndName(resolvedPath);
-    const platform::Descriptor folder(platform::openFolder(folderPath, false));
+    const platform::Folder folder = platform::openFolder(folderPath, false);
     if (!folder)
         return false;
     FileStatus journal;
-    if (platform::statAt(folder.get(), journalNameFor(unitName), journal))
+    if (platform::statAt(folder, journalNameFor(unitName), journal))
         return true;
     if (status.linkCount <= 1)
         return false;
-    const std::vector<std::string> names = platform::namesIn(folder.get());
+    const std::vector<std::string> names = platform::namesIn(folder);
     return std::any_of(names.begin(), names.end(),
                        [](const std::string &name) { return name.ends_with(journalSuffix); });
 }
@@ -431,7 +432,7 @@ namespace {
 
 // A journal found beside a unit that is, or may be, the unit's.
 struct JudgedJournal {
-    int folder;
+    const platform::Folder &folder;
     const std::string &name;
     const std::string &path;
     const Verdict &verdict;
@@ -444,19 +445,19 @@ template <typename Act>
 void judgeJournalsOf(int unit, const FileStatus &status, const std::string &resolvedPath, Act act)
 {
     const auto [folderPath, unitName] = platform::folderAndName(resolvedPath);
-    const platform::Descriptor folder(platform::openFolder(folderPath, false));
+    const platform::Folder folder = platform::openFolder(folderPath, false);
     if (!folder)
         return;
     const std::optional<std::string> key = journalKeyForReading();
-    for (const std::string &name : journalCandidates(folder.get(), unitName, status)) {
+    for (const std::string &name : journalCandidates(folder, unitName, status)) {
         std::string bytes;
         Journal journal;
-        const Verdict verdict = judgeJournal(folder.get(), name, name == journalNameFor(unitName),
+        const Verdict verdict = judgeJournal(folder, name, name == journalNameFor(unitName),
                                              unit, status, key, bytes, journal);
         if (verdict.kind == Verdict::Kind::notThisUnits)
             continue;
         const std::string journalPath = folderPath + "/" + name;
-        if (!act(JudgedJournal{folder.get(), name, journalPath, verdict, journal}))
+        if (!act(JudgedJournal{folder, name, journalPath, verdict, journal}))
             return;
     }
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include "file_status.h"
 #include "interrupted_save.h"
+#include "platform.h"
 
 namespace quill {
 
@@ -39,7 +40,7 @@ public:
     // and flushes it and the folder. No journal is left when this fails with "Cannot create
     // file "<unitPath>". <reason>" (it cannot be made, or one is there already) or "Stream
     // write error" (writing or flushing it stopped short).
-    SaveJournal(int folder, const std::string &unitPath, const std::string &unitName,
+    SaveJournal(platform::Folder folder, const std::string &unitPath, const std::string &unitName,
                 const FileStatus &unit, std::string_view oldBytes,
                 std::initializer_list<std::string_view> newParts);
     // Removes the journal, unless the unit was being written and finish() was not reached: then
@@ -55,7 +56,7 @@ public:
     void finish();
 
 private:
-    int folder_;
+    platform::Folder folder_;
     std::string name_;
     bool writing_ = false;
     bool done_ = false;

@@ -70,7 +70,7 @@ std::optional<long> tempFileMaker(std::string_view name)
 
 }  // namespace
 
-TempFile::TempFile(int folder) : folder_(folder)
+TempFile::TempFile(platform::Folder folder) : folder_(std::move(folder))
 {
     const std::string stem =
         std::string(tempPrefix) + std::to_string(platform::processId()) + "-";
@@ -121,7 +121,7 @@ void TempFile::discard()
     file_.reset();
 }
 
-int sweepStaleTempFiles(int folder)
+int sweepStaleTempFiles(const platform::Folder &folder)
 {
     int removed = 0;
     for (const std::string &name : platform::namesIn(folder)) {
@@ -153,8 +153,8 @@ int sweepStaleTempFiles(int folder)
 
 int sweepStaleTempFilesIn(const std::string &path)
 {
-    const platform::Descriptor folder(platform::openFolder(path, true));
-    return folder ? sweepStaleTempFiles(folder.get()) : 0;
+    const platform::Folder folder = platform::openFolder(path, true);
+    return folder ? sweepStaleTempFiles(folder) : 0;
 }
 
 }  // namespace quill

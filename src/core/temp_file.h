@@ -13,7 +13,7 @@ class TempFile {
 public:
     // Creates the file in `folder`; created() tells whether that worked (platform::lastError()
     // tells why not).
-    explicit TempFile(int folder);
+    explicit TempFile(platform::Folder folder);
     ~TempFile();
     TempFile(const TempFile &) = delete;
     TempFile &operator=(const TempFile &) = delete;
@@ -34,7 +34,7 @@ public:
     void discard();
 
 private:
-    int folder_;
+    platform::Folder folder_;
     std::string name_;
     platform::Descriptor file_;
     bool created_ = false;
@@ -46,7 +46,7 @@ private:
 // one, and the process its name carries no longer runs (a file of an earlier version, whose
 // name carries no process, is stale when unlocked and unchanged for ten minutes). A file that
 // cannot be opened or removed is left. Returns how many were removed.
-int sweepStaleTempFiles(int folder);
+int sweepStaleTempFiles(const platform::Folder &folder);
 
 // The same for the folder at `path` (through no symbolic link), which a run that writes sweeps
 // before its first unit, whether or not it saves one there: 0 when it cannot be opened.

@@ -69,17 +69,17 @@ struct StoppedSave {
         FileStatus status;
         if (!platform::statPath(path, status))
             throw std::runtime_error("cannot stat " + path);
-        const platform::Descriptor folder(platform::openFolder(dir.path(), false));
-        SaveJournal written(folder.get(), path, name, status, oldBytes, {newBytes});
+        const platform::Folder folder(platform::openFolder(dir.path(), false));
+        SaveJournal written(folder, path, name, status, oldBytes, {newBytes});
         written.beginWrite();
     }
 
     // The unit as the stopped save left it, written over its old bytes in place.
     void leaveUnit(const std::string &bytes) const
     {
-        const platform::Descriptor folder(platform::openFolder(dir.path(), false));
+        const platform::Folder folder(platform::openFolder(dir.path(), false));
         const platform::Descriptor file(
-            platform::openAt(folder.get(), fs::path(path).filename().string(), true));
+            platform::openAt(folder, fs::path(path).filename().string(), true));
         if (!file || !platform::writeAllAt(file.get(), bytes, 0)
             || !platform::truncateTo(file.get(), std::int64_t(bytes.size())))
             throw std::runtime_error("cannot write " + path);
@@ -377,8 +377,8 @@ TEST(SaveJournal, AJournalThisUsersSaveDidNotLeaveIsNeverPutBack)
              fs::remove(save.journal);
              FileStatus status;
              ASSERT_TRUE(platform::statPath(save.path, status));
-             const platform::Descriptor folder(platform::openFolder(save.dir.path(), false));
-             SaveJournal written(folder.get(), save.path, "unit.pas", status, save.oldBytes,
+             const platform::Folder folder(platform::openFolder(save.dir.path(), false));
+             SaveJournal written(folder, save.path, "unit.pas", status, save.oldBytes,
                                  {save.newBytes});
              written.beginWrite();
              ASSERT_EQ(::setenv("XDG_CONFIG_HOME", configHome.path().c_str(), 1), 0);
@@ -477,9 +477,9 @@ TEST(SaveJournal, AKeyOthersMayReadIsRefused)
     writeBytes(unit, old);
     FileStatus status;
     ASSERT_TRUE(platform::statPath(unit, status));
-    const platform::Descriptor folder(platform::openFolder(dir.path(), false));
+    const platform::Folder folder(platform::openFolder(dir.path(), false));
     EXPECT_EQ(failureOf([&] {
-                  SaveJournal journal(folder.get(), unit, "unit.pas", status, old, {old});
+                  SaveJournal journal(folder, unit, "unit.pas", status, old, {old});
               }),
               "Cannot create file \"" + key + "\". " + systemErrorText(EACCES));
     EXPECT_FALSE(fs::exists(dir.file(".unit.pas.quillmark-journal")));

@@ -488,10 +488,10 @@ void TestMainWindow::openAsksToPutBackAStoppedSave()
         quill::FileStatus unitStatus;
         QVERIFY(quill::platform::statPath(QFile::encodeName(path).toStdString(), unitStatus));
         {
-            const quill::platform::Descriptor dir(
+            const quill::platform::Folder dir(
                 quill::platform::openFolder(QFile::encodeName(folder.path()).toStdString(),
                                             false));
-            quill::SaveJournal written(dir.get(), path.toStdString(), "stopped.pas", unitStatus,
+            quill::SaveJournal written(dir, path.toStdString(), "stopped.pas", unitStatus,
                                        old.toStdString(), {made.toStdString()});
             written.beginWrite();
         }

@@ -198,9 +198,9 @@ const Case cases[] = {
          if (!quill::platform::statPath(path, status))
              throw std::runtime_error("cannot stat " + path);
          const auto slash = path.rfind('/');
-         const quill::platform::Descriptor folder(
+         const quill::platform::Folder folder(
              quill::platform::openFolder(path.substr(0, slash), false));
-         quill::SaveJournal journal(folder.get(), path, path.substr(slash + 1), status,
+         quill::SaveJournal journal(folder, path, path.substr(slash + 1), status,
                                     fullBlock, {fullBlock + "// new\r\n"});
          journal.beginWrite();
          // ...and another program writes the unit before the next save.
@@ -385,10 +385,10 @@ void leaveStoppedSave(const std::string &path, const std::string &left)
     if (!quill::platform::statPath(path, status))
         throw std::runtime_error("cannot stat " + path);
     const auto slash = path.rfind('/');
-    const quill::platform::Descriptor folder(
+    const quill::platform::Folder folder(
         quill::platform::openFolder(path.substr(0, slash), false));
     {
-        quill::SaveJournal journal(folder.get(), path, path.substr(slash + 1), status, longUnit,
+        quill::SaveJournal journal(folder, path, path.substr(slash + 1), status, longUnit,
                                    {savedUnit});
         journal.beginWrite();
     }
