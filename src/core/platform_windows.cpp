@@ -1,5 +1,7 @@
 #include "platform.h"
 
+#include "utf8_text.h"
+
 #include <windows.h>
 #include <winioctl.h>
 #include <aclapi.h>
@@ -37,27 +39,17 @@ namespace {
 
 constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// wchar_t is UTF-16 on Windows: the core's one conversion serves the system's text as well.
 std::wstring widen(std::string_view text)
 {
-    if (text.empty())
-        return {};
-    const int length =
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(std::size_t(std::max(length, 0)), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), length);
-    return wide;
+    const std::u16string wide = utf16Of(text);
+    return std::wstring(wide.begin(), wide.end());
 }
 
 std::string narrow(std::wstring_view wide)
 {
-    if (wide.empty())
-        return {};
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr,
-                                             0, nullptr, nullptr);
-    std::string text(std::size_t(std::max(length, 0)), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), text.data(), length,
-                          nullptr, nullptr);
-    return text;
+    return utf8Of(
+        std::u16string_view(reinterpret_cast<const char16_t *>(wide.data()), wide.size()));
 }
 
 int errnoFor(DWORD error)
