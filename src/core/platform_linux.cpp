@@ -1,4 +1,5 @@
 #include "platform.h"
+#include "system_path.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -744,6 +745,16 @@ std::vector<std::string> programArguments(int argc, char **argv)
 }
 
 void writeStandardStreamsAsBytes() {}
+
+std::string withForwardSlashes(std::string path)
+{
+    return path;
+}
+
+std::string withSystemSeparators(std::string path)
+{
+    return path;
+}
 
 std::string programPath()
 {

@@ -1,4 +1,5 @@
 #include "platform.h"
+#include "system_path.h"
 
 #include "utf8_text.h"
 
@@ -950,6 +951,18 @@ void writeStandardStreamsAsBytes()
     ::SetConsoleOutputCP(CP_UTF8);
     ::_setmode(::_fileno(stdout), _O_BINARY);
     ::_setmode(::_fileno(stderr), _O_BINARY);
+}
+
+std::string withForwardSlashes(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+std::string withSystemSeparators(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
 }
 
 std::string programPath()
