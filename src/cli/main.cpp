@@ -35,11 +35,6 @@
 #include <set>
 #include <thread>
 #include <vector>
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#endif
 
 namespace {
 
@@ -178,7 +173,8 @@ void refuseMissingPaths(const std::vector<std::string> &paths)
 {
     for (const std::string &path : paths) {
         quill::FileStatus status {};
-        if (!quill::platform::linkStatusOf(path, status) && errno == ENOENT)
+        if (!quill::platform::linkStatusOf(path, status)
+            && quill::platform::lastError().kind == quill::platform::ErrorKind::notFound)
             throw MissingPath{path};
     }
 }
@@ -381,41 +377,17 @@ int run(const Arguments &arguments)
 
 }  // namespace
 
-#ifdef _WIN32
-// The arguments as UTF-8, as on Linux: the narrow ones Windows gives are in the ANSI code page.
-std::vector<std::string> utf8Arguments()
-{
-    int count = 0;
-    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::string> arguments;
-    for (int i = 0; i < count; ++i) {
-        const int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr,
-                                               nullptr);
-        std::string argument(std::size_t(std::max(length - 1, 0)), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), length, nullptr, nullptr);
-        arguments.push_back(std::move(argument));
-    }
-    LocalFree(wide);
-    return arguments;
-}
-#endif
-
 int main(int argc, char **argv)
 {
-#ifdef _WIN32
-    // UTF-8 to the console, and the bytes as written: a unit's CR LF and the "\n" of the
-    // program's own lines stay what they are on Linux.
-    SetConsoleOutputCP(CP_UTF8);
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-    std::vector<std::string> utf8 = utf8Arguments();
+    quill::platform::writeStandardStreamsAsBytes();
+    std::vector<std::string> utf8 = quill::platform::programArguments(argc, argv);
     std::vector<char *> utf8Pointers;
     for (std::string &argument : utf8)
         utf8Pointers.push_back(argument.data());
     utf8Pointers.push_back(nullptr);
     argc = int(utf8.size());
     argv = utf8Pointers.data();
-#else
+#ifndef _WIN32
     // A file size limit then makes the write fail with the core's "Stream write error" instead
     // of killing the run halfway through the units.
     std::signal(SIGXFSZ, SIG_IGN);

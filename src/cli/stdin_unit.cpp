@@ -1,5 +1,7 @@
 #include "stdin_unit.h"
 
+#include "system_path.h"
+
 #include "platform.h"
 #include "shown_text.h"
 
@@ -58,8 +60,7 @@ StdinUnit::StdinUnit(std::string name) : name_(std::move(name))
 {
     const std::string bytes = readStandardInput();
     folder_ = newPrivateFolder();
-    // The program's names are UTF-8 on every system; a narrow path on Windows would be ANSI.
-    const fs::path leaf = fs::path(std::u8string(name_.begin(), name_.end())).filename();
+    const fs::path leaf = quill::pathOfUtf8(name_).filename();
     file_ = folder_ / (leaf.empty() ? fs::path("stdin.pas") : leaf);
     std::ofstream out(file_, std::ios::binary);
     out.write(bytes.data(), std::streamsize(bytes.size()));
@@ -75,8 +76,7 @@ StdinUnit::~StdinUnit()
 
 std::string StdinUnit::path() const
 {
-    const std::u8string text = file_.u8string();
-    return std::string(text.begin(), text.end());
+    return quill::utf8OfPath(file_);
 }
 
 std::string StdinUnit::named(std::string text) const

@@ -1,5 +1,7 @@
 #include "unified_diff.h"
 
+#include "system_path.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -127,8 +129,7 @@ std::string cleanPath(const std::string &path)
 #ifdef _WIN32
     // The library's paths read a name in the system's code page there, not as UTF-8: the name
     // is cleaned as text. patch and git apply read "/" on every system.
-    std::string name = path;
-    std::replace(name.begin(), name.end(), '\\', '/');
+    std::string name = quill::platform::withForwardSlashes(path);
 #else
     fs::path normal = fs::path(path).lexically_normal();
     if (normal.is_absolute()) {

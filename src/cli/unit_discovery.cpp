@@ -4,6 +4,7 @@
 #include "git_changes.h"
 #include "git_tree.h"
 #include "platform.h"
+#include "system_path.h"
 #include "team_settings.h"
 
 #include <algorithm>
@@ -32,27 +33,10 @@ std::string lowerCase(std::string text)
 
 // std::filesystem takes and gives narrow strings in the ANSI code page on Windows; the
 // program's paths are UTF-8 on every system.
-fs::path pathOf(const std::string &text)
-{
-    return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string textOf(const fs::path &path)
-{
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
 // Units in the same order on every system: a folder's separator sorts as "/" does.
 std::string sortKey(const std::string &path)
 {
-#ifdef _WIN32
-    std::string key = path;
-    std::replace(key.begin(), key.end(), '\\', '/');
-    return key;
-#else
-    return path;
-#endif
+    return quill::platform::withForwardSlashes(path);
 }
 
 // A file's identity: the device and inode its names lead to, links followed.
@@ -63,7 +47,7 @@ bool fileIdOf(const std::string &path, FileId &id)
     quill::FileStatus status {};
     if (!quill::platform::statPath(path, status))
         return false;
-    id = {status.st_dev, status.st_ino};
+    id = {status.identity.device, status.identity.inode};
     return true;
 }
 
@@ -89,12 +73,12 @@ public:
         // A folder reached again (a link to a folder above it, or named twice) would be
         // searched for ever or give its units twice.
         FileId id;
-        if (fileIdOf(textOf(folder), id) && !foldersSearched_.insert(id).second)
+        if (fileIdOf(quill::utf8OfPath(folder), id) && !foldersSearched_.insert(id).second)
             return;
         std::error_code error;
         fs::directory_iterator entries(folder, error);
         if (error) {
-            units_.push_back({textOf(folder), "Cannot search the folder: " + error.message()});
+            units_.push_back({quill::utf8OfPath(folder), "Cannot search the folder: " + error.message()});
             return;
         }
         const Rules &rules = rulesFor(folder);
@@ -110,7 +94,7 @@ public:
         for (; entries != fs::directory_iterator(); entries.increment(error))
             entry(*entries, rules, absolute, resolved);
         if (error)
-            units_.push_back({textOf(folder), "Cannot search the folder: " + error.message()});
+            units_.push_back({quill::utf8OfPath(folder), "Cannot search the folder: " + error.message()});
     }
 
     void named(const std::string &path)
@@ -179,14 +163,14 @@ private:
             return;
         const fs::path name = entry.path().filename();
         if (entry.is_directory(typeError)) {
-            if (!textOf(name).starts_with('.') && !isExcluded(absolute / name, rules.globs)
+            if (!quill::utf8OfPath(name).starts_with('.') && !isExcluded(absolute / name, rules.globs)
                 && entersForChanges(entry.path(), linked ? std::nullopt : resolved, name))
                 folder(entry.path());
         } else if (entry.is_regular_file(typeError)
-                   && rules.extensions.contains(lowerCase(textOf(name.extension())))
+                   && rules.extensions.contains(lowerCase(quill::utf8OfPath(name.extension())))
                    && (!resolved || options_.changedFolders->mayCount(*resolved / name))
                    && !isExcluded(absolute / name, rules.globs)) {
-            units_.push_back({textOf(entry.path()), {}, rules.settings, true});
+            units_.push_back({quill::utf8OfPath(entry.path()), {}, rules.settings, true});
         }
     }
 
@@ -281,8 +265,8 @@ std::vector<FoundUnit> findUnits(const std::vector<std::string> &paths,
     for (const std::string &path : paths) {
         std::error_code error;
         // A named file, even one that does not exist, is the core's to read and report on.
-        if (fs::is_directory(pathOf(path), error))
-            search.folder(pathOf(path));
+        if (fs::is_directory(quill::pathOfUtf8(path), error))
+            search.folder(quill::pathOfUtf8(path));
         else
             search.named(path);
     }

@@ -36,6 +36,38 @@ void throwCannotCreate(const std::string &path, int errorNumber)
     throw QuillError(FailureKind::cannotCreate, fields);
 }
 
+void throwOpenFailure(const std::string &path, const platform::SystemError &error)
+{
+    switch (error.kind) {
+    case platform::ErrorKind::throughLink: throwReplacedByLink(path);
+    case platform::ErrorKind::notRegular: throwNotRegular();
+    case platform::ErrorKind::inUse: throw QuillError(FailureKind::fileInUse, {});
+    default: throwIoError(error.number);
+    }
+}
+
+platform::OpenedFile openRegularFileOrThrow(const std::string &path, bool withoutLinks,
+                                            platform::Access access)
+{
+    platform::OpenedFile opened = platform::openRegularFile(path, withoutLinks, access);
+    if (!opened.file)
+        throwOpenFailure(path, opened.error);
+    return opened;
+}
+
+void throwReadFailure()
+{
+    throwIoError(platform::lastError().number);
+}
+
+std::size_t readUpToOrThrow(int fd, char *buffer, std::size_t length)
+{
+    const std::int64_t got = platform::readUpTo(fd, buffer, length);
+    if (got < 0)
+        throwReadFailure();
+    return std::size_t(got);
+}
+
 void throwStreamWriteError()
 {
     throw QuillError(FailureKind::streamWriteError, {});

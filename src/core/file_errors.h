@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform.h"
+
 #include <string>
 
 namespace quill {
@@ -16,6 +18,21 @@ namespace quill {
 
 // "Cannot create file "<full path>". <system text>"
 [[noreturn]] void throwCannotCreate(const std::string &path, int errorNumber);
+
+// Why a regular file could not be opened (platform::openRegularFile), in the user's words:
+// the not-regular and replaced-by-link texts above,
+// "File in use by another program" (Windows), "I/O error <n>" otherwise.
+[[noreturn]] void throwOpenFailure(const std::string &path, const platform::SystemError &error);
+
+// platform::openRegularFile, whose failure is worded by throwOpenFailure.
+platform::OpenedFile openRegularFileOrThrow(const std::string &path, bool withoutLinks,
+                                            platform::Access access);
+
+// The input/output text of the read that failed last (platform::readUpTo).
+[[noreturn]] void throwReadFailure();
+
+// platform::readUpTo, whose failure is worded by throwReadFailure.
+std::size_t readUpToOrThrow(int fd, char *buffer, std::size_t length);
 
 // "Stream write error"
 [[noreturn]] void throwStreamWriteError();

@@ -6,8 +6,8 @@
 #include "temp_file.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -23,26 +23,26 @@ using platform::Descriptor;
 
 // The same file with the same bytes as far as its status tells: a program that wrote to it or
 // put another file in its place changed its size, its modification time or its identity.
-bool isUnchanged(const struct stat &now, const struct stat &then)
+bool isUnchanged(const FileStatus &now, const FileStatus &then)
 {
-    return now.st_dev == then.st_dev && now.st_ino == then.st_ino && now.st_size == then.st_size
-           && now.st_mtim.tv_sec == then.st_mtim.tv_sec
-           && now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
+    return now.identity == then.identity && now.size == then.size
+           && now.modified == then.modified;
 }
 
 // File times are coarse (a clock tick, a second or two on some file systems and network
 // disks): a change made shortly after the read can carry the same time as the read found, and
 // a change of the same size then shows in the bytes alone.
-constexpr std::time_t coarseTimeSeconds = 2;
+constexpr std::int64_t coarseTimeSeconds = 2;
 
-bool mayHaveChangedUnseen(const struct stat &status, const FileSnapshot &before)
+bool mayHaveChangedUnseen(const FileStatus &status, const FileSnapshot &before)
 {
-    return status.st_mtim.tv_sec + coarseTimeSeconds >= before.readStarted().tv_sec;
+    return status.modified.seconds + coarseTimeSeconds >= before.readStarted().seconds;
 }
 
 // Whether the file holds exactly `bytes`: read through `fd` when it is given (a leased file is
 // never opened again, since an open breaks the lease), else opened by `name` in `folder`.
-bool holdsBytes(int folder, const std::string &name, std::string_view bytes, int fd = -1)
+bool holdsBytes(const platform::Folder &folder, const std::string &name, std::string_view bytes,
+                int fd = -1)
 {
     Descriptor opened;
     if (fd < 0) {
@@ -58,15 +58,15 @@ bool holdsBytes(int folder, const std::string &name, std::string_view bytes, int
     for (std::int64_t offset = 0;;) {
         std::size_t got = 0;
         if (fd >= 0) {
-            struct stat status {};
+            FileStatus status;
             if (!platform::statOf(file, status))
                 return false;
-            got = std::size_t(std::clamp<std::int64_t>(status.st_size - offset, 0,
+            got = std::size_t(std::clamp<std::int64_t>(status.size - offset, 0,
                                                         std::int64_t(pieceBytes)));
             if (got > 0 && !platform::readAllAt(file, piece.data(), got, offset))
                 return false;
         } else {
-            got = platform::readUpTo(file, piece.data(), piece.size());
+            got = readUpToOrThrow(file, piece.data(), piece.size());
         }
         if (got > bytes.size() || std::string_view(piece.data(), got) != bytes.substr(0, got))
             return false;
@@ -81,20 +81,21 @@ bool holdsBytes(int folder, const std::string &name, std::string_view bytes, int
 // read, and that file is as it was read. Another program may have had all the time the new
 // bytes took to be written and flushed. `existing` is the file open; with `leased`, it holds a
 // lease, and is read through rather than opened again.
-void confirmStillTheFileRead(int folder, const std::string &name, int existing,
-                             const FileSnapshot &before, const std::string &path,
+void confirmStillTheFileRead(const platform::Folder &folder, const std::string &name,
+                             int existing, const FileSnapshot &before, const std::string &path,
                              bool leased = false)
 {
-    struct stat opened {};
+    FileStatus opened;
     if (!platform::statOf(existing, opened) || !isUnchanged(opened, before.status()))
         throwChangedMeanwhile(path);
-    struct stat named {};
+    FileStatus named;
     if (!platform::statAt(folder, name, named)) {
-        if (errno == ENOENT)
+        const platform::SystemError error = platform::lastError();
+        if (error.kind == platform::ErrorKind::notFound)
             throwChangedMeanwhile(path);
-        throwCannotCreate(path, errno);
+        throwCannotCreate(path, error.number);
     }
-    if (S_ISLNK(named.st_mode))
+    if (named.isLink())
         throwReplacedByLink(path);
     if (!isUnchanged(named, before.status()))
         throwChangedMeanwhile(path);
@@ -149,7 +150,8 @@ bool writeInPlace(int fd, std::initializer_list<std::string_view> parts, std::in
 // Writes over the file itself, keeping its inode and so its hard links, owner and attributes,
 // behind a journal of its old bytes. On a failure the old bytes go back at once; when even that
 // fails, the journal stays and the next open puts them back.
-void overwriteInPlace(int folder, const std::string &name, int unit, const struct stat &old,
+void overwriteInPlace(const platform::Folder &folder, const std::string &name, int unit,
+                      const FileStatus &old,
                       std::initializer_list<std::string_view> parts, const FileSnapshot &before,
                       const std::string &path)
 {
@@ -171,7 +173,7 @@ void overwriteInPlace(int folder, const std::string &name, int unit, const struc
 
 }  // namespace
 
-PendingReplacement::PendingReplacement(std::string path, std::string name, Descriptor folder,
+PendingReplacement::PendingReplacement(std::string path, std::string name, platform::Folder folder,
                                        Descriptor existing,
                                        std::unique_ptr<TempFile> replacement)
     : path_(std::move(path)), name_(std::move(name)), folder_(std::move(folder)),
@@ -230,7 +232,7 @@ void PendingReplacement::renameIntoPlace(const FileSnapshot *before, int heldUni
         existing_.reset();
     const UnitLease lease(before ? heldUnit : -1);
     if (before) {
-        confirmStillTheFileRead(folder_.get(), name_, lease.held() ? heldUnit
+        confirmStillTheFileRead(folder_, name_, lease.held() ? heldUnit
                                                     : existing_ ? existing_.get() : heldUnit,
                                 *before, path_, lease.held());
     }
@@ -248,11 +250,11 @@ void PendingReplacement::renameIntoPlace(const FileSnapshot *before, int heldUni
             }
             if (replacement_->exchangeWith(name_))
                 throwChangedMeanwhile(path_);
-            throwCannotCreate(path_, errno);
+            throwCannotCreate(path_, platform::lastError().number);
         }
     }
     if (!replacement_->renameOver(name_))
-        throwCannotCreate(path_, errno);
+        throwCannotCreate(path_, platform::lastError().number);
 }
 
 void replaceFileContents(const std::string &path, std::string_view bytes,
@@ -271,12 +273,12 @@ void replaceFileContents(const std::string &path, std::initializer_list<std::str
     platform::syncFolder(pending->folder());
 }
 
-bool SweptFolders::firstVisit(int folder)
+bool SweptFolders::firstVisit(const platform::Folder &folder)
 {
-    struct stat status {};
-    if (!platform::statOf(folder, status))
+    FileStatus status;
+    if (!platform::statOf(folder.get(), status))
         return true;
-    return seen_.emplace(std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)).second;
+    return seen_.insert(status.identity).second;
 }
 
 std::optional<PendingReplacement> writeReplacement(
@@ -285,33 +287,35 @@ std::optional<PendingReplacement> writeReplacement(
 {
     const auto [folderPath, name] = platform::folderAndName(before ? path : resolvedTarget(path));
 
-    Descriptor folder(platform::openFolder(folderPath, before != nullptr));
+    const platform::Folder folder = platform::openFolder(folderPath, before != nullptr);
     if (!folder) {
-        if (before && errno == ELOOP)
+        const platform::SystemError error = platform::lastError();
+        if (before && error.kind == platform::ErrorKind::throughLink)
             throwReplacedByLink(path);
-        throwCannotCreate(path, errno);
+        throwCannotCreate(path, error.number);
     }
-    if (!swept || swept->firstVisit(folder.get()))
-        sweepStaleTempFiles(folder.get());
+    if (!swept || swept->firstVisit(folder))
+        sweepStaleTempFiles(folder);
 
     // Renaming needs only the folder's permission: ask the file itself whether it may be
     // written, without truncating it, so that a read-only file stays read-only. Never through
     // a symbolic link: one standing here now was not there when the target was settled.
-    struct stat old {};
-    Descriptor existing(platform::openForWritingAt(folder.get(), name));
+    FileStatus old;
+    Descriptor existing(platform::openForWritingAt(folder, name));
     if (!existing) {
-        const int error = errno;
-        if (before && platform::statAt(folder.get(), name, old) && S_ISLNK(old.st_mode))
+        const platform::SystemError error = platform::lastError();
+        if (before && platform::statAt(folder, name, old) && old.isLink())
             throwReplacedByLink(path);
-        if (before && error == ENOENT)
+        const bool missing = error.kind == platform::ErrorKind::notFound;
+        if (before && missing)
             throwChangedMeanwhile(path);
-        if (error != ENOENT)
-            throwCannotCreate(path, error);
+        if (!missing)
+            throwCannotCreate(path, error.number);
     } else {
         if (!platform::statOf(existing.get(), old))
-            throwCannotCreate(path, errno);
+            throwCannotCreate(path, platform::lastError().number);
         // Devices and pipes cannot be replaced by a renamed file.
-        if (!S_ISREG(old.st_mode))
+        if (!old.isRegular())
             throwCannotCreate(path, EINVAL);
         if (before && !isUnchanged(old, before->status()))
             throwChangedMeanwhile(path);
@@ -319,13 +323,13 @@ std::optional<PendingReplacement> writeReplacement(
 
     // A new file can carry neither the old one's other names nor an owner, group or attribute
     // this user may not give; with the old bytes at hand the file is written in place instead.
-    const bool hardLinked = before && existing && old.st_nlink > 1;
+    const bool hardLinked = before && existing && old.linkCount > 1;
     std::unique_ptr<TempFile> replacement;
     bool inPlace = hardLinked || (before && existing && !platform::renamesOverOpenFiles());
     if (!inPlace) {
-        replacement = std::make_unique<TempFile>(folder.get());
+        replacement = std::make_unique<TempFile>(folder);
         if (!replacement->created())
-            throwCannotCreate(path, errno);
+            throwCannotCreate(path, platform::lastError().number);
         if (existing && !platform::copyOwner(replacement->fd(), old)) {
             if (before)
                 inPlace = true;
@@ -338,21 +342,22 @@ std::optional<PendingReplacement> writeReplacement(
     }
     if (inPlace) {
         replacement.reset();
-        overwriteInPlace(folder.get(), name, existing.get(), old, parts, *before, path);
+        overwriteInPlace(folder, name, existing.get(), old, parts, *before, path);
         return std::nullopt;
     }
 
     // After the attributes: an ACL set there also sets the permission bits.
-    const mode_t mode = existing ? old.st_mode & 07777 : 0666 & ~platform::currentUmask();
-    if (!platform::setMode(replacement->fd(), mode))
-        throwCannotCreate(path, errno);
+    const std::uint32_t permissions =
+        existing ? old.permissions : 0666 & ~platform::currentUmask();
+    if (!platform::setMode(replacement->fd(), permissions))
+        throwCannotCreate(path, platform::lastError().number);
     for (const std::string_view part : parts) {
         if (!platform::writeAll(replacement->fd(), part))
             throwStreamWriteError();
     }
     if (flush == Flush::now && !platform::syncFile(replacement->fd()))
         throwStreamWriteError();
-    return PendingReplacement(path, name, std::move(folder), std::move(existing),
+    return PendingReplacement(path, name, folder, std::move(existing),
                               std::move(replacement));
 }
 

@@ -58,13 +58,13 @@ class TempFile;
 // Dropped before renameIntoPlace, it removes the new file and the old one stays as it is.
 class PendingReplacement {
 public:
-    PendingReplacement(std::string path, std::string name, platform::Descriptor folder,
+    PendingReplacement(std::string path, std::string name, platform::Folder folder,
                        platform::Descriptor existing, std::unique_ptr<TempFile> replacement);
     PendingReplacement(PendingReplacement &&) noexcept;
     ~PendingReplacement();
 
     // The folder the file stands in, open.
-    int folder() const { return folder_.get(); }
+    const platform::Folder &folder() const { return folder_; }
     // Flushes the new file by itself; false when a write to it failed.
     bool flushNewFile();
     // Checks once more that the file is the one `before` read, then renames the new file over
@@ -75,7 +75,7 @@ public:
 private:
     std::string path_;
     std::string name_;
-    platform::Descriptor folder_;  // outlives the new file, which names itself in it
+    platform::Folder folder_;
     platform::Descriptor existing_;
     std::unique_ptr<TempFile> replacement_;
 };
@@ -87,10 +87,10 @@ enum class Flush { now, later };
 class SweptFolders {
 public:
     // True the first time it is asked about a folder.
-    bool firstVisit(int folder);
+    bool firstVisit(const platform::Folder &folder);
 
 private:
-    std::set<std::pair<std::uint64_t, std::uint64_t>> seen_;
+    std::set<FileIdentity> seen_;
 };
 
 // replaceFileContents up to the rename: the new file written, given the old one's permissions,

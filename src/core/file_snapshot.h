@@ -35,7 +35,7 @@ public:
     // Hands the bytes over, leaving none: the saved unit's text is made in their place, so that
     // a large unit is held once. The memory has room for the text to grow by a sixteenth.
     std::string takeBytes() { return std::move(bytes_); }
-    const struct stat &status() const { return status_; }
+    const FileStatus &status() const { return status_; }
 
     // The file that was read, as an absolute path without symbolic links: the file that a later
     // write must go to, whatever takes the place of the path it was opened by.
@@ -43,13 +43,13 @@ public:
 
     // The wall-clock time just before the file was opened: a change stamped no earlier than
     // this (file times are coarse) may have come after the read without showing in the status.
-    const struct timespec &readStarted() const { return readStarted_; }
+    const FileTime &readStarted() const { return readStarted_; }
 
 private:
     std::string bytes_;
-    struct stat status_ {};
+    FileStatus status_;
     std::string resolvedPath_;
-    struct timespec readStarted_ {};
+    FileTime readStarted_;
 };
 
 // Whether the file whose status is `now` is provably the one `snapshot` read, with the same
@@ -57,7 +57,7 @@ private:
 // nanosecond, and not racily clean as git calls it: a file stamped no earlier than shortly before
 // the read started (file times are taken from a clock that lags by a tick, or are whole seconds
 // on some file systems) may have changed after the read without its status showing it.
-bool isProvablyUnchanged(const FileSnapshot &snapshot, const struct stat &now);
+bool isProvablyUnchanged(const FileSnapshot &snapshot, const FileStatus &now);
 
 // A snapshot an open read, kept for the save that follows, so that an open and a save read the
 // unit once. A copy keeps none: the copy's save reads the file again.

@@ -1,44 +1,60 @@
 #pragma once
 
-// The status of a file as the core reads it: `struct stat` with the fields the core uses
-// (st_dev, st_ino, st_mode, st_nlink, st_uid, st_size, st_mtim).
-//
-// On Linux that is the system's own. Windows' C library has a `struct stat` too, but with a
-// 16-bit inode and whole seconds; there the core's code, all of it in namespace quill, finds
-// this fuller one first: the volume's serial number and the file's 64-bit index stand for the
-// device and the inode, as GetFileInformationByHandle gives them.
+// A file's status in the core's own terms, as the platform seam (platform.h) gives it on every
+// system: which file it is, what kind, how large, when it last changed, how many names it has
+// and whose it is. No system's `struct stat` reaches the core.
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
-#ifdef _WIN32
+#include <compare>
 #include <cstdint>
-#include <ctime>
-
-#ifndef S_IFLNK
-#define S_IFLNK 0120000
-#endif
-#ifndef S_ISLNK
-#define S_ISLNK(mode) (((mode) & S_IFMT) == S_IFLNK)
-#endif
 
 namespace quill {
 
-struct stat {
-    std::uint64_t st_dev = 0;
-    std::uint64_t st_ino = 0;
-    unsigned st_mode = 0;
-    unsigned st_nlink = 0;
-    unsigned st_uid = 0;
-    unsigned st_gid = 0;
-    std::int64_t st_size = 0;
-    struct timespec st_mtim {};
+// Which file: the device and the inode on Linux, the volume's serial number and the file's
+// 64-bit index on Windows. Two names lead to one file when their identities are equal.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+
+    friend auto operator<=>(const FileIdentity &, const FileIdentity &) = default;
 };
 
-}  // namespace quill
-#endif
+// A moment as file systems stamp files: seconds since 1970 and the nanoseconds in that second.
+struct FileTime {
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
 
-namespace quill {
-// The same type by a name that code outside namespace quill can use.
-using FileStatus = struct stat;
+    friend auto operator<=>(const FileTime &, const FileTime &) = default;
+};
+
+enum class FileKind {
+    regular,
+    folder,
+    // A symbolic link itself (on Windows any name-surrogate reparse point, a junction among
+    // them), as a status that does not follow links reports it.
+    link,
+    // A pipe, device or socket.
+    other,
+};
+
+struct FileStatus {
+    FileIdentity identity;
+    FileKind kind = FileKind::other;
+    std::int64_t size = 0;
+    // When the bytes last changed, and when the file's bytes or status last changed (the
+    // inode's change time; on Windows the change time the file system keeps).
+    FileTime modified;
+    FileTime changed;
+    std::uint64_t linkCount = 0;
+    // The owner and group by number (Linux); 0 on Windows, which does not tell them here.
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+    // The permission bits, as chmod takes them (07777 at most). On Windows 0666, or 0444 for a
+    // read-only file.
+    std::uint32_t permissions = 0;
+
+    bool isRegular() const { return kind == FileKind::regular; }
+    bool isFolder() const { return kind == FileKind::folder; }
+    bool isLink() const { return kind == FileKind::link; }
+};
+
 }  // namespace quill

@@ -189,7 +189,7 @@ void writeIniValue(const std::string &path, std::string_view section, std::strin
     if (!target)
         throw refused;
     std::string content;
-    struct stat status {};
+    FileStatus status;
     const bool exists = platform::linkStatusOf(*target, status);
     if (exists) {
         // Without the old lines the other sections and keys would be lost.

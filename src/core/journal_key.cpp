@@ -20,12 +20,13 @@ enum class KeyState { sound, missing, unsound };
 
 // Reads the key from the open folder; a key that another user could have read or written is
 // unsound, as is a file of the wrong kind or size.
-KeyState readKey(int folder, std::string &key)
+KeyState readKey(const platform::Folder &folder, std::string &key)
 {
-    struct stat status {};
+    FileStatus status;
     if (!platform::statAt(folder, std::string(keyName), status))
-        return errno == ENOENT ? KeyState::missing : KeyState::unsound;
-    if (!S_ISREG(status.st_mode) || status.st_size != std::int64_t(keyBytes)
+        return platform::lastError().kind == platform::ErrorKind::notFound ? KeyState::missing
+                                                                            : KeyState::unsound;
+    if (!status.isRegular() || status.size != std::int64_t(keyBytes)
         || !platform::isPrivate(status)
         || !platform::isThisUsersFile(folder, std::string(keyName), status))
         return KeyState::unsound;
@@ -38,7 +39,7 @@ KeyState readKey(int folder, std::string &key)
 
 // A new key, written whole under a temporary name and then given the key's name unless
 // another process gave it one first (then that key is the one).
-bool makeKey(int folder)
+bool makeKey(const platform::Folder &folder)
 {
     unsigned char noise[keyBytes] {};
     if (!platform::randomBytes(noise, sizeof noise))
@@ -49,7 +50,8 @@ bool makeKey(int folder)
     const std::string_view bytes(reinterpret_cast<const char *>(noise), sizeof noise);
     if (!platform::writeAll(file.fd(), bytes) || !platform::syncFile(file.fd()) || !file.close())
         return false;
-    if (!file.renameUnlessTaken(std::string(keyName)) && errno != EEXIST)
+    if (!file.renameUnlessTaken(std::string(keyName))
+        && platform::lastError().kind != platform::ErrorKind::exists)
         return false;
     platform::syncFolder(folder);
     return true;
@@ -82,15 +84,15 @@ std::string journalKeyForWriting()
         partial /= part;
         platform::createFolder(partial.string());
     }
-    const platform::Descriptor folder(platform::openFolder(folderPath, false));
+    const platform::Folder folder = platform::openFolder(folderPath, false);
     if (!folder)
-        throwCannotCreate(path, errno);
+        throwCannotCreate(path, platform::lastError().number);
     std::string key;
-    KeyState state = readKey(folder.get(), key);
+    KeyState state = readKey(folder, key);
     if (state == KeyState::missing) {
-        if (!makeKey(folder.get()))
-            throwCannotCreate(path, errno);
-        state = readKey(folder.get(), key);
+        if (!makeKey(folder))
+            throwCannotCreate(path, platform::lastError().number);
+        state = readKey(folder, key);
     }
     if (state != KeyState::sound)
         throwCannotCreate(path, EACCES);
@@ -102,9 +104,9 @@ std::optional<std::string> journalKeyForReading()
     const std::string folderPath = keyFolderPath();
     if (folderPath.empty())
         return std::nullopt;
-    const platform::Descriptor folder(platform::openFolder(folderPath, false));
+    const platform::Folder folder = platform::openFolder(folderPath, false);
     std::string key;
-    if (!folder || readKey(folder.get(), key) != KeyState::sound)
+    if (!folder || readKey(folder, key) != KeyState::sound)
         return std::nullopt;
     return key;
 }

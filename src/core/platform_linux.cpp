@@ -1,13 +1,12 @@
 #include "platform.h"
-
-#include "file_errors.h"
-#include "quill_error.h"
+#include "system_path.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,15 +18,34 @@
 #include <optional>
 #include <pwd.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+extern char **environ;
+
 namespace quill::platform {
+
+SystemError lastError()
+{
+    const int number = errno;
+    switch (number) {
+    case ENOENT: return {ErrorKind::notFound, number};
+    case EACCES:
+    case EPERM: return {ErrorKind::accessDenied, number};
+    case EEXIST: return {ErrorKind::exists, number};
+    case ENOSPC: return {ErrorKind::noSpace, number};
+    case EISDIR: return {ErrorKind::isFolder, number};
+    case ELOOP: return {ErrorKind::throughLink, number};
+    default: return {ErrorKind::other, number};
+    }
+}
 
 void Descriptor::reset()
 {
@@ -43,9 +61,57 @@ bool isNeitherFileNorFolder(const struct stat &status)
     return !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
 }
 
-bool isSameFile(const struct stat &a, const struct stat &b)
+FileKind kindOf(mode_t mode)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    if (S_ISREG(mode))
+        return FileKind::regular;
+    if (S_ISDIR(mode))
+        return FileKind::folder;
+    if (S_ISLNK(mode))
+        return FileKind::link;
+    return FileKind::other;
+}
+
+FileTime timeOf(const struct timespec &time)
+{
+    return {std::int64_t(time.tv_sec), std::int64_t(time.tv_nsec)};
+}
+
+FileStatus statusOf(const struct stat &status)
+{
+    FileStatus result;
+    result.identity = {std::uint64_t(status.st_dev), std::uint64_t(status.st_ino)};
+    result.kind = kindOf(status.st_mode);
+    result.size = std::int64_t(status.st_size);
+    result.modified = timeOf(status.st_mtim);
+    result.changed = timeOf(status.st_ctim);
+    result.linkCount = std::uint64_t(status.st_nlink);
+    result.owner = std::uint32_t(status.st_uid);
+    result.group = std::uint32_t(status.st_gid);
+    result.permissions = std::uint32_t(status.st_mode & 07777);
+    return result;
+}
+
+// The system's status turned into the core's; false, errno telling why, when there is none.
+bool filled(int found, const struct stat &status, FileStatus &result)
+{
+    if (found != 0)
+        return false;
+    result = statusOf(status);
+    return true;
+}
+
+bool isSameFile(const struct stat &a, const FileStatus &b)
+{
+    return FileIdentity{std::uint64_t(a.st_dev), std::uint64_t(a.st_ino)} == b.identity;
+}
+
+// Fails a call of this seam with `number` in errno, where lastError() finds it.
+template <typename Result>
+Result failWith(int number, Result result)
+{
+    errno = number;
+    return result;
 }
 
 // Opens `path` relative to `folder` without passing through any symbolic link, be it the last
@@ -69,18 +135,21 @@ int openWithoutLinks(int folder, const char *path, int flags)
 
 // Refuses a pipe, device or socket by its name alone, so that the common case never even opens
 // one: opening a device can have effects of its own (a tape rewinds, a modem line drops).
-void refuseByName(const std::string &path, bool withoutLinks)
+// What is refused, when something is.
+std::optional<ErrorKind> refusedByName(const std::string &path, bool withoutLinks)
 {
     struct stat status {};
     const int found = withoutLinks ? ::lstat(path.c_str(), &status)
                                    : ::stat(path.c_str(), &status);
     if (found != 0)
-        return;  // the open that follows reports the failure
+        return std::nullopt;  // the open that follows reports the failure
     if (S_ISLNK(status.st_mode))
-        throwReplacedByLink(path);
+        return ErrorKind::throughLink;
     if (isNeitherFileNorFolder(status))
-        throwNotRegular();
+        return ErrorKind::notRegular;
+    return std::nullopt;
 }
+
 
 // How long an open waits for another save's lease on the file to go: a save holds one for the
 // moments of its last check and rename; the kernel itself ends a lease after 45 seconds.
@@ -102,16 +171,16 @@ int openPath(const std::string &path, bool withoutLinks, bool forWriting)
     }
 }
 
-[[noreturn]] void throwOpenFailure(const std::string &path, bool withoutLinks, int error)
+std::optional<ErrorKind> openFailureKind(const std::string &path, bool withoutLinks, int error)
 {
     if (error == ELOOP && withoutLinks)
-        throwReplacedByLink(path);
+        return ErrorKind::throughLink;
     // A socket cannot be opened at all (ENXIO); only its status tells what it is.
     struct stat status {};
     if ((error == ENXIO || error == ENODEV) && ::stat(path.c_str(), &status) == 0
         && isNeitherFileNorFolder(status))
-        throwNotRegular();
-    throwIoError(error);
+        return ErrorKind::notRegular;
+    return std::nullopt;
 }
 
 // Errors of an open for writing after which an open for reading may still succeed.
@@ -123,31 +192,31 @@ bool mayStillBeRead(int error)
 
 }  // namespace
 
-Descriptor openRegularFile(const std::string &path, bool withoutLinks, Access access,
-                           struct stat &status, bool *writable)
+OpenedFile openRegularFile(const std::string &path, bool withoutLinks, Access access)
 {
-    refuseByName(path, withoutLinks);
+    if (const std::optional<ErrorKind> refused = refusedByName(path, withoutLinks))
+        return OpenedFile::failed(*refused, *refused == ErrorKind::throughLink ? ELOOP : ENXIO);
     bool forWriting = access == Access::readWriteWherePermitted;
     int fd = openPath(path, withoutLinks, forWriting);
     if (fd < 0 && forWriting && mayStillBeRead(errno)) {
         forWriting = false;
         fd = openPath(path, withoutLinks, false);
     }
-    if (fd < 0)
-        throwOpenFailure(path, withoutLinks, errno);
+    if (fd < 0) {
+        const int error = errno;
+        if (const std::optional<ErrorKind> kind = openFailureKind(path, withoutLinks, error))
+            return OpenedFile::failed(*kind, error);
+        const ErrorKind kind = lastError().kind;
+        return OpenedFile::failed(kind == ErrorKind::throughLink ? ErrorKind::other : kind, error);
+    }
     Descriptor file(fd);
-    if (::fstat(file.get(), &status) != 0)
-        throwIoError(errno);
-    if (S_ISDIR(status.st_mode))
-        throwIoError(EISDIR);
-    if (!S_ISREG(status.st_mode))
-        throwNotRegular();
-    if (writable)
-        *writable = forWriting;
-    return file;
+    struct stat found {};
+    if (::fstat(fd, &found) != 0)
+        return OpenedFile::failed(ErrorKind::other, errno);
+    return OpenedFile::ifRegular(std::move(file), statusOf(found), forWriting);
 }
 
-std::size_t readUpTo(int fd, char *buffer, std::size_t length)
+std::int64_t readUpTo(int fd, char *buffer, std::size_t length)
 {
     std::size_t got = 0;
     while (got < length) {
@@ -157,9 +226,9 @@ std::size_t readUpTo(int fd, char *buffer, std::size_t length)
         else if (read == 0)
             break;
         else if (errno != EINTR)
-            throwIoError(errno);
+            return -1;
     }
-    return got;
+    return std::int64_t(got);
 }
 
 bool readAllAt(int fd, char *buffer, std::size_t length, std::int64_t offset)
@@ -194,7 +263,7 @@ std::string realPathOf(const std::string &path)
     return result;
 }
 
-std::string resolvedPathOf(int fd, const struct stat &status, const std::string &given)
+std::string resolvedPathOf(int fd, const FileStatus &status, const std::string &given)
 {
     const auto isTheFile = [&status](const std::string &candidate) {
         struct stat found {};
@@ -220,7 +289,7 @@ std::string resolvedPathOf(int fd, const struct stat &status, const std::string 
     return absolute.empty() ? given : absolute.string();
 }
 
-bool namesFile(const std::string &path, bool withoutLinks, const struct stat &status)
+bool namesFile(const std::string &path, bool withoutLinks, const FileStatus &status)
 {
     struct stat named {};
     const int found = withoutLinks ? ::lstat(path.c_str(), &named)
@@ -239,11 +308,11 @@ void askForHugePages(char *bytes, std::size_t length)
         ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
 }
 
-struct timespec wallClockNow()
+FileTime wallClockNow()
 {
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    return now;
+    return timeOf(now);
 }
 
 std::tm localTime(std::time_t time)
@@ -253,7 +322,7 @@ std::tm localTime(std::time_t time)
     return local;
 }
 
-int openFolder(const std::string &folder, bool withoutLinks)
+Folder openFolder(const std::string &folder, bool withoutLinks)
 {
     for (const int kind : {O_RDONLY, O_PATH}) {
         // A folder that may be written but not listed still takes a new file; it cannot be
@@ -261,17 +330,19 @@ int openFolder(const std::string &folder, bool withoutLinks)
         const int flags = kind | O_DIRECTORY | O_CLOEXEC;
         const int fd = withoutLinks ? openWithoutLinks(AT_FDCWD, folder.c_str(), flags)
                                     : ::open(folder.c_str(), flags);
-        if (fd >= 0 || errno != EACCES)
-            return fd;
+        if (fd >= 0)
+            return Folder(Descriptor(fd), folder);
+        if (errno != EACCES)
+            break;
     }
-    return -1;
+    return Folder();
 }
 
-std::vector<std::string> namesIn(int folder)
+std::vector<std::string> namesIn(const Folder &folder)
 {
     std::vector<std::string> names;
     // fdopendir takes the descriptor over; the caller keeps its own.
-    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int listed = ::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listed < 0)
         return names;
     DIR *entries = ::fdopendir(listed);
@@ -288,54 +359,56 @@ std::vector<std::string> namesIn(int folder)
     return names;
 }
 
-int openForWritingAt(int folder, const std::string &name)
+int openForWritingAt(const Folder &folder, const std::string &name)
 {
-    return ::openat(folder, name.c_str(),
+    return ::openat(folder.get(), name.c_str(),
                     O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-int openAt(int folder, const std::string &name, bool forWriting)
+int openAt(const Folder &folder, const std::string &name, bool forWriting)
 {
     const int flags = (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW
                       | O_CLOEXEC;
-    Descriptor file(::openat(folder, name.c_str(), flags));
+    Descriptor file(::openat(folder.get(), name.c_str(), flags));
     struct stat status {};
-    if (file && (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode))) {
-        errno = EINVAL;
-        return -1;
-    }
+    if (file && (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)))
+        return failWith(EINVAL, -1);
     return file.release();
 }
 
-int createNewAt(int folder, const std::string &name, mode_t mode)
+int createNewAt(const Folder &folder, const std::string &name, std::uint32_t permissions)
 {
-    return ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    mode);
+    return ::openat(folder.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    mode_t(permissions));
 }
 
-bool statOf(int fd, struct stat &status)
+bool statOf(int fd, FileStatus &status)
 {
-    return ::fstat(fd, &status) == 0;
+    struct stat found {};
+    return filled(::fstat(fd, &found), found, status);
 }
 
-bool statPath(const std::string &path, struct stat &status)
+bool statPath(const std::string &path, FileStatus &status)
 {
-    return ::stat(path.c_str(), &status) == 0;
+    struct stat found {};
+    return filled(::stat(path.c_str(), &found), found, status);
 }
 
-bool statAt(int folder, const std::string &name, struct stat &status)
+bool statAt(const Folder &folder, const std::string &name, FileStatus &status)
 {
-    return ::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    struct stat found {};
+    return filled(::fstatat(folder.get(), name.c_str(), &found, AT_SYMLINK_NOFOLLOW), found,
+                  status);
 }
 
-bool removeAt(int folder, const std::string &name)
+bool removeAt(const Folder &folder, const std::string &name)
 {
-    return ::unlinkat(folder, name.c_str(), 0) == 0;
+    return ::unlinkat(folder.get(), name.c_str(), 0) == 0;
 }
 
-bool renameAt(int folder, const std::string &from, const std::string &to)
+bool renameAt(const Folder &folder, const std::string &from, const std::string &to)
 {
-    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0;
+    return ::renameat(folder.get(), from.c_str(), folder.get(), to.c_str()) == 0;
 }
 
 bool renamesOverOpenFiles()
@@ -343,9 +416,9 @@ bool renamesOverOpenFiles()
     return true;
 }
 
-void syncFolder(int folder)
+void syncFolder(const Folder &folder)
 {
-    ::fsync(folder);
+    ::fsync(folder.get());
 }
 
 namespace {
@@ -409,10 +482,10 @@ bool syncFile(int fd)
     return ::fsync(fd) == 0;
 }
 
-bool syncFileSystemOf(int fd)
+bool syncFileSystemOf(const Folder &folder)
 {
-    // syncfs reports the write errors of the whole file system since `fd` was opened.
-    return ::syncfs(fd) == 0;
+    // syncfs reports the write errors of the whole file system since `folder` was opened.
+    return ::syncfs(folder.get()) == 0;
 }
 
 std::size_t openFileLimit()
@@ -498,33 +571,33 @@ bool copyAttributes(int from, int to)
     });
 }
 
-bool copyOwner(int fd, const struct stat &old)
+bool copyOwner(int fd, const FileStatus &old)
 {
-    return ::fchown(fd, old.st_uid, old.st_gid) == 0;
+    return ::fchown(fd, uid_t(old.owner), gid_t(old.group)) == 0;
 }
 
-void keepGroup(int fd, const struct stat &old)
+void keepGroup(int fd, const FileStatus &old)
 {
     // Only root may give a file away; keeping the group alone may still be allowed.
-    [[maybe_unused]] const int kept = ::fchown(fd, uid_t(-1), old.st_gid);
+    [[maybe_unused]] const int kept = ::fchown(fd, uid_t(-1), gid_t(old.group));
 }
 
-bool setMode(int fd, mode_t mode)
+bool setMode(int fd, std::uint32_t permissions)
 {
-    return ::fchmod(fd, mode) == 0;
+    return ::fchmod(fd, mode_t(permissions)) == 0;
 }
 
-mode_t currentUmask()
+std::uint32_t currentUmask()
 {
     // umask() can only be read by setting it, which another thread would see meanwhile.
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
         if (line.starts_with("Umask:"))
-            return mode_t(std::stoul(line.substr(6), nullptr, 8));
+            return std::uint32_t(std::stoul(line.substr(6), nullptr, 8));
     }
     const mode_t mask = ::umask(022);
     ::umask(mask);
-    return mask;
+    return std::uint32_t(mask);
 }
 
 LockResult tryLock(int fd, bool exclusive)
@@ -569,9 +642,11 @@ void releaseLease(int fd)
     ::fcntl(fd, F_SETLEASE, F_UNLCK);
 }
 
-bool exchangeAt(int folder, const std::string &a, const std::string &b)
+bool exchangeAt(const Folder &folder, const std::string &a, const std::string &b)
 {
-    return ::syscall(SYS_renameat2, folder, a.c_str(), folder, b.c_str(), RENAME_EXCHANGE) == 0;
+    return ::syscall(SYS_renameat2, folder.get(), a.c_str(), folder.get(), b.c_str(),
+                     RENAME_EXCHANGE)
+           == 0;
 }
 
 long processId()
@@ -587,6 +662,98 @@ bool processRuns(long id)
 bool randomBytes(unsigned char *bytes, std::size_t length)
 {
     return ::getrandom(bytes, length, GRND_NONBLOCK) == ssize_t(length);
+}
+
+namespace {
+
+std::string readAll(int fd)
+{
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got > 0)
+            text.append(buffer, std::size_t(got));
+        else if (got == 0 || errno != EINTR)
+            return text;
+    }
+}
+
+}  // namespace
+
+// Standard error goes to a file of its own so that the two pipes cannot block each other.
+std::optional<ProgramRun> runProgram(const std::string &program,
+                                     const std::vector<std::string> &arguments,
+                                     std::string &failure)
+{
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    // Kept from every other program started meanwhile on another thread: a copy of this pipe's
+    // end in one of them would hold back the end of this one's output until that one ended.
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        failure = std::strerror(errno);
+        return std::nullopt;
+    }
+    FILE *err = std::tmpfile();
+    if (err)
+        ::fcntl(fileno(err), F_SETFD, FD_CLOEXEC);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    if (err)
+        posix_spawn_file_actions_adddup2(&actions, fileno(err), STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(),
+                                     environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (spawned != 0) {
+        ::close(out[0]);
+        if (err)
+            std::fclose(err);
+        failure = std::strerror(spawned);
+        return std::nullopt;
+    }
+    ProgramRun result;
+    result.out = readAll(out[0]);
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (err) {
+        std::rewind(err);
+        result.err = readAll(fileno(err));
+        std::fclose(err);
+        while (!result.err.empty() && (result.err.back() == '\n' || result.err.back() == '\r'))
+            result.err.pop_back();
+    }
+    return result;
+}
+
+std::vector<std::string> programArguments(int argc, char **argv)
+{
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+void writeStandardStreamsAsBytes() {}
+
+std::string withForwardSlashes(std::string path)
+{
+    return path;
+}
+
+std::string withSystemSeparators(std::string path)
+{
+    return path;
 }
 
 std::string programPath()
@@ -649,9 +816,10 @@ void createFolder(const std::string &folder)
     ::mkdir(folder.c_str(), 0700);
 }
 
-bool linkStatusOf(const std::string &path, struct stat &status)
+bool linkStatusOf(const std::string &path, FileStatus &status)
 {
-    return ::lstat(path.c_str(), &status) == 0;
+    struct stat found {};
+    return filled(::lstat(path.c_str(), &found), found, status);
 }
 
 std::optional<std::string> linkTargetOf(const std::string &path)
@@ -673,27 +841,27 @@ bool isTrustedOwner(uid_t owner)
 
 }  // namespace
 
-bool isThisUsersFile(int, const std::string &, const struct stat &status)
+bool isThisUsersFile(const Folder &, const std::string &, const FileStatus &status)
 {
-    return status.st_uid == ::geteuid();
+    return status.owner == ::geteuid();
 }
 
-bool ownsOrAdministers(const struct stat &unit)
+bool ownsOrAdministers(const FileStatus &unit)
 {
-    return unit.st_uid == ::geteuid() || ::geteuid() == 0;
+    return unit.owner == ::geteuid() || ::geteuid() == 0;
 }
 
-bool othersMayReplaceFilesIn(int folder)
+bool othersMayReplaceFilesIn(const Folder &folder)
 {
     struct stat status {};
-    if (::fstat(folder, &status) != 0 || !isTrustedOwner(status.st_uid))
+    if (::fstat(folder.get(), &status) != 0 || !isTrustedOwner(status.st_uid))
         return true;
     return (status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (status.st_mode & S_ISVTX) == 0;
 }
 
-bool isPrivate(const struct stat &status)
+bool isPrivate(const FileStatus &status)
 {
-    return (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+    return (status.permissions & (S_IRWXG | S_IRWXO)) == 0;
 }
 
 bool keyedDigest(std::string_view key, std::string_view bytes, unsigned char (&digest)[32])
@@ -705,21 +873,22 @@ bool keyedDigest(std::string_view key, std::string_view bytes, unsigned char (&d
            && length == sizeof digest;
 }
 
-bool renameUnlessTaken(int folder, const std::string &from, const std::string &to)
+bool renameUnlessTaken(const Folder &folder, const std::string &from, const std::string &to)
 {
-    if (::syscall(SYS_renameat2, folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
+    const int fd = folder.get();
+    if (::syscall(SYS_renameat2, fd, from.c_str(), fd, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
     // A file system without the flag: a second name, which fails when taken, then the first
     // one goes.
-    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) != 0)
+    if (::linkat(fd, from.c_str(), fd, to.c_str(), 0) != 0)
         return false;
-    ::unlinkat(folder, from.c_str(), 0);
+    ::unlinkat(fd, from.c_str(), 0);
     return true;
 }
 
-bool isTrustedLink(const std::string &folder, const struct stat &linkStatus)
+bool isTrustedLink(const std::string &folder, const FileStatus &linkStatus)
 {
     struct stat folderStatus {};
     if (::stat(folder.c_str(), &folderStatus) != 0 || !isTrustedOwner(folderStatus.st_uid))
@@ -727,7 +896,7 @@ bool isTrustedLink(const std::string &folder, const struct stat &linkStatus)
     if ((folderStatus.st_mode & (S_IWGRP | S_IWOTH)) == 0)
         return true;
     // In a sticky folder only an entry's owner (or the folder's) may rename or remove it.
-    return (folderStatus.st_mode & S_ISVTX) != 0 && isTrustedOwner(linkStatus.st_uid);
+    return (folderStatus.st_mode & S_ISVTX) != 0 && isTrustedOwner(uid_t(linkStatus.owner));
 }
 
 OtherWriters otherWritersOf(const std::string &path)

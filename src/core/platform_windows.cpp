@@ -1,7 +1,7 @@
 #include "platform.h"
+#include "system_path.h"
 
-#include "file_errors.h"
-#include "quill_error.h"
+#include "utf8_text.h"
 
 #include <windows.h>
 #include <winioctl.h>
@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sddl.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -18,8 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <unordered_map>
+#include <system_error>
+#include <thread>
 
 // Paths come in and go out as UTF-8; every call to the system takes them as UTF-16, absolute
 // and with the \\?\ prefix, so that names of any script and paths past MAX_PATH both work.
@@ -28,49 +29,10 @@
 
 namespace quill::platform {
 
-namespace {
-
-// The path each open folder was opened by. Names in a folder are reached by joining them to
-// it: Windows has no openat, and the system's own name for a handle (GetFinalPathNameByHandle)
-// is not always at hand (Wine gives none past MAX_PATH).
-class FolderPaths {
-public:
-    void add(int fd, std::wstring path)
-    {
-        const std::lock_guard lock(mutex_);
-        paths_[fd] = std::move(path);
-    }
-    void remove(int fd)
-    {
-        const std::lock_guard lock(mutex_);
-        paths_.erase(fd);
-    }
-    std::wstring of(int fd)
-    {
-        const std::lock_guard lock(mutex_);
-        const auto found = paths_.find(fd);
-        return found == paths_.end() ? std::wstring() : found->second;
-    }
-
-private:
-    std::mutex mutex_;
-    std::unordered_map<int, std::wstring> paths_;
-};
-
-FolderPaths &folderPaths()
-{
-    static FolderPaths paths;
-    return paths;
-}
-
-}  // namespace
-
 void Descriptor::reset()
 {
-    if (fd_ >= 0) {
-        folderPaths().remove(fd_);
+    if (fd_ >= 0)
         ::_close(fd_);
-    }
     fd_ = -1;
 }
 
@@ -78,27 +40,17 @@ namespace {
 
 constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// wchar_t is UTF-16 on Windows: the core's one conversion serves the system's text as well.
 std::wstring widen(std::string_view text)
 {
-    if (text.empty())
-        return {};
-    const int length =
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring wide(std::size_t(std::max(length, 0)), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), length);
-    return wide;
+    const std::u16string wide = utf16Of(text);
+    return std::wstring(wide.begin(), wide.end());
 }
 
 std::string narrow(std::wstring_view wide)
 {
-    if (wide.empty())
-        return {};
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr,
-                                             0, nullptr, nullptr);
-    std::string text(std::size_t(std::max(length, 0)), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), text.data(), length,
-                          nullptr, nullptr);
-    return text;
+    return utf8Of(
+        std::u16string_view(reinterpret_cast<const char16_t *>(wide.data()), wide.size()));
 }
 
 int errnoFor(DWORD error)
@@ -143,6 +95,27 @@ void setErrnoFromLastError()
 {
     errno = errnoFor(::GetLastError());
 }
+
+}  // namespace
+
+// Within this file a failure is kept in errno, by the numbers errnoFor gives Windows' errors;
+// the core reads it only as a SystemError.
+SystemError lastError()
+{
+    const int number = errno;
+    switch (number) {
+    case ENOENT: return {ErrorKind::notFound, number};
+    case EACCES: return {ErrorKind::accessDenied, number};
+    case EEXIST: return {ErrorKind::exists, number};
+    case EBUSY: return {ErrorKind::inUse, number};
+    case ENOSPC: return {ErrorKind::noSpace, number};
+    case EISDIR: return {ErrorKind::isFolder, number};
+    case ELOOP: return {ErrorKind::throughLink, number};
+    default: return {ErrorKind::other, number};
+    }
+}
+
+namespace {
 
 // `path` absolute, with backslashes and the \\?\ prefix (\\?\UNC\ for a share).
 std::wstring systemPath(const std::string &path)
@@ -206,12 +179,15 @@ std::wstring finalPathOf(HANDLE handle)
     }
 }
 
-// The folder open at `folder` joined with a name in it.
-std::wstring childPath(int folder, const std::string &name)
+// The folder open at `folder` joined with a name in it. Names in a folder are reached by
+// joining them to the path it was opened by: Windows has no openat, and the system's own name
+// for a handle (GetFinalPathNameByHandle) is not always at hand (Wine gives none past
+// MAX_PATH).
+std::wstring childPath(const Folder &folder, const std::string &name)
 {
-    std::wstring base = folderPaths().of(folder);
+    std::wstring base = widen(folder.path());
     if (base.empty())
-        base = finalPathOf(handleOf(folder));
+        base = finalPathOf(handleOf(folder.get()));
     std::wstring wide = widen(name);
     std::replace(wide.begin(), wide.end(), L'/', L'\\');
     return base + L"\\" + wide;
@@ -227,19 +203,20 @@ bool isNameSurrogate(HANDLE handle)
            && IsReparseTagNameSurrogate(tag.ReparseTag);
 }
 
-// FILETIME counts 100 ns since 1601; the core reads seconds and nanoseconds since 1970.
-struct timespec timeOf(FILETIME time)
+// The system counts 100 ns since 1601; the core reads seconds and nanoseconds since 1970.
+FileTime timeOf(std::uint64_t ticks)
 {
     constexpr std::uint64_t ticksTo1970 = 116444736000000000ULL;
-    const std::uint64_t ticks = (std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
     const std::uint64_t since1970 = ticks > ticksTo1970 ? ticks - ticksTo1970 : 0;
-    struct timespec result {};
-    result.tv_sec = time_t(since1970 / 10000000);
-    result.tv_nsec = long(since1970 % 10000000 * 100);
-    return result;
+    return {std::int64_t(since1970 / 10000000), std::int64_t(since1970 % 10000000 * 100)};
 }
 
-bool fillStatus(HANDLE handle, struct stat &status, bool linksAsLinks)
+FileTime timeOf(FILETIME time)
+{
+    return timeOf((std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+}
+
+bool fillStatus(HANDLE handle, FileStatus &status, bool linksAsLinks)
 {
     BY_HANDLE_FILE_INFORMATION info {};
     if (!::GetFileInformationByHandle(handle, &info)) {
@@ -247,20 +224,26 @@ bool fillStatus(HANDLE handle, struct stat &status, bool linksAsLinks)
         return false;
     }
     status = {};
-    status.st_dev = info.dwVolumeSerialNumber;
-    status.st_ino = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    status.st_nlink = info.nNumberOfLinks;
-    status.st_size = std::int64_t((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-    status.st_mtim = timeOf(info.ftLastWriteTime);
-    const unsigned permissions = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+    status.identity = {info.dwVolumeSerialNumber,
+                       (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    status.linkCount = info.nNumberOfLinks;
+    status.size = std::int64_t((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    status.modified = timeOf(info.ftLastWriteTime);
+    // The change time is only in the basic information; where it is missing, the last write
+    // stands for it.
+    FILE_BASIC_INFO basic {};
+    status.changed = ::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)
+                         ? timeOf(std::uint64_t(basic.ChangeTime.QuadPart))
+                         : status.modified;
+    status.permissions = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
     if (linksAsLinks && isNameSurrogate(handle))
-        status.st_mode = S_IFLNK | 0777;
+        status.kind = FileKind::link;
     else if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        status.st_mode = S_IFDIR | 0777;
+        status.kind = FileKind::folder;
     else if (::GetFileType(handle) == FILE_TYPE_DISK)
-        status.st_mode = S_IFREG | permissions;
+        status.kind = FileKind::regular;
     else
-        status.st_mode = S_IFCHR;
+        status.kind = FileKind::other;
     return true;
 }
 
@@ -272,7 +255,7 @@ HANDLE openHandle(const std::wstring &path, DWORD access, DWORD disposition, DWO
 
 // The status of what `path` names, through a handle opened for it alone; with `ofLink`, that of
 // a reparse point itself rather than of what it leads to.
-bool statusThroughHandle(const std::wstring &path, DWORD access, bool ofLink, struct stat &status)
+bool statusThroughHandle(const std::wstring &path, DWORD access, bool ofLink, FileStatus &status)
 {
     const HANDLE handle = openHandle(path, access, OPEN_EXISTING,
                                      ofLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
@@ -332,12 +315,11 @@ bool isDevicePath(const std::string &path)
 
 }  // namespace
 
-Descriptor openRegularFile(const std::string &path, bool withoutLinks, Access access,
-                           struct stat &status, bool *writable)
+OpenedFile openRegularFile(const std::string &path, bool withoutLinks, Access access)
 {
     // A device is refused by its name, before any open, as a device's open may do something.
     if (isDevicePath(path))
-        throwNotRegular();
+        return OpenedFile::failed(ErrorKind::notRegular, ENXIO);
     bool forWriting = access == Access::readWriteWherePermitted;
     const auto open = [&](bool writing) {
         return openPath(path, withoutLinks,
@@ -349,28 +331,25 @@ Descriptor openRegularFile(const std::string &path, bool withoutLinks, Access ac
         handle = open(false);
     }
     if (handle == INVALID_HANDLE_VALUE) {
-        if (errno == ELOOP && withoutLinks)
-            throwReplacedByLink(path);
-        // Another program opened the unit without sharing it (an editor, a virus scanner).
-        if (errno == EBUSY)
-            throw QuillError(FailureKind::fileInUse, {});
-        throwIoError(errno);
+        // Another program that opened the unit without sharing it (an editor, a virus
+        // scanner) shows as ErrorKind::inUse.
+        const SystemError error = lastError();
+        const bool linkRefused = error.kind == ErrorKind::throughLink && withoutLinks;
+        return OpenedFile::failed(error.kind == ErrorKind::throughLink && !linkRefused
+                                      ? ErrorKind::other
+                                      : error.kind,
+                                  error.number);
     }
     Descriptor file(descriptorOwning(handle));
     if (!file)
-        throwIoError(errno);
+        return OpenedFile::failed(ErrorKind::other, errno);
+    FileStatus status;
     if (!fillStatus(handle, status, false))
-        throwIoError(errno);
-    if (S_ISDIR(status.st_mode))
-        throwIoError(EISDIR);
-    if (!S_ISREG(status.st_mode))
-        throwNotRegular();
-    if (writable)
-        *writable = forWriting;
-    return file;
+        return OpenedFile::failed(ErrorKind::other, errno);
+    return OpenedFile::ifRegular(std::move(file), status, forWriting);
 }
 
-std::size_t readUpTo(int fd, char *buffer, std::size_t length)
+std::int64_t readUpTo(int fd, char *buffer, std::size_t length)
 {
     std::size_t got = 0;
     while (got < length) {
@@ -379,13 +358,14 @@ std::size_t readUpTo(int fd, char *buffer, std::size_t length)
         if (!::ReadFile(handleOf(fd), buffer + got, wanted, &read, nullptr)) {
             if (::GetLastError() == ERROR_HANDLE_EOF)
                 break;
-            throwIoError(errnoFor(::GetLastError()));
+            setErrnoFromLastError();
+            return -1;
         }
         if (read == 0)
             break;
         got += read;
     }
-    return got;
+    return std::int64_t(got);
 }
 
 namespace {
@@ -436,7 +416,7 @@ bool readAllAt(int fd, char *buffer, std::size_t length, std::int64_t offset)
     return true;
 }
 
-std::string resolvedPathOf(int fd, const struct stat &, const std::string &given)
+std::string resolvedPathOf(int fd, const FileStatus &, const std::string &given)
 {
     const std::wstring found = finalPathOf(handleOf(fd));
     return found.empty() ? userPath(systemPath(given)) : userPath(found);
@@ -468,23 +448,22 @@ std::string realPathOf(const std::string &path)
     return found.empty() ? std::string() : userPath(found);
 }
 
-bool namesFile(const std::string &path, bool withoutLinks, const struct stat &status)
+bool namesFile(const std::string &path, bool withoutLinks, const FileStatus &status)
 {
     const HANDLE handle = openHandle(systemPath(path), FILE_READ_ATTRIBUTES, OPEN_EXISTING,
                                      withoutLinks ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
-    struct stat named {};
+    FileStatus named;
     const bool found = fillStatus(handle, named, withoutLinks);
     ::CloseHandle(handle);
-    return found && !S_ISLNK(named.st_mode) && named.st_dev == status.st_dev
-           && named.st_ino == status.st_ino;
+    return found && !named.isLink() && named.identity == status.identity;
 }
 
 // Large pages need a privilege ordinary users lack: the hint does nothing on Windows.
 void askForHugePages(char *, std::size_t) {}
 
-struct timespec wallClockNow()
+FileTime wallClockNow()
 {
     FILETIME now {};
     ::GetSystemTimePreciseAsFileTime(&now);
@@ -498,26 +477,26 @@ std::tm localTime(std::time_t time)
     return local;
 }
 
-int openFolder(const std::string &folder, bool withoutLinks)
+Folder openFolder(const std::string &folder, bool withoutLinks)
 {
     const HANDLE handle = openPath(folder, withoutLinks, FILE_LIST_DIRECTORY | FILE_TRAVERSE
                                                              | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
     if (handle == INVALID_HANDLE_VALUE)
-        return -1;
+        return Folder();
     FILE_BASIC_INFO basic {};
     if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)
         || !(basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         ::CloseHandle(handle);
         errno = ENOTDIR;
-        return -1;
+        return Folder();
     }
-    const int fd = descriptorOwning(handle);
-    if (fd >= 0)
-        folderPaths().add(fd, systemPath(folder));
-    return fd;
+    Descriptor fd(descriptorOwning(handle));
+    if (!fd)
+        return Folder();
+    return Folder(std::move(fd), narrow(systemPath(folder)));
 }
 
-std::vector<std::string> namesIn(int folder)
+std::vector<std::string> namesIn(const Folder &folder)
 {
     std::vector<std::string> names;
     WIN32_FIND_DATAW found {};
@@ -536,7 +515,7 @@ std::vector<std::string> namesIn(int folder)
 namespace {
 
 // Opens a regular file in `folder` itself, a link refused with ELOOP.
-int openInFolder(int folder, const std::string &name, DWORD access)
+int openInFolder(const Folder &folder, const std::string &name, DWORD access)
 {
     const HANDLE handle =
         openHandle(childPath(folder, name), access, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
@@ -544,9 +523,9 @@ int openInFolder(int folder, const std::string &name, DWORD access)
         setErrnoFromLastError();
         return -1;
     }
-    struct stat status {};
-    if (!fillStatus(handle, status, true) || !S_ISREG(status.st_mode)) {
-        errno = S_ISLNK(status.st_mode) ? ELOOP : EINVAL;
+    FileStatus status;
+    if (!fillStatus(handle, status, true) || !status.isRegular()) {
+        errno = status.isLink() ? ELOOP : EINVAL;
         ::CloseHandle(handle);
         return -1;
     }
@@ -555,17 +534,17 @@ int openInFolder(int folder, const std::string &name, DWORD access)
 
 }  // namespace
 
-int openForWritingAt(int folder, const std::string &name)
+int openForWritingAt(const Folder &folder, const std::string &name)
 {
     return openInFolder(folder, name, GENERIC_WRITE | FILE_READ_ATTRIBUTES | READ_CONTROL);
 }
 
-int openAt(int folder, const std::string &name, bool forWriting)
+int openAt(const Folder &folder, const std::string &name, bool forWriting)
 {
     return openInFolder(folder, name, GENERIC_READ | (forWriting ? GENERIC_WRITE : 0));
 }
 
-int createNewAt(int folder, const std::string &name, mode_t)
+int createNewAt(const Folder &folder, const std::string &name, std::uint32_t)
 {
     // The new file takes the folder's inherited permissions; copyAttributes gives it the old
     // file's own, for which the handle needs to write them.
@@ -581,22 +560,22 @@ int createNewAt(int folder, const std::string &name, mode_t)
     return descriptorOwning(handle);
 }
 
-bool statOf(int fd, struct stat &status)
+bool statOf(int fd, FileStatus &status)
 {
     return fillStatus(handleOf(fd), status, false);
 }
 
-bool statPath(const std::string &path, struct stat &status)
+bool statPath(const std::string &path, FileStatus &status)
 {
     return statusThroughHandle(systemPath(path), FILE_READ_ATTRIBUTES, false, status);
 }
 
-bool statAt(int folder, const std::string &name, struct stat &status)
+bool statAt(const Folder &folder, const std::string &name, FileStatus &status)
 {
     return statusThroughHandle(childPath(folder, name), FILE_READ_ATTRIBUTES, true, status);
 }
 
-bool removeAt(int folder, const std::string &name)
+bool removeAt(const Folder &folder, const std::string &name)
 {
     if (::DeleteFileW(childPath(folder, name).c_str()))
         return true;
@@ -604,7 +583,7 @@ bool removeAt(int folder, const std::string &name)
     return false;
 }
 
-bool renameAt(int folder, const std::string &from, const std::string &to)
+bool renameAt(const Folder &folder, const std::string &from, const std::string &to)
 {
     // Write-through: the rename is on the disk when the call returns, which on Linux the
     // folder's fsync makes sure of.
@@ -621,7 +600,7 @@ bool renamesOverOpenFiles()
     return false;
 }
 
-void syncFolder(int) {}
+void syncFolder(const Folder &) {}
 
 bool writeAll(int fd, std::string_view bytes)
 {
@@ -684,7 +663,7 @@ bool truncateTo(int fd, std::int64_t size)
     return false;
 }
 
-bool syncFileSystemOf(int)
+bool syncFileSystemOf(const Folder &)
 {
     // Flushing a whole volume needs administrator rights: each file is flushed by itself.
     errno = ENOSYS;
@@ -785,20 +764,20 @@ bool copyAttributes(int from, int to)
 }
 
 // The owner goes with the security descriptor in copyAttributes.
-bool copyOwner(int, const struct stat &)
+bool copyOwner(int, const FileStatus &)
 {
     return true;
 }
 
-void keepGroup(int, const struct stat &) {}
+void keepGroup(int, const FileStatus &) {}
 
 // Windows files have no permission bits: the access list copyAttributes gave stands.
-bool setMode(int, mode_t)
+bool setMode(int, std::uint32_t)
 {
     return true;
 }
 
-mode_t currentUmask()
+std::uint32_t currentUmask()
 {
     return 0;
 }
@@ -832,7 +811,7 @@ bool leaseUnbroken(int)
 
 void releaseLease(int) {}
 
-bool exchangeAt(int, const std::string &, const std::string &)
+bool exchangeAt(const Folder &, const std::string &, const std::string &)
 {
     errno = EINVAL;
     return false;
@@ -860,6 +839,130 @@ bool randomBytes(unsigned char *bytes, std::size_t length)
 {
     return BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, bytes, ULONG(length),
                                             BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+}
+
+namespace {
+
+// One command line, each argument quoted as the C runtime's parser reads it back.
+std::wstring quoted(const std::string &argument)
+{
+    std::wstring result = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : widen(argument)) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes before a quote are doubled, and the quote escaped.
+        result.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        result += c;
+    }
+    result.append(backslashes * 2, L'\\');
+    return result + L"\"";
+}
+
+std::string readAll(HANDLE pipe)
+{
+    std::string text;
+    char buffer[65536];
+    DWORD got = 0;
+    while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    return text;
+}
+
+std::string lastErrorText()
+{
+    return std::system_category().message(int(::GetLastError()));
+}
+
+}  // namespace
+
+std::optional<ProgramRun> runProgram(const std::string &program,
+                                     const std::vector<std::string> &arguments,
+                                     std::string &failure)
+{
+    std::wstring command = widen(program);
+    for (const std::string &argument : arguments)
+        command += L" " + quoted(argument);
+
+    SECURITY_ATTRIBUTES inherited {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE outRead = nullptr;
+    HANDLE outWrite = nullptr;
+    HANDLE errRead = nullptr;
+    HANDLE errWrite = nullptr;
+    if (!::CreatePipe(&outRead, &outWrite, &inherited, 0)
+        || !::CreatePipe(&errRead, &errWrite, &inherited, 0)) {
+        failure = lastErrorText();
+        return std::nullopt;
+    }
+    ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    PROCESS_INFORMATION process {};
+    const bool started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                                          CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+    const std::string startError = started ? std::string() : lastErrorText();
+    ::CloseHandle(outWrite);
+    ::CloseHandle(errWrite);
+    if (!started) {
+        ::CloseHandle(outRead);
+        ::CloseHandle(errRead);
+        failure = startError;
+        return std::nullopt;
+    }
+    ProgramRun result;
+    // The two pipes are read at once, so that neither can fill and block the program.
+    std::thread errors([&] { result.err = readAll(errRead); });
+    result.out = readAll(outRead);
+    errors.join();
+    ::CloseHandle(outRead);
+    ::CloseHandle(errRead);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    ::GetExitCodeProcess(process.hProcess, &status);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    result.exitCode = int(status);
+    while (!result.err.empty() && (result.err.back() == '\n' || result.err.back() == '\r'))
+        result.err.pop_back();
+    return result;
+}
+
+std::vector<std::string> programArguments(int, char **)
+{
+    int count = 0;
+    wchar_t **wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(narrow(wide[i]));
+    ::LocalFree(wide);
+    return arguments;
+}
+
+void writeStandardStreamsAsBytes()
+{
+    ::SetConsoleOutputCP(CP_UTF8);
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+    ::_setmode(::_fileno(stderr), _O_BINARY);
+}
+
+std::string withForwardSlashes(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+std::string withSystemSeparators(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
 }
 
 std::string programPath()
@@ -914,7 +1017,7 @@ void createFolder(const std::string &folder)
 }
 
 
-bool linkStatusOf(const std::string &path, struct stat &status)
+bool linkStatusOf(const std::string &path, FileStatus &status)
 {
     return statusThroughHandle(systemPath(path), FILE_READ_ATTRIBUTES | READ_CONTROL, true,
                                status);
@@ -1010,7 +1113,7 @@ bool isTrustedOwner(PSID owner)
 
 }  // namespace
 
-bool isTrustedLink(const std::string &folder, const struct stat &)
+bool isTrustedLink(const std::string &folder, const FileStatus &)
 {
     // Any user may place a junction in a folder they may write: a link is followed where only
     // this user or the administrators own the folder it stands in.
@@ -1029,24 +1132,24 @@ OtherWriters otherWritersOf(const std::string &path)
     return isTrustedOwner(owner) ? OtherWriters::none : OtherWriters::owner;
 }
 
-bool isThisUsersFile(int folder, const std::string &name, const struct stat &)
+bool isThisUsersFile(const Folder &folder, const std::string &name, const FileStatus &)
 {
     PSID owner = nullptr;
     const SecurityDescriptor descriptor = ownerOf(childPath(folder, name), owner);
     return owner && !::IsWellKnownSid(owner, WinLocalSystemSid) && isTrustedOwner(owner);
 }
 
-bool ownsOrAdministers(const struct stat &)
+bool ownsOrAdministers(const FileStatus &)
 {
     return true;
 }
 
-bool othersMayReplaceFilesIn(int)
+bool othersMayReplaceFilesIn(const Folder &)
 {
     return false;
 }
 
-bool isPrivate(const struct stat &)
+bool isPrivate(const FileStatus &)
 {
     return true;
 }
@@ -1072,7 +1175,7 @@ bool keyedDigest(std::string_view key, std::string_view bytes, unsigned char (&d
     return done;
 }
 
-bool renameUnlessTaken(int folder, const std::string &from, const std::string &to)
+bool renameUnlessTaken(const Folder &folder, const std::string &from, const std::string &to)
 {
     // Without MOVEFILE_REPLACE_EXISTING the move fails on a name that is taken.
     if (::MoveFileExW(childPath(folder, from).c_str(), childPath(folder, to).c_str(),

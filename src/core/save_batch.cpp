@@ -48,12 +48,11 @@ void SaveBatch::add(std::unique_ptr<UnitLock> lock, std::unique_ptr<FileSnapshot
 
 void SaveBatch::commitIfHolding(const std::string &path)
 {
-    struct stat status {};
+    FileStatus status;
     if (saves_.empty() || !platform::statPath(path, status))
         return;
     for (const PendingSave &save : saves_) {
-        const struct stat &held = save.before->status();
-        if (held.st_dev == status.st_dev && held.st_ino == status.st_ino) {
+        if (save.before->status().identity == status.identity) {
             commit();
             return;
         }
@@ -66,17 +65,18 @@ void SaveBatch::commitIfHolding(const std::string &path)
 template <typename FlushOne>
 void SaveBatch::flushFileSystems(FlushOne one)
 {
-    std::set<decltype(FileStatus{}.st_dev)> done;
+    std::set<std::uint64_t> done;
     for (std::size_t index = 0; index < saves_.size(); ++index) {
         if (!saves_[index].replacement)
             continue;
-        const auto device = saves_[index].before->status().st_dev;
+        const std::uint64_t device = saves_[index].before->status().identity.device;
         if (!done.insert(device).second)
             continue;
         if (platform::syncFileSystemOf(saves_[index].replacement->folder()))
             continue;
         for (std::size_t other = index; other < saves_.size(); ++other) {
-            if (saves_[other].replacement && saves_[other].before->status().st_dev == device)
+            if (saves_[other].replacement
+                && saves_[other].before->status().identity.device == device)
                 one(saves_[other]);
         }
     }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -142,9 +143,9 @@ struct Journal {
     std::vector<std::uint64_t> newBlocks;
     std::string_view oldBytes;
 
-    bool isOf(const struct stat &unit) const
+    bool isOf(const FileStatus &unit) const
     {
-        return device == std::uint64_t(unit.st_dev) && inode == std::uint64_t(unit.st_ino);
+        return FileIdentity{device, inode} == unit.identity;
     }
 
     bool isNewBlock(std::string_view block, std::size_t index) const
@@ -243,7 +244,7 @@ Journal parseJournal(std::string_view bytes, const std::optional<std::string> &k
     return journal;
 }
 
-std::string journalHeader(const std::string &key, const struct stat &unit,
+std::string journalHeader(const std::string &key, const FileStatus &unit,
                           std::string_view oldBytes,
                           std::initializer_list<std::string_view> newParts)
 {
@@ -253,8 +254,8 @@ std::string journalHeader(const std::string &key, const struct stat &unit,
     const std::vector<std::uint64_t> newBlocks = blockChecksums(newParts);
     std::string header(magic);
     putNumber(header, fixedHeaderBytes + 8 * newBlocks.size() + keyedChecksumBytes);
-    putNumber(header, std::uint64_t(unit.st_dev));
-    putNumber(header, std::uint64_t(unit.st_ino));
+    putNumber(header, unit.identity.device);
+    putNumber(header, unit.identity.inode);
     putNumber(header, oldBytes.size());
     putNumber(header, checksum(oldBytes));
     putNumber(header, newSize);
@@ -270,20 +271,21 @@ std::string journalHeader(const std::string &key, const struct stat &unit,
 
 bool readWhole(int fd, std::string &bytes)
 {
-    struct stat status {};
+    FileStatus status;
     if (!platform::statOf(fd, status))
         return false;
-    bytes.resize(std::size_t(status.st_size));
+    bytes.resize(std::size_t(status.size));
     return platform::readAllAt(fd, bytes.data(), bytes.size(), 0);
 }
 
 // The names a journal of the unit may stand under in its folder: its own, and for a unit with
 // more than one hard link any journal's, since the save may have gone through another name.
-std::vector<std::string> journalCandidates(int folder, const std::string &unitName,
-                                           const struct stat &status)
+std::vector<std::string> journalCandidates(const platform::Folder &folder,
+                                           const std::string &unitName,
+                                           const FileStatus &status)
 {
     std::vector<std::string> names{journalNameFor(unitName)};
-    if (status.st_nlink > 1) {
+    if (status.linkCount > 1) {
         for (std::string &name : platform::namesIn(folder)) {
             if (name.ends_with(journalSuffix) && name != names.front())
                 names.push_back(std::move(name));
@@ -292,7 +294,7 @@ std::vector<std::string> journalCandidates(int folder, const std::string &unitNa
     return names;
 }
 
-void removeJournal(int folder, const std::string &name)
+void removeJournal(const platform::Folder &folder, const std::string &name)
 {
     if (platform::removeAt(folder, name))
         platform::syncFolder(folder);
@@ -313,21 +315,15 @@ struct Verdict {
     JournalDistrust reason = JournalDistrust::notRegular;  // why it is not trusted
 };
 
-bool isNoEarlierThan(const struct timespec &time, const struct timespec &than)
-{
-    return time.tv_sec > than.tv_sec
-           || (time.tv_sec == than.tv_sec && time.tv_nsec >= than.tv_nsec);
-}
-
 // Reads the journal `name` in `folder` into `bytes` and `journal` and judges it: whether it is
 // the unit's, whether it may be trusted, and what the unit's bytes say about the stopped save.
 // Only a journal under the unit's own name is taken for the unit's without saying so.
-Verdict judgeJournal(int folder, const std::string &name, bool ownName, int unit,
-                     const struct stat &status, const std::optional<std::string> &key,
+Verdict judgeJournal(const platform::Folder &folder, const std::string &name, bool ownName,
+                     int unit, const FileStatus &status, const std::optional<std::string> &key,
                      std::string &bytes, Journal &journal)
 {
     using Kind = Verdict::Kind;
-    struct stat found {};
+    FileStatus found;
     if (!platform::statAt(folder, name, found))
         return {};
     const platform::Descriptor file(platform::openAt(folder, name, false));
@@ -338,7 +334,7 @@ Verdict judgeJournal(int folder, const std::string &name, bool ownName, int unit
     if (!ownName && !namesUnit)
         return {};
     const auto refuse = [](JournalDistrust reason) { return Verdict{Kind::notTrusted, reason}; };
-    if (!S_ISREG(found.st_mode))
+    if (!found.isRegular())
         return refuse(JournalDistrust::notRegular);
     if (!platform::isThisUsersFile(folder, name, found))
         return refuse(JournalDistrust::othersJournal);
@@ -357,11 +353,11 @@ Verdict judgeJournal(int folder, const std::string &name, bool ownName, int unit
 
     std::string current;
     if (!readWhole(unit, current))
-        throwIoError(errno);
+        throwIoError(platform::lastError().number);
     if (current == journal.oldBytes || journal.isWhollyNew(current))
         return {Kind::leftOver};
     // The stopped save wrote the unit only once its journal was whole on disk.
-    if (journal.isOldAndNewMixed(current) && isNoEarlierThan(status.st_mtim, found.st_mtim))
+    if (journal.isOldAndNewMixed(current) && status.modified >= found.modified)
         return {Kind::oldBytesWaiting};
     return {Kind::changedSince};
 }
@@ -370,9 +366,9 @@ Verdict judgeJournal(int folder, const std::string &name, bool ownName, int unit
 
 bool putBackOldBytes(int unit, std::string_view oldBytes)
 {
-    struct stat status {};
+    FileStatus status;
     return platform::writeAllAt(unit, oldBytes, 0) && platform::statOf(unit, status)
-           && (status.st_size == off_t(oldBytes.size())
+           && (status.size == std::int64_t(oldBytes.size())
                || platform::truncateTo(unit, std::int64_t(oldBytes.size())))
            && platform::syncFile(unit);
 }
@@ -382,25 +378,25 @@ std::string journalNameFor(const std::string &unitName)
     return "." + unitName + std::string(journalSuffix);
 }
 
-SaveJournal::SaveJournal(int folder, const std::string &unitPath, const std::string &unitName,
-                         const struct stat &unit, std::string_view oldBytes,
+SaveJournal::SaveJournal(platform::Folder folder, const std::string &unitPath,
+                         const std::string &unitName, const FileStatus &unit, std::string_view oldBytes,
                          std::initializer_list<std::string_view> newParts)
-    : folder_(folder), name_(journalNameFor(unitName))
+    : folder_(std::move(folder)), name_(journalNameFor(unitName))
 {
     const std::string header = journalHeader(journalKeyForWriting(), unit, oldBytes, newParts);
     // Written whole under a name of its own first: the journal's name never holds one cut short.
     TempFile file(folder_);
     if (!file.created())
-        throwCannotCreate(unitPath, errno);
+        throwCannotCreate(unitPath, platform::lastError().number);
     // It holds what the unit held, so it may be read by whoever may read the unit.
-    const bool written = platform::setMode(file.fd(), unit.st_mode & 0666)
+    const bool written = platform::setMode(file.fd(), unit.permissions & 0666)
                          && platform::writeAll(file.fd(), header)
                          && platform::writeAll(file.fd(), oldBytes)
                          && platform::syncFile(file.fd()) && file.close();
     if (!written)
         throwStreamWriteError();
     if (!file.renameUnlessTaken(name_))
-        throwCannotCreate(unitPath, errno);
+        throwCannotCreate(unitPath, platform::lastError().number);
     platform::syncFolder(folder_);
 }
 
@@ -416,41 +412,68 @@ void SaveJournal::finish()
     done_ = true;
 }
 
-bool journalMayStandBeside(const struct stat &status, const std::string &resolvedPath)
+bool journalMayStandBeside(const FileStatus &status, const std::string &resolvedPath)
 {
     const auto [folderPath, unitName] = platform::folderAndName(resolvedPath);
-    const platform::Descriptor folder(platform::openFolder(folderPath, false));
+    const platform::Folder folder = platform::openFolder(folderPath, false);
     if (!folder)
         return false;
-    struct stat journal {};
-    if (platform::statAt(folder.get(), journalNameFor(unitName), journal))
+    FileStatus journal;
+    if (platform::statAt(folder, journalNameFor(unitName), journal))
         return true;
-    if (status.st_nlink <= 1)
+    if (status.linkCount <= 1)
         return false;
-    const std::vector<std::string> names = platform::namesIn(folder.get());
+    const std::vector<std::string> names = platform::namesIn(folder);
     return std::any_of(names.begin(), names.end(),
                        [](const std::string &name) { return name.ends_with(journalSuffix); });
 }
 
+namespace {
+
+// A journal found beside a unit that is, or may be, the unit's.
+struct JudgedJournal {
+    const platform::Folder &folder;
+    const std::string &name;
+    const std::string &path;
+    const Verdict &verdict;
+    const Journal &journal;
+};
+
+// Judges each journal in the unit's folder that may be the unit's, and hands every one that is
+// not plainly another file's to `act`, until `act` returns false.
+template <typename Act>
+void judgeJournalsOf(int unit, const FileStatus &status, const std::string &resolvedPath, Act act)
+{
+    const auto [folderPath, unitName] = platform::folderAndName(resolvedPath);
+    const platform::Folder folder = platform::openFolder(folderPath, false);
+    if (!folder)
+        return;
+    const std::optional<std::string> key = journalKeyForReading();
+    for (const std::string &name : journalCandidates(folder, unitName, status)) {
+        std::string bytes;
+        Journal journal;
+        const Verdict verdict = judgeJournal(folder, name, name == journalNameFor(unitName),
+                                             unit, status, key, bytes, journal);
+        if (verdict.kind == Verdict::Kind::notThisUnits)
+            continue;
+        const std::string journalPath = folderPath + "/" + name;
+        if (!act(JudgedJournal{folder, name, journalPath, verdict, journal}))
+            return;
+    }
+}
+
+}  // namespace
+
 std::optional<Message> settleInterruptedSave(int unit, bool writable,
-                                             const struct stat &status,
+                                             const FileStatus &status,
                                              const std::string &resolvedPath,
                                              const std::string &shownPath)
 {
     using Kind = Verdict::Kind;
-    const auto [folderPath, unitName] = platform::folderAndName(resolvedPath);
-    const platform::Descriptor folder(platform::openFolder(folderPath, false));
-    if (!folder)
-        return std::nullopt;
-
-    const std::optional<std::string> key = journalKeyForReading();
     std::optional<Message> notice;
-    for (const std::string &name : journalCandidates(folder.get(), unitName, status)) {
-        std::string bytes;
-        Journal journal;
-        const Verdict verdict = judgeJournal(folder.get(), name, name == journalNameFor(unitName),
-                                             unit, status, key, bytes, journal);
-        const std::string journalPath = folderPath + "/" + name;
+    judgeJournalsOf(unit, status, resolvedPath, [&](const JudgedJournal &found) {
+        const std::string &journalPath = found.path;
+        const Verdict &verdict = found.verdict;
         switch (verdict.kind) {
         case Kind::notThisUnits:
             break;
@@ -463,58 +486,54 @@ std::optional<Message> settleInterruptedSave(int unit, bool writable,
             throw Refusal(RefusalKind::interruptedSaveChangedSince,
                           journalFields(shownPath, journalPath));
         case Kind::leftOver:
-            removeJournal(folder.get(), name);
+            removeJournal(found.folder, found.name);
             break;
         case Kind::oldBytesWaiting:
             if (!writable)
                 throwCannotCreate(shownPath, EACCES);
-            if (!putBackOldBytes(unit, journal.oldBytes))
+            if (!putBackOldBytes(unit, found.journal.oldBytes))
                 throwStreamWriteError();
-            removeJournal(folder.get(), name);
+            removeJournal(found.folder, found.name);
             notice = putBackNotice(shownPath, journalPath);
             break;
         }
-    }
+        return true;
+    });
     return notice;
 }
 
-std::optional<InterruptedSave> lookAtInterruptedSave(int unit, const struct stat &status,
+std::optional<InterruptedSave> lookAtInterruptedSave(int unit, const FileStatus &status,
                                                      const std::string &resolvedPath,
                                                      const std::string &shownPath)
 {
     using Kind = Verdict::Kind;
-    const auto [folderPath, unitName] = platform::folderAndName(resolvedPath);
-    const platform::Descriptor folder(platform::openFolder(folderPath, false));
-    if (!folder)
-        return std::nullopt;
-
-    const std::optional<std::string> key = journalKeyForReading();
-    for (const std::string &name : journalCandidates(folder.get(), unitName, status)) {
-        std::string bytes;
-        Journal journal;
-        const Verdict verdict = judgeJournal(folder.get(), name, name == journalNameFor(unitName),
-                                             unit, status, key, bytes, journal);
-        const std::string journalPath = folderPath + "/" + name;
-        switch (verdict.kind) {
+    std::optional<InterruptedSave> seen;
+    judgeJournalsOf(unit, status, resolvedPath, [&](const JudgedJournal &found) {
+        const std::string &journalPath = found.path;
+        switch (found.verdict.kind) {
         case Kind::notThisUnits:
-            break;
+            return true;
         case Kind::notTrusted:
-            return InterruptedSave{
+            seen = InterruptedSave{
                 InterruptedSave::Kind::notTrusted,
-                untrustedJournalNotice(shownPath, journalPath, verdict.reason)};
+                untrustedJournalNotice(shownPath, journalPath, found.verdict.reason)};
+            break;
         case Kind::changedSince:
-            return InterruptedSave{
-                InterruptedSave::Kind::changedSince,
-                journalChangedSinceNotice(shownPath, journalPath)};
+            seen = InterruptedSave{InterruptedSave::Kind::changedSince,
+                                   journalChangedSinceNotice(shownPath, journalPath)};
+            break;
         case Kind::leftOver:
-            return InterruptedSave{InterruptedSave::Kind::leftOver,
+            seen = InterruptedSave{InterruptedSave::Kind::leftOver,
                                    leftOverJournalNotice(shownPath, journalPath)};
+            break;
         case Kind::oldBytesWaiting:
-            return InterruptedSave{InterruptedSave::Kind::oldBytesWaiting,
+            seen = InterruptedSave{InterruptedSave::Kind::oldBytesWaiting,
                                    oldBytesWaitingNotice(shownPath, journalPath)};
+            break;
         }
-    }
-    return std::nullopt;
+        return false;
+    });
+    return seen;
 }
 
 }  // namespace quill

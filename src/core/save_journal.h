@@ -6,6 +6,7 @@
 #include <string_view>
 #include "file_status.h"
 #include "interrupted_save.h"
+#include "platform.h"
 
 namespace quill {
 
@@ -39,8 +40,8 @@ public:
     // and flushes it and the folder. No journal is left when this fails with "Cannot create
     // file "<unitPath>". <reason>" (it cannot be made, or one is there already) or "Stream
     // write error" (writing or flushing it stopped short).
-    SaveJournal(int folder, const std::string &unitPath, const std::string &unitName,
-                const struct stat &unit, std::string_view oldBytes,
+    SaveJournal(platform::Folder folder, const std::string &unitPath, const std::string &unitName,
+                const FileStatus &unit, std::string_view oldBytes,
                 std::initializer_list<std::string_view> newParts);
     // Removes the journal, unless the unit was being written and finish() was not reached: then
     // the journal stays for the next open to put the old bytes back.
@@ -55,7 +56,7 @@ public:
     void finish();
 
 private:
-    int folder_;
+    platform::Folder folder_;
     std::string name_;
     bool writing_ = false;
     bool done_ = false;
@@ -64,7 +65,7 @@ private:
 // Whether a journal stands beside the unit at `resolvedPath` (absolute, no symbolic links)
 // whose status is `status`: under its own name, or, for a unit with more than one hard link,
 // under any name in its folder. A quick look; settleInterruptedSave reads what it finds.
-bool journalMayStandBeside(const struct stat &status, const std::string &resolvedPath);
+bool journalMayStandBeside(const FileStatus &status, const std::string &resolvedPath);
 
 // Writes `oldBytes` over the unit again, cuts it to their size and flushes it; false when that
 // stops short.
@@ -88,7 +89,7 @@ bool putBackOldBytes(int unit, std::string_view oldBytes);
 // - When the old bytes cannot go back: "Cannot create file "<path>". <reason>" for a unit this
 //   user may not write, "Stream write error" when writing them stops short; the journal stays.
 std::optional<Message> settleInterruptedSave(int unit, bool writable,
-                                             const struct stat &status,
+                                             const FileStatus &status,
                                              const std::string &resolvedPath,
                                              const std::string &shownPath);
 
@@ -102,7 +103,7 @@ std::optional<Message> settleInterruptedSave(int unit, bool writable,
 // - changedSince: the text of the refusal above;
 // - notTrusted: "<path> has a journal beside it, <journal path>, that is not put back:
 //   <reason>. It is left as it is; remove it once you have looked at it."
-std::optional<InterruptedSave> lookAtInterruptedSave(int unit, const struct stat &status,
+std::optional<InterruptedSave> lookAtInterruptedSave(int unit, const FileStatus &status,
                                                      const std::string &resolvedPath,
                                                      const std::string &shownPath);
 

@@ -42,7 +42,7 @@ std::unique_ptr<FileSnapshot> snapshotForSave(const std::string &path, Links lin
 {
     if (std::unique_ptr<FileSnapshot> opened = kept ? kept->take() : nullptr) {
         // Only a file the open settled on: its snapshot was read at that very path.
-        struct stat now {};
+        FileStatus now;
         if (links == Links::refuse && opened->resolvedPath() == path
             && platform::statOf(lock.fd(), now) && lock.isOn(now)
             && isProvablyUnchanged(*opened, now))

@@ -70,14 +70,14 @@ std::optional<long> tempFileMaker(std::string_view name)
 
 }  // namespace
 
-TempFile::TempFile(int folder) : folder_(folder)
+TempFile::TempFile(platform::Folder folder) : folder_(std::move(folder))
 {
     const std::string stem =
         std::string(tempPrefix) + std::to_string(platform::processId()) + "-";
     for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
         name_ = stem + randomLettersText();
         file_ = platform::Descriptor(platform::createNewAt(folder_, name_, 0600));
-        if (!file_ && errno != EEXIST)
+        if (!file_ && platform::lastError().kind != platform::ErrorKind::exists)
             break;
     }
     created_ = bool(file_);
@@ -121,7 +121,7 @@ void TempFile::discard()
     file_.reset();
 }
 
-int sweepStaleTempFiles(int folder)
+int sweepStaleTempFiles(const platform::Folder &folder)
 {
     int removed = 0;
     for (const std::string &name : platform::namesIn(folder)) {
@@ -136,7 +136,7 @@ int sweepStaleTempFiles(int folder)
             continue;
         // Opened, not followed: a link of that name is nobody's temporary file.
         const platform::Descriptor file(platform::openAt(folder, name, true));
-        struct stat status {};
+        FileStatus status;
         if (!file || !platform::statOf(file.get(), status))
             continue;
         // A save in progress holds the lock; while its file is made and not yet locked, the
@@ -144,7 +144,7 @@ int sweepStaleTempFiles(int folder)
         if (platform::tryLock(file.get(), true) == platform::LockResult::heldElsewhere)
             continue;
         const bool stale = *maker != 0
-                           || std::time(nullptr) - status.st_mtim.tv_sec > legacyStaleSeconds;
+                           || std::time(nullptr) - status.modified.seconds > legacyStaleSeconds;
         if (stale && platform::removeAt(folder, name))
             ++removed;
     }
@@ -153,8 +153,8 @@ int sweepStaleTempFiles(int folder)
 
 int sweepStaleTempFilesIn(const std::string &path)
 {
-    const platform::Descriptor folder(platform::openFolder(path, true));
-    return folder ? sweepStaleTempFiles(folder.get()) : 0;
+    const platform::Folder folder = platform::openFolder(path, true);
+    return folder ? sweepStaleTempFiles(folder) : 0;
 }
 
 }  // namespace quill

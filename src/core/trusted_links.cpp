@@ -46,7 +46,7 @@ std::optional<std::string> pathThroughTrustedLinks(const std::string &path)
             continue;
         }
         const std::filesystem::path next = resolved / component;
-        struct stat status {};
+        FileStatus status;
         if (!platform::linkStatusOf(next.string(), status)) {
             // Nothing to follow from here on: the rest names what does not exist (yet).
             std::filesystem::path rest = next;
@@ -54,7 +54,7 @@ std::optional<std::string> pathThroughTrustedLinks(const std::string &path)
                 rest /= part;
             return rest.lexically_normal().string();
         }
-        if (!S_ISLNK(status.st_mode)) {
+        if (!status.isLink()) {
             resolved = next;
             continue;
         }

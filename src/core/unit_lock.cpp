@@ -46,11 +46,12 @@ UnitLock::UnitLock(const std::string &path, Links links, Purpose purpose, millis
     // An open takes a shared lock and never writes: a save stopped halfway is only looked at.
     const bool forWriting = purpose == Purpose::save;
     for (;;) {
-        bool writable = false;
-        file_ = platform::openRegularFile(
+        platform::OpenedFile opened = openRegularFileOrThrow(
             path, withoutLinks,
-            forWriting ? platform::Access::readWriteWherePermitted : platform::Access::read,
-            status_, &writable);
+            forWriting ? platform::Access::readWriteWherePermitted : platform::Access::read);
+        file_ = std::move(opened.file);
+        status_ = opened.status;
+        const bool writable = opened.writable;
         // A file this user may only read cannot be written by this save either: it waits
         // for a save that holds the lock all the same, and then fails where the write does.
         if (!takeLock(forWriting && writable, deadline))
@@ -76,9 +77,9 @@ UnitLock::UnitLock(const std::string &path, Links links, Purpose purpose, millis
     }
 }
 
-bool UnitLock::isOn(const struct stat &status) const
+bool UnitLock::isOn(const FileStatus &status) const
 {
-    return status.st_dev == status_.st_dev && status.st_ino == status_.st_ino;
+    return status.identity == status_.identity;
 }
 
 }  // namespace quill

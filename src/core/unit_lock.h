@@ -42,7 +42,7 @@ public:
     UnitLock &operator=(const UnitLock &) = delete;
 
     // Whether `status` is that of the file the lock is on.
-    bool isOn(const struct stat &status) const;
+    bool isOn(const FileStatus &status) const;
     const std::optional<Message> &notice() const { return notice_; }
     const std::optional<InterruptedSave> &interruptedSave() const { return interruptedSave_; }
     // The open file the lock is held by.
@@ -52,7 +52,7 @@ private:
     bool takeLock(bool exclusive, std::chrono::steady_clock::time_point deadline);
 
     platform::Descriptor file_;
-    struct stat status_ {};
+    FileStatus status_;
     std::optional<Message> notice_;
     std::optional<InterruptedSave> interruptedSave_;
 };

@@ -70,4 +70,45 @@ void appendUtf8(std::string &text, char32_t code)
     }
 }
 
+namespace {
+
+constexpr char32_t replacementCharacter = 0xFFFD;
+
+}  // namespace
+
+void appendUtf16(std::u16string &text, char32_t code)
+{
+    if (code < 0x10000) {
+        text.push_back(char16_t(code));
+    } else {
+        code -= 0x10000;
+        text.push_back(char16_t(0xD800 + (code >> 10)));
+        text.push_back(char16_t(0xDC00 + (code & 0x3FF)));
+    }
+}
+
+std::string utf8Of(std::u16string_view text)
+{
+    std::string bytes;
+    bytes.reserve(text.size());
+    forEachCodePoint(text, [&](char32_t code) {
+        appendUtf8(bytes, isHighSurrogate(code) || isLowSurrogate(code) ? replacementCharacter
+                                                                        : code);
+    });
+    return bytes;
+}
+
+std::u16string utf16Of(std::string_view utf8)
+{
+    std::u16string text;
+    text.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        char32_t code = 0;
+        const std::size_t length = utf8SequenceAt(utf8, pos, code);
+        appendUtf16(text, length == 0 ? replacementCharacter : code);
+        pos += length == 0 ? 1 : length;
+    }
+    return text;
+}
+
 }  // namespace quill

@@ -1,113 +1,47 @@
 #include "locale_date_format.h"
 
+#include "date_pattern.h"
 #include "unit_text_codec.h"
 
 #include <QLocale>
 
-#include <algorithm>
 
 namespace {
 
-// Marks that only steer the direction of right-to-left text (ar_EG puts U+200F around its
-// separators). They are invisible in a date picker but would be bytes in the unit, between
-// the digits of every entry.
-bool isDirectionMark(QChar c)
+bool isLetter(char16_t c)
 {
-    const char16_t code = c.unicode();
-    return code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E)
-           || (code >= 0x2066 && code <= 0x2069);
+    return QChar(c).isLetter();
 }
 
-QString withoutDirectionMarks(QString text)
+bool isSpace(char16_t c)
 {
-    text.removeIf(isDirectionMark);
-    return text;
+    return QChar(c).isSpace();
 }
 
-bool isFieldLetter(QChar c)
+constexpr unit_text::CharacterClasses qtClasses{isLetter, isSpace};
+
+std::u16string_view textOf(const QString &text)
 {
-    return c == u'd' || c == u'M' || c == u'y';
+    return {reinterpret_cast<const char16_t *>(text.utf16()), std::size_t(text.size())};
 }
 
-QString fieldInPattern(QChar letter, qsizetype length)
+QString qtTextOf(std::u16string_view text)
 {
-    if (letter == u'y')
-        return length <= 2 ? QStringLiteral("yy") : QStringLiteral("yyyy");
-    const QChar lower = letter.toLower();
-    return QString(std::min<qsizetype>(length, 4), lower);
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
-// Letters would read as fields, quotes would open text; a slash that is not the separator
-// would turn into it.
-QString literalInPattern(QChar c, const QString &separator)
+QString withoutDirectionMarks(const QString &text)
 {
-    if (c == u'\'')
-        return QStringLiteral("\"'\"");
-    if (c == u'"')
-        return QStringLiteral("'\"'");
-    if ((c.isLetter() && c.unicode() < 0x80) || (c == u'/' && separator != u"/"))
-        return u'"' + QString(c) + u'"';
-    return QString(c);
-}
-
-// Qt quotes literal text with single quotes, '' being a quote itself.
-QString literalTextAt(const QString &format, qsizetype &at)
-{
-    QString text;
-    ++at;
-    while (at < format.size()) {
-        if (format.at(at) == u'\'') {
-            if (at + 1 < format.size() && format.at(at + 1) == u'\'') {
-                text += u'\'';
-                at += 2;
-                continue;
-            }
-            ++at;
-            break;
-        }
-        text += format.at(at++);
-    }
-    return text.isEmpty() ? QStringLiteral("'") : text;
-}
-
-QString separatorOf(const QString &qtFormat)
-{
-    bool afterField = false;
-    for (const QChar c : qtFormat) {
-        if (isFieldLetter(c))
-            afterField = true;
-        else if (afterField && !c.isSpace() && c != u'\'' && !c.isLetter())
-            return QString(c);
-    }
-    return QStringLiteral("/");
+    return qtTextOf(unit_text::withoutDirectionMarks(textOf(text)));
 }
 
 }  // namespace
 
-ShortDatePattern shortDatePatternFrom(const QString &qtFormatWithMarks)
+ShortDatePattern shortDatePatternFrom(const QString &qtFormat)
 {
-    const QString qtFormat = withoutDirectionMarks(qtFormatWithMarks);
-    ShortDatePattern result;
-    result.separator = separatorOf(qtFormat);
-    qsizetype at = 0;
-    while (at < qtFormat.size()) {
-        const QChar c = qtFormat.at(at);
-        if (isFieldLetter(c)) {
-            qsizetype length = 1;
-            while (at + length < qtFormat.size() && qtFormat.at(at + length) == c)
-                ++length;
-            result.pattern += fieldInPattern(c, length);
-            result.usesNames = result.usesNames || (c != u'y' && length >= 3);
-            at += length;
-        } else if (c == u'\'') {
-            for (const QChar literal : literalTextAt(qtFormat, at))
-                result.pattern += literalInPattern(literal, result.separator);
-        } else {
-            result.pattern += literalInPattern(c, result.separator);
-            ++at;
-        }
-    }
-    return result;
+    const unit_text::EntryDatePattern found =
+        unit_text::entryDatePatternFrom(textOf(qtFormat), qtClasses);
+    return {qtTextOf(found.pattern), qtTextOf(found.separator), found.usesNames};
 }
 
 quill::ShortDateFormat shortDateFormatFor(const QLocale &locale, const UnitTextCodec &codec)

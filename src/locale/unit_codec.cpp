@@ -10,39 +10,14 @@ namespace unit_text {
 
 namespace {
 
+using quill::appendUtf16;
 using quill::appendUtf8;
+using quill::isHighSurrogate;
+using quill::isLowSurrogate;
 using quill::utf8SequenceAt;
 
-constexpr char32_t replacementCharacter = 0xFFFD;
 // A byte that is no part of valid UTF-8 reads as the lone low surrogate of its value.
 constexpr char16_t escapedByteBase = 0xDC00;
-
-bool isHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-void appendUtf16(std::u16string &text, char32_t code)
-{
-    if (code < 0x10000) {
-        text.push_back(char16_t(code));
-    } else {
-        code -= 0x10000;
-        text.push_back(char16_t(0xD800 + (code >> 10)));
-        text.push_back(char16_t(0xDC00 + (code & 0x3FF)));
-    }
-}
-
-// Calls `take` with each code point of `text`, a surrogate pair as one and a lone surrogate
-// half as itself.
-template <typename Take>
-void forEachCode(std::u16string_view text, Take take)
-{
-    for (std::size_t index = 0; index < text.size(); ++index) {
-        char32_t code = text[index];
-        if (isHighSurrogate(code) && index + 1 < text.size() && isLowSurrogate(text[index + 1]))
-            code = 0x10000 + ((code - 0xD800) << 10) + (text[++index] - 0xDC00);
-        take(code);
-    }
-}
 
 [[noreturn]] void refuseCharacter(char32_t code, const std::string &encodingName, long line)
 {
@@ -100,7 +75,7 @@ std::string UnitCodec::encode(std::u16string_view text, long line) const
 {
     std::string bytes;
     bytes.reserve(text.size());
-    forEachCode(text, [&](char32_t code) {
+    quill::forEachCodePoint(text, [&](char32_t code) {
         if (codePage_) {
             const auto byte = codePage_->encode(code);
             if (!byte)
@@ -161,30 +136,6 @@ std::string unknownCodePageText(std::string_view name)
 bool isKnownCodePage(std::string_view name)
 {
     return CodePage::named(name).has_value();
-}
-
-std::string utf8Of(std::u16string_view text)
-{
-    std::string bytes;
-    bytes.reserve(text.size());
-    forEachCode(text, [&](char32_t code) {
-        appendUtf8(bytes, isHighSurrogate(code) || isLowSurrogate(code) ? replacementCharacter
-                                                                        : code);
-    });
-    return bytes;
-}
-
-std::u16string utf16Of(std::string_view utf8)
-{
-    std::u16string text;
-    text.reserve(utf8.size());
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        char32_t code = 0;
-        const std::size_t length = utf8SequenceAt(utf8, pos, code);
-        appendUtf16(text, length == 0 ? replacementCharacter : code);
-        pos += length == 0 ? 1 : length;
-    }
-    return text;
 }
 
 quill::ShortDateFormat formatIn(const quill::ShortDateFormat &utf8Format, const UnitCodec &codec,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utf8_text.h"
+
 #include "code_page.h"
 #include "quill_error.h"
 #include "unit_encoding.h"
@@ -58,9 +60,8 @@ quill::QuillError unknownCodePage(std::string_view name);
 // Whether `name` names a code page UnitCodec can use.
 bool isKnownCodePage(std::string_view name);
 
-// Text in UTF-16 as UTF-8, and back; a lone surrogate becomes U+FFFD.
-std::string utf8Of(std::u16string_view text);
-// Invalid UTF-8 bytes become U+FFFD.
-std::u16string utf16Of(std::string_view utf8);
+// Text in UTF-16 as UTF-8, and back (utf8_text.h, the one conversion).
+using quill::utf16Of;
+using quill::utf8Of;
 
 }  // namespace unit_text

@@ -1,35 +1,24 @@
 #include "unit_path.h"
 
-#include <algorithm>
+#include "system_path.h"
+
 #include <system_error>
 
 namespace window_model {
 
 std::filesystem::path pathOf(const std::string &unitPath)
 {
-#ifdef _WIN32
-    return std::filesystem::path(std::u8string(unitPath.begin(), unitPath.end()));
-#else
-    return std::filesystem::path(unitPath);
-#endif
+    return quill::pathOfUtf8(unitPath);
 }
 
 std::string unitPathOf(const std::filesystem::path &path)
 {
-#ifdef _WIN32
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-#else
-    return path.string();
-#endif
+    return quill::utf8OfPath(path);
 }
 
 std::string displayPath(std::string unitPath)
 {
-#ifdef _WIN32
-    std::replace(unitPath.begin(), unitPath.end(), '/', '\\');
-#endif
-    return unitPath;
+    return quill::platform::withSystemSeparators(std::move(unitPath));
 }
 
 std::string fileNameOf(const std::string &unitPath)

@@ -66,20 +66,20 @@ struct StoppedSave {
           journal(dir.file("." + name + ".quillmark-journal"))
     {
         writeBytes(path, oldBytes);
-        struct stat status {};
-        if (stat(path.c_str(), &status) != 0)
+        FileStatus status;
+        if (!platform::statPath(path, status))
             throw std::runtime_error("cannot stat " + path);
-        const platform::Descriptor folder(platform::openFolder(dir.path(), false));
-        SaveJournal written(folder.get(), path, name, status, oldBytes, {newBytes});
+        const platform::Folder folder(platform::openFolder(dir.path(), false));
+        SaveJournal written(folder, path, name, status, oldBytes, {newBytes});
         written.beginWrite();
     }
 
     // The unit as the stopped save left it, written over its old bytes in place.
     void leaveUnit(const std::string &bytes) const
     {
-        const platform::Descriptor folder(platform::openFolder(dir.path(), false));
+        const platform::Folder folder(platform::openFolder(dir.path(), false));
         const platform::Descriptor file(
-            platform::openAt(folder.get(), fs::path(path).filename().string(), true));
+            platform::openAt(folder, fs::path(path).filename().string(), true));
         if (!file || !platform::writeAllAt(file.get(), bytes, 0)
             || !platform::truncateTo(file.get(), std::int64_t(bytes.size())))
             throw std::runtime_error("cannot write " + path);
@@ -375,10 +375,10 @@ TEST(SaveJournal, AJournalThisUsersSaveDidNotLeaveIsNeverPutBack)
              TempDir elsewhere;
              ASSERT_EQ(::setenv("XDG_CONFIG_HOME", elsewhere.path().c_str(), 1), 0);
              fs::remove(save.journal);
-             struct stat status {};
-             ASSERT_EQ(::stat(save.path.c_str(), &status), 0);
-             const platform::Descriptor folder(platform::openFolder(save.dir.path(), false));
-             SaveJournal written(folder.get(), save.path, "unit.pas", status, save.oldBytes,
+             FileStatus status;
+             ASSERT_TRUE(platform::statPath(save.path, status));
+             const platform::Folder folder(platform::openFolder(save.dir.path(), false));
+             SaveJournal written(folder, save.path, "unit.pas", status, save.oldBytes,
                                  {save.newBytes});
              written.beginWrite();
              ASSERT_EQ(::setenv("XDG_CONFIG_HOME", configHome.path().c_str(), 1), 0);
@@ -475,17 +475,17 @@ TEST(SaveJournal, AKeyOthersMayReadIsRefused)
     TempDir dir;
     const std::string unit = dir.file("unit.pas");
     writeBytes(unit, old);
-    struct stat status {};
-    ASSERT_EQ(::stat(unit.c_str(), &status), 0);
-    const platform::Descriptor folder(platform::openFolder(dir.path(), false));
+    FileStatus status;
+    ASSERT_TRUE(platform::statPath(unit, status));
+    const platform::Folder folder(platform::openFolder(dir.path(), false));
     EXPECT_EQ(failureOf([&] {
-                  SaveJournal journal(folder.get(), unit, "unit.pas", status, old, {old});
+                  SaveJournal journal(folder, unit, "unit.pas", status, old, {old});
               }),
               "Cannot create file \"" + key + "\". " + systemErrorText(EACCES));
     EXPECT_FALSE(fs::exists(dir.file(".unit.pas.quillmark-journal")));
     ASSERT_EQ(::chmod(key.c_str(), 0600), 0);
-    EXPECT_EQ(::stat(key.c_str(), &status), 0);
-    EXPECT_EQ(status.st_size, 32);
+    EXPECT_TRUE(platform::statPath(key, status));
+    EXPECT_EQ(status.size, 32);
 }
 
 }  // namespace

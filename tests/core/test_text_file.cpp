@@ -372,10 +372,10 @@ TEST(FileSnapshot, KeepsTheBytesTheStatusAndTheResolvedPath)
 
     const FileSnapshot snapshot(dir.file("unit_link.pas"));
     EXPECT_EQ(snapshot.bytes(), bytes);
-    EXPECT_EQ(snapshot.status().st_size, off_t(bytes.size()));
+    EXPECT_EQ(snapshot.status().size, off_t(bytes.size()));
     struct stat real {};
     ASSERT_EQ(stat(dir.file("real/unit.pas").c_str(), &real), 0);
-    EXPECT_EQ(snapshot.status().st_ino, real.st_ino);
+    EXPECT_EQ(snapshot.status().identity.inode, real.st_ino);
     EXPECT_EQ(snapshot.resolvedPath(), fs::canonical(dir.file("real/unit.pas")).string());
     EXPECT_EQ(FileSnapshot(dir.file("real/../real/unit.pas")).resolvedPath(),
               snapshot.resolvedPath());
@@ -644,22 +644,23 @@ TEST(IsProvablyUnchanged, EveryPartOfTheStatusCounts)
     const TempDir dir;
     const std::string path = settledUnit(dir, keptUnit);
     const FileSnapshot snapshot(path);
-    const struct stat then = snapshot.status();
-    if (then.st_mtim.tv_nsec == 0 && then.st_ctim.tv_nsec == 0)
+    const quill::FileStatus then = snapshot.status();
+    if (then.modified.nanoseconds == 0 && then.changed.nanoseconds == 0)
         GTEST_SKIP() << "file times in whole seconds here: a file is racily clean for two";
     ASSERT_TRUE(quill::isProvablyUnchanged(snapshot, then));
     const struct {
         const char *name;
-        std::function<void(struct stat &)> change;
+        std::function<void(quill::FileStatus &)> change;
     } cases[] = {
-        {"device", [](struct stat &s) { ++s.st_dev; }},
-        {"inode", [](struct stat &s) { ++s.st_ino; }},
-        {"size", [](struct stat &s) { ++s.st_size; }},
-        {"modification time, a nanosecond", [](struct stat &s) { s.st_mtim.tv_nsec ^= 1; }},
-        {"change time, a nanosecond", [](struct stat &s) { s.st_ctim.tv_nsec ^= 1; }},
+        {"device", [](quill::FileStatus &s) { ++s.identity.device; }},
+        {"inode", [](quill::FileStatus &s) { ++s.identity.inode; }},
+        {"size", [](quill::FileStatus &s) { ++s.size; }},
+        {"modification time, a nanosecond",
+         [](quill::FileStatus &s) { s.modified.nanoseconds ^= 1; }},
+        {"change time, a nanosecond", [](quill::FileStatus &s) { s.changed.nanoseconds ^= 1; }},
     };
     for (const auto &c : cases) {
-        struct stat now = then;
+        quill::FileStatus now = then;
         c.change(now);
         EXPECT_FALSE(quill::isProvablyUnchanged(snapshot, now)) << c.name;
     }

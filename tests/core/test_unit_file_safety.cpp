@@ -628,8 +628,8 @@ TEST(UnitLockTurns, AWaitingSaveLocksTheFileRenamedIntoPlace)
         fs::rename(unit.path + ".new", unit.path);
     });
     const UnitLock lock(unit.path, Links::follow, UnitLock::Purpose::save);
-    struct stat now {};
-    ASSERT_EQ(stat(unit.path.c_str(), &now), 0);
+    FileStatus now;
+    ASSERT_TRUE(platform::statPath(unit.path, now));
     EXPECT_TRUE(lock.isOn(now));
     EXPECT_EQ(readBytes(unit.path), unit.saved);
 }
@@ -698,10 +698,10 @@ TEST(UnitFileTempFiles, ASweepLeavesTheFilesOfSavesStillGoingUnopened)
     ASSERT_TRUE(swapped);
     if (platform::takeWriteLease(swapped.get()) != platform::LeaseResult::taken)
         GTEST_SKIP() << "this file system grants no leases";
-    const platform::Descriptor folder(platform::openFolder(dir.path(), true));
+    const platform::Folder folder(platform::openFolder(dir.path(), true));
     ASSERT_TRUE(folder);
 
-    EXPECT_EQ(sweepStaleTempFiles(folder.get()), 0);
+    EXPECT_EQ(sweepStaleTempFiles(folder), 0);
     EXPECT_TRUE(platform::leaseUnbroken(swapped.get()));
     platform::releaseLease(swapped.get());
     EXPECT_EQ(readBytes(dir.file(name)), "the unit as it was\r\n");

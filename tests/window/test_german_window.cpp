@@ -222,12 +222,12 @@ void TestGermanWindow::stoppedSaveIsToldOfInGerman()
     const QString path = folder.filePath("stopped.pas");
     const QString journal = folder.filePath(".stopped.pas.quillmark-journal");
     writeFile(path, old);
-    struct stat unitStatus {};
-    QCOMPARE(::stat(QFile::encodeName(path).constData(), &unitStatus), 0);
+    quill::FileStatus unitStatus;
+    QVERIFY(quill::platform::statPath(QFile::encodeName(path).toStdString(), unitStatus));
     {
-        const quill::platform::Descriptor dir(
+        const quill::platform::Folder dir(
             quill::platform::openFolder(QFile::encodeName(folder.path()).toStdString(), false));
-        quill::SaveJournal written(dir.get(), path.toStdString(), "stopped.pas", unitStatus,
+        quill::SaveJournal written(dir, path.toStdString(), "stopped.pas", unitStatus,
                                    old.toStdString(), {made.toStdString()});
         written.beginWrite();
     }

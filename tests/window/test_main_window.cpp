@@ -485,13 +485,13 @@ void TestMainWindow::openAsksToPutBackAStoppedSave()
 
     for (const bool agree : {false, true}) {
         writeFile(path, old);
-        struct stat unitStatus {};
-        QCOMPARE(::stat(QFile::encodeName(path).constData(), &unitStatus), 0);
+        quill::FileStatus unitStatus;
+        QVERIFY(quill::platform::statPath(QFile::encodeName(path).toStdString(), unitStatus));
         {
-            const quill::platform::Descriptor dir(
+            const quill::platform::Folder dir(
                 quill::platform::openFolder(QFile::encodeName(folder.path()).toStdString(),
                                             false));
-            quill::SaveJournal written(dir.get(), path.toStdString(), "stopped.pas", unitStatus,
+            quill::SaveJournal written(dir, path.toStdString(), "stopped.pas", unitStatus,
                                        old.toStdString(), {made.toStdString()});
             written.beginWrite();
         }

@@ -194,13 +194,13 @@ const Case cases[] = {
      [](const std::string &path) {
          // A save that stopped while it wrote the unit in place leaves its journal...
          write(path, fullBlock);
-         struct stat status {};
-         if (::stat(path.c_str(), &status) != 0)
+         quill::FileStatus status;
+         if (!quill::platform::statPath(path, status))
              throw std::runtime_error("cannot stat " + path);
          const auto slash = path.rfind('/');
-         const quill::platform::Descriptor folder(
+         const quill::platform::Folder folder(
              quill::platform::openFolder(path.substr(0, slash), false));
-         quill::SaveJournal journal(folder.get(), path, path.substr(slash + 1), status,
+         quill::SaveJournal journal(folder, path, path.substr(slash + 1), status,
                                     fullBlock, {fullBlock + "// new\r\n"});
          journal.beginWrite();
          // ...and another program writes the unit before the next save.
@@ -382,14 +382,14 @@ const std::string halfSavedUnit = savedUnit.substr(0, 4096) + longUnit.substr(40
 void leaveStoppedSave(const std::string &path, const std::string &left)
 {
     write(path, longUnit);
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0)
+    quill::FileStatus status;
+    if (!quill::platform::statPath(path, status))
         throw std::runtime_error("cannot stat " + path);
     const auto slash = path.rfind('/');
-    const quill::platform::Descriptor folder(
+    const quill::platform::Folder folder(
         quill::platform::openFolder(path.substr(0, slash), false));
     {
-        quill::SaveJournal journal(folder.get(), path, path.substr(slash + 1), status, longUnit,
+        quill::SaveJournal journal(folder, path, path.substr(slash + 1), status, longUnit,
                                    {savedUnit});
         journal.beginWrite();
     }
