@@ -531,9 +531,9 @@ std::string settledUnit(const TempDir &dir, const std::string &bytes)
 }
 
 // When a snapshot's read started: a snapshot read anew started later than the open's.
-std::pair<long long, long> readStartOf(const FileSnapshot &snapshot)
+quill::FileTime readStartOf(const FileSnapshot &snapshot)
 {
-    return {snapshot.readStarted().tv_sec, snapshot.readStarted().tv_nsec};
+    return snapshot.readStarted();
 }
 
 struct OpenAndLock {
@@ -562,7 +562,8 @@ TEST(SnapshotForSave, TheOpensSnapshotServesASaveOfTheUnchangedFile)
     const TempDir dir;
     OpenAndLock open(settledUnit(dir, keptUnit));
     ASSERT_NE(open.kept, nullptr);
-    if (open.kept->status().st_mtim.tv_nsec == 0 && open.kept->status().st_ctim.tv_nsec == 0)
+    if (open.kept->status().modified.nanoseconds == 0
+        && open.kept->status().changed.nanoseconds == 0)
         GTEST_SKIP() << "file times in whole seconds here: a file is racily clean for two";
     const std::unique_ptr<FileSnapshot> snapshot = open.snapshot();
     EXPECT_EQ(snapshot.get(), open.kept);
