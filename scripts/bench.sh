@@ -187,6 +187,9 @@ awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" -v whole="$wor
                 printf "target: peak memory at most 1.10 x the file, %s: %.2f, %s\n",
                        name[unit], peakRatio[unit], verdict(peakRatio[unit], 1.1)
         }
+        if (missed)
+            print "floor of a missed target, measured: docs/performance.md, \"Fewer passes over" \
+                  " the bytes in memory\" (the flushes, the reads and writes, the passes left)"
         while ((getline row < window) > 0) {
             split(row, kv, "=")
             shown[kv[1]] = kv[2]
@@ -222,6 +225,7 @@ awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" -v whole="$wor
     function verdict(figure, target) {
         if (figure <= target)
             return "met"
+        missed = 1
         return sprintf("missed by %.0f%%", (figure / target - 1) * 100)
     }
     function windowRow(name, key, label) {

@@ -4,6 +4,10 @@
 
 #include <cstddef>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quill {
 
 namespace {
@@ -85,6 +89,16 @@ private:
     bool done_ = false;
 };
 
+// The bits set in the low 16 bits of `bits`, without the processor's popcount, which a plain
+// x86-64 build may not use (std::popcount then calls a library function).
+unsigned bitsSetIn16(unsigned bits)
+{
+    bits = bits - ((bits >> 1) & 0x5555u);
+    bits = (bits & 0x3333u) + ((bits >> 2) & 0x3333u);
+    bits = (bits + (bits >> 4)) & 0x0F0Fu;
+    return (bits + (bits >> 8)) & 0x1Fu;
+}
+
 bool isPlainCommentLine(std::string_view line)
 {
     if (line.find('\0') != std::string_view::npos || line.find('\x1A') != std::string_view::npos)
@@ -111,11 +125,33 @@ long firstLineNotPlainComment(std::string_view text, long lineCount, std::string
 
 long compilerLineCount(std::string_view text)
 {
-    LinesFromTheFront lines(text);
-    long count = 0;
-    for (std::string_view line; lines.next(line);)
-        ++count;
-    return count;
+    // As many lines as line ends (CR LF counted once: every CR, and every LF not right behind a
+    // CR), and one more for a last line without one. Counted sixteen bytes a step where the
+    // processor compares them at once: a block can be megabytes.
+    text = withoutMark(text);
+    long lineEnds = 0;
+    bool crBefore = false;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i crs16 = _mm_set1_epi8('\r');
+    const __m128i lfs16 = _mm_set1_epi8('\n');
+    for (; at + 16 <= text.size(); at += 16) {
+        const __m128i bytes =
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + at));
+        const unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, crs16)));
+        const unsigned lfs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lfs16)));
+        const unsigned lfsAfterCr = lfs & ((crs << 1) | unsigned(crBefore));
+        lineEnds += long(bitsSetIn16(crs) + bitsSetIn16(lfs & ~lfsAfterCr));
+        crBefore = (crs >> 15) != 0;
+    }
+#endif
+    for (; at < text.size(); ++at) {
+        if (text[at] == '\r' || (text[at] == '\n' && !crBefore))
+            ++lineEnds;
+        crBefore = text[at] == '\r';
+    }
+    const bool lastLineOpen = !text.empty() && !isLineEnd(text.back());
+    return lineEnds + (lastLineOpen ? 1 : 0);
 }
 
 long sameLastLines(std::string_view a, std::string_view b)

@@ -12,6 +12,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quill {
 
 namespace {
@@ -66,6 +70,16 @@ std::string fileFormOf(std::string_view block, bool startedWithByteOrderMark, bo
     return head;
 }
 
+// What one pass over a text finds: whether it holds a NUL (or a Ctrl-Z, where the caller counts
+// one), whether it holds a CR, and whether every CR stands right before an LF and every LF right
+// behind a CR. A NUL ends the pass: the other findings are then unfinished.
+struct LineEndFindings {
+    bool nulOrCtrlZ = false;
+    bool cr = false;
+    bool crsAndLfsPaired = true;
+};
+
+#if !defined(__SSE2__)
 // The bytes of `word` equal to `byte`, as 0x80 in each such byte and 0 elsewhere; exact, with no
 // carry from one byte into the next.
 std::uint64_t bytesEqualTo(std::uint64_t word, char byte)
@@ -74,29 +88,80 @@ std::uint64_t bytesEqualTo(std::uint64_t word, char byte)
     const std::uint64_t differences = word ^ (0x0101010101010101 * std::uint8_t(byte));
     return ~(((differences & low7) + low7) | differences | low7);
 }
+#endif
 
-// Whether every CR stands right before an LF and every LF right behind a CR: the LFs' bytes
-// are the CRs' bytes moved one on. Eight bytes a step, as a body can be tens of megabytes.
-bool crsAndLfsPaired(std::string_view text)
+// One pass, as a body can be tens of megabytes and each pass over it costs milliseconds: the
+// LFs' bytes must be the CRs' bytes moved one on. Sixteen bytes a step where the processor
+// compares them at once, else eight. With `stopAtCr`, the first CR ends the pass too: the
+// caller needs no more then.
+LineEndFindings lineEndFindingsOf(std::string_view text, bool ctrlZStops, bool stopAtCr)
 {
-    std::uint64_t crBeforeWord = 0;  // a CR in the last byte of the word before
+    LineEndFindings found;
+    bool crBefore = false;  // a CR in the last byte looked at
     std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i crs16 = _mm_set1_epi8('\r');
+    const __m128i lfs16 = _mm_set1_epi8('\n');
+    const __m128i nuls16 = _mm_setzero_si128();
+    const __m128i ctrlZs16 = _mm_set1_epi8(ctrlZStops ? '\x1A' : '\0');
+    for (; at + 16 <= text.size(); at += 16) {
+        const __m128i bytes =
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + at));
+        const unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, crs16)));
+        const unsigned lfs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lfs16)));
+        const unsigned stops = unsigned(_mm_movemask_epi8(_mm_or_si128(
+            _mm_cmpeq_epi8(bytes, nuls16), _mm_cmpeq_epi8(bytes, ctrlZs16))));
+        if (stops != 0) {
+            found.nulOrCtrlZ = true;
+            return found;
+        }
+        if (crs != 0) {
+            found.cr = true;
+            if (stopAtCr)
+                return found;
+        }
+        if (lfs != (((crs << 1) | unsigned(crBefore)) & 0xFFFFu))
+            found.crsAndLfsPaired = false;
+        crBefore = (crs >> 15) != 0;
+    }
+#else
     for (; at + 8 <= text.size(); at += 8) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + at, sizeof word);
+        if ((bytesEqualTo(word, '\0') | bytesEqualTo(word, ctrlZStops ? '\x1A' : '\0')) != 0) {
+            found.nulOrCtrlZ = true;
+            return found;
+        }
         const std::uint64_t crs = bytesEqualTo(word, '\r');
         const std::uint64_t lfs = bytesEqualTo(word, '\n');
-        if (lfs != ((crs << 8) | crBeforeWord))
-            return false;
-        crBeforeWord = crs >> 56;
+        if (crs != 0) {
+            found.cr = true;
+            if (stopAtCr)
+                return found;
+        }
+        if (lfs != ((crs << 8) | (crBefore ? 0x80u : 0u)))
+            found.crsAndLfsPaired = false;
+        crBefore = (crs >> 63) != 0;
     }
-    bool crBefore = crBeforeWord != 0;
+#endif
     for (; at < text.size(); ++at) {
-        if ((text[at] == '\n') != crBefore)
-            return false;
-        crBefore = text[at] == '\r';
+        const char byte = text[at];
+        if (byte == '\0' || (ctrlZStops && byte == '\x1A')) {
+            found.nulOrCtrlZ = true;
+            return found;
+        }
+        if (byte == '\r') {
+            found.cr = true;
+            if (stopAtCr)
+                return found;
+        }
+        if ((byte == '\n') != crBefore)
+            found.crsAndLfsPaired = false;
+        crBefore = byte == '\r';
     }
-    return !crBefore;
+    if (crBefore)
+        found.crsAndLfsPaired = false;
+    return found;
 }
 
 // Whether the lines a read gives of a body, each ended by the unit's line end, are its bytes:
@@ -104,22 +169,22 @@ bool crsAndLfsPaired(std::string_view text)
 // after the last line would differ.
 bool readsAsItStands(std::string_view body, bool writesLf)
 {
-    // Each test is a byte search of the library, many bytes at a time: the body may be large.
-    constexpr auto none = std::string_view::npos;
-    if (body.find('\0') != none || body.find('\x1A') != none)
+    const LineEndFindings found = lineEndFindingsOf(body, true, writesLf);
+    if (found.nulOrCtrlZ)
         return false;
-    if (writesLf)
-        return body.find('\r') == none;
-    return crsAndLfsPaired(body);
+    return writesLf ? !found.cr : found.crsAndLfsPaired;
 }
 
 // Whether the text stands in the form the block gives the change log's lines: each ended by
 // CR LF, no other CR or LF, no NUL.
 bool isLineBrokenText(std::string_view text)
 {
-    return text.empty()
-           || (text.ends_with("\r\n") && text.find('\0') == std::string_view::npos
-               && crsAndLfsPaired(text));
+    if (text.empty())
+        return true;
+    if (!text.ends_with("\r\n"))
+        return false;
+    const LineEndFindings found = lineEndFindingsOf(text, false, false);
+    return !found.nulOrCtrlZ && found.crsAndLfsPaired;
 }
 
 // The block as the head's lines in front of the change log's own text, taken over rather than

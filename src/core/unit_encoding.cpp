@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quill {
 
 namespace {
@@ -14,12 +18,23 @@ constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view utf16leMark = "\xFF\xFE";
 constexpr std::string_view utf16beMark = "\xFE\xFF";
 
-// The index of the first byte at or after `from` that is not ASCII, eight bytes a step: most of
+// The index of the first byte at or after `from` that is not ASCII, many bytes a step: most of
 // a unit is ASCII code.
 std::size_t firstNonAscii(std::string_view piece, std::size_t from)
 {
     constexpr std::uint64_t highBits = 0x8080808080808080ull;
     std::size_t pos = from;
+#if defined(__SSE2__)
+    // A unit is mostly ASCII and may be tens of megabytes: 32 bytes a step where the processor
+    // takes the high bits of 16 bytes at once; the byte itself is found eight at a time below.
+    while (pos + 32 <= piece.size()) {
+        const auto *at = reinterpret_cast<const __m128i *>(piece.data() + pos);
+        const __m128i either = _mm_or_si128(_mm_loadu_si128(at), _mm_loadu_si128(at + 1));
+        if (_mm_movemask_epi8(either) != 0)
+            break;
+        pos += 32;
+    }
+#endif
     while (pos + 8 <= piece.size()) {
         std::uint64_t word = 0;
         std::memcpy(&word, piece.data() + pos, 8);
