@@ -28,13 +28,8 @@ bool repeatsNewestEntry(const quill::EditingState &state)
 UnitOutcome addEntry(const std::string &path, const Arguments &arguments,
                      const DateSettings &dates, quill::SaveBatch *batch)
 {
-    return guarded(path, [&](UnitOutcome &outcome) {
-        quill::EditingState state;
-        state.unitPath = path;
-        readUnitForWriting(state, arguments, outcome);
-        if (refuseForeignHead(state, outcome))
-            return;
-
+    return withUnitForWriting(path, arguments, [&](quill::EditingState &state,
+                                                   UnitOutcome &outcome) {
         takeTeamFieldsForNewBlock(state, arguments);
         state.comment = codecOf(state).fromUtf8(arguments.comment, newEntryLineNumber);
         state.entryDate = dates.date();

@@ -15,12 +15,8 @@ namespace cli {
 UnitOutcome setFields(const std::string &path, const Arguments &arguments, int thisYear,
                       quill::SaveBatch *batch)
 {
-    return guarded(path, [&](UnitOutcome &outcome) {
-        quill::EditingState state;
-        state.unitPath = path;
-        readUnitForWriting(state, arguments, outcome);
-        if (refuseForeignHead(state, outcome))
-            return;
+    return withUnitForWriting(path, arguments, [&](quill::EditingState &state,
+                                                   UnitOutcome &outcome) {
         // A unit without a block has no year to extend. Given the default block, it would get
         // this year and an empty company: the year hook, run on every staged unit, would put
         // such blocks on units. Asked for more than the year, the unit gets the block.

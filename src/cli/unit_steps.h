@@ -112,6 +112,12 @@ void takeTeamFieldsForNewBlock(quill::EditingState &state, const Arguments &argu
 template <typename Work>
 UnitOutcome guarded(const std::string &path, Work work);
 
+// The start of `entry` and `set`: guarded, reads the unit at `path` for writing
+// (readUnitForWriting) and runs `work` on its state, unless the unit's head is in another form,
+// which refuseForeignHead refuses.
+template <typename Work>
+UnitOutcome withUnitForWriting(const std::string &path, const Arguments &arguments, Work work);
+
 }  // namespace cli
 
 #include "unit_steps_impl.h"

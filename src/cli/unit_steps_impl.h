@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing_state.h"
 #include "quill_error.h"
 #include "shown_text.h"
 
@@ -26,6 +27,18 @@ UnitOutcome guarded(const std::string &path, Work work)
         outcome.err += lineAbout(path, printableMessage(error.what(), outcome.encoding));
     }
     return outcome;
+}
+
+template <typename Work>
+UnitOutcome withUnitForWriting(const std::string &path, const Arguments &arguments, Work work)
+{
+    return guarded(path, [&](UnitOutcome &outcome) {
+        quill::EditingState state;
+        state.unitPath = path;
+        readUnitForWriting(state, arguments, outcome);
+        if (!refuseForeignHead(state, outcome))
+            work(state, outcome);
+    });
 }
 
 }  // namespace cli
