@@ -151,10 +151,8 @@ MainWindow::MainWindow(UserDialogs &dialogs, QWidget *parent)
                                                             ui->edtComm, ui->Memo1->viewport()})
         watchDrops(target);
     model->startUp();
-    // The stored company was written in the encoding of the unit last saved; no unit is open
-    // yet to say which, so its own bytes decide: UTF-8 when they are, windows-1252 otherwise.
     showText(fieldOf(&quill::EditingState::company),
-             UnitTextCodec(quill::encodingOfUnitBytes(state.company, {})));
+             UnitTextCodec(window_model::encodingOfShownTexts(state)));
     showState();
     ui->edtProj->setFocus();
 }
@@ -509,8 +507,7 @@ void MainWindow::showText(FieldView &view, const UnitTextCodec &textCodec)
 
 void MainWindow::adoptEncodingOfReadUnit(const quill::EditingState &before)
 {
-    // The core decided the unit's encoding from all its bytes when it read it.
-    const UnitTextCodec unitCodec(state.encoding.value_or(quill::UnitEncoding{}));
+    const UnitTextCodec unitCodec(window_model::encodingOfShownTexts(state));
     if (unitCodec == codec)
         return;
     codec = unitCodec;

@@ -2,6 +2,7 @@
 
 #include "block_format.h"
 #include "quill_error.h"
+#include "unit_encoding.h"
 #include "window_model.h"
 
 #include <array>
@@ -78,6 +79,15 @@ namespace window_model {
 // After a read that changed the unit's encoding: a field the read left alone was shown in the
 // old encoding; its text on screen stands, to be encoded in the unit's encoding when next
 // taken. `views` hold an EditedField `field` and a ShownText `shown` each.
+// The encoding the form's texts are shown and taken in: the unit's, as the core decided it from
+// all its bytes when it read it. Before any unit is read, only the stored company is shown; it
+// was written in the encoding of the unit last saved, so its own bytes decide (UTF-8 when they
+// are, windows-1252 otherwise).
+inline quill::UnitEncoding encodingOfShownTexts(const quill::EditingState &state)
+{
+    return state.encoding ? *state.encoding : quill::encodingOfUnitBytes(state.company, {});
+}
+
 template <typename FieldViews>
 void keepTextsTheReadLeftAlone(FieldViews &views, const quill::EditingState &state,
                                const quill::EditingState &before)

@@ -109,9 +109,7 @@ MainWindow::MainWindow(HINSTANCE instance) : instance(instance), aboutBox(instan
     layOut();
 
     model->startUp();
-    // The stored company was written in the encoding of the unit last saved; no unit is open
-    // yet to say which, so its own bytes decide: UTF-8 when they are, windows-1252 otherwise.
-    showText(fields[2], unit_text::UnitCodec(quill::encodingOfUnitBytes(state->company, {})));
+    showText(fields[2], unit_text::UnitCodec(window_model::encodingOfShownTexts(*state)));
     showState();
     SetFocus(fields[0].edit);
 }
@@ -522,8 +520,7 @@ void MainWindow::setControlText(HWND control, const std::u16string &text)
 
 void MainWindow::adoptEncodingOfReadUnit(const quill::EditingState &before)
 {
-    // The core decided the unit's encoding from all its bytes when it read it.
-    const quill::UnitEncoding unitEncoding = state->encoding.value_or(quill::UnitEncoding{});
+    const quill::UnitEncoding unitEncoding = window_model::encodingOfShownTexts(*state);
     if (unitEncoding == codec.encoding())
         return;
     codec = unit_text::UnitCodec(unitEncoding);
