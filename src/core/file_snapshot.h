@@ -3,9 +3,12 @@
 #include <cstddef>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include "file_status.h"
+#include "unit_encoding.h"
 
 namespace quill {
 
@@ -34,7 +37,11 @@ public:
     std::string_view bytes() const { return bytes_; }
     // Hands the bytes over, leaving none: the saved unit's text is made in their place, so that
     // a large unit is held once. The memory has room for the text to grow by a sixteenth.
-    std::string takeBytes() { return std::move(bytes_); }
+    std::string takeBytes()
+    {
+        decidedEncoding_.reset();
+        return std::move(bytes_);
+    }
     const FileStatus &status() const { return status_; }
 
     // The file that was read, as an absolute path without symbolic links: the file that a later
@@ -45,8 +52,24 @@ public:
     // this (file times are coarse) may have come after the read without showing in the status.
     const FileTime &readStarted() const { return readStarted_; }
 
+    // The encoding the open decided from these very bytes (UnitText), kept with them so that
+    // the save of a snapshot handed over unchanged does not decide it again. A snapshot read
+    // afresh has none: its save decides anew, and so sees an encoding another program changed.
+    void keepDecidedEncoding(const UnitEncoding &encoding, std::string_view codePageSetting)
+    {
+        decidedEncoding_.emplace(encoding, std::string(codePageSetting));
+    }
+    // The encoding kept, when it was decided with the same code page setting; null otherwise.
+    const UnitEncoding *decidedEncoding(std::string_view codePageSetting) const
+    {
+        if (decidedEncoding_ && decidedEncoding_->second == codePageSetting)
+            return &decidedEncoding_->first;
+        return nullptr;
+    }
+
 private:
     std::string bytes_;
+    std::optional<std::pair<UnitEncoding, std::string>> decidedEncoding_;
     FileStatus status_;
     std::string resolvedPath_;
     FileTime readStarted_;

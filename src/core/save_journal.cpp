@@ -1,5 +1,6 @@
 #include "save_journal.h"
 
+#include "byte_checksum.h"
 #include "file_errors.h"
 #include "journal_key.h"
 #include "platform.h"
@@ -15,10 +16,6 @@
 #include <filesystem>
 #include <vector>
 
-#ifndef _WIN32
-#include <xxhash.h>
-#endif
-
 namespace quill {
 
 namespace {
@@ -31,63 +28,6 @@ constexpr std::size_t blockBytes = 4096;
 constexpr std::size_t fixedFields = 8;
 constexpr std::size_t fixedHeaderBytes = magic.size() + 8 * fixedFields;
 constexpr std::size_t keyedChecksumBytes = 32;
-
-#ifdef _WIN32
-std::uint64_t rotateLeft(std::uint64_t value, int bits)
-{
-    return value << bits | value >> (64 - bits);
-}
-
-// Eight bytes as a little-endian number, so that a journal reads the same on any machine.
-std::uint64_t wordAt(const char *bytes)
-{
-    std::uint64_t value = 0;
-    std::memcpy(&value, bytes, sizeof value);
-    if constexpr (std::endian::native == std::endian::big)
-        value = __builtin_bswap64(value);
-    return value;
-}
-
-// A 64-bit checksum of the bytes. MinGW has no libxxhash: this build keeps its own sum, four
-// lanes of 64-bit words side by side (a unit of tens of megabytes is summed twice for every
-// save in place). A journal is only ever read on the machine and build family that wrote it.
-std::uint64_t checksum(std::string_view bytes)
-{
-    constexpr std::uint64_t prime1 = 0x9E3779B185EBCA87u;
-    constexpr std::uint64_t prime2 = 0xC2B2AE3D27D4EB4Fu;
-    constexpr std::uint64_t prime3 = 0x165667B19E3779F9u;
-    const auto round = [](std::uint64_t lane, std::uint64_t word) {
-        return rotateLeft(lane + word * prime2, 31) * prime1;
-    };
-    std::uint64_t lanes[4] = {prime1 + prime2, prime2, 0, 0 - prime1};
-    const char *at = bytes.data();
-    const char *const end = at + bytes.size();
-    for (; end - at >= 32; at += 32) {
-        for (int lane = 0; lane < 4; ++lane)
-            lanes[lane] = round(lanes[lane], wordAt(at + 8 * lane));
-    }
-    std::uint64_t hash = std::uint64_t(bytes.size()) * prime3;
-    for (const std::uint64_t lane : lanes)
-        hash = rotateLeft(hash ^ round(0, lane), 27) * prime1 + prime3;
-    for (; end - at >= 8; at += 8)
-        hash = rotateLeft(hash ^ round(0, wordAt(at)), 27) * prime1 + prime3;
-    for (; at < end; ++at)
-        hash = rotateLeft(hash ^ (std::uint64_t(static_cast<unsigned char>(*at)) * prime3), 11)
-               * prime1;
-    hash ^= hash >> 33;
-    hash *= prime2;
-    hash ^= hash >> 29;
-    hash *= prime3;
-    return hash ^ (hash >> 32);
-}
-#else
-// A 64-bit checksum of the bytes: xxHash's XXH3, as fast as memory is read (a unit of tens of
-// megabytes is summed twice for every save in place).
-std::uint64_t checksum(std::string_view bytes)
-{
-    return XXH3_64bits(bytes.data(), bytes.size());
-}
-#endif
 
 void putNumber(std::string &out, std::uint64_t value)
 {
@@ -120,15 +60,15 @@ std::vector<std::uint64_t> blockChecksums(std::initializer_list<std::string_view
             part.remove_prefix(taken);
             if (straddling.size() < blockBytes)
                 continue;
-            sums.push_back(checksum(straddling));
+            sums.push_back(checksum64(straddling));
             straddling.clear();
         }
         for (; part.size() >= blockBytes; part.remove_prefix(blockBytes))
-            sums.push_back(checksum(part.substr(0, blockBytes)));
+            sums.push_back(checksum64(part.substr(0, blockBytes)));
         straddling.assign(part);
     }
     if (!straddling.empty())
-        sums.push_back(checksum(straddling));
+        sums.push_back(checksum64(straddling));
     return sums;
 }
 
@@ -153,7 +93,7 @@ struct Journal {
         const std::uint64_t start = std::uint64_t(index) * blockBytes;
         return index < newBlocks.size()
                && block.size() == std::min<std::uint64_t>(blockBytes, newSize - start)
-               && checksum(block) == newBlocks[index];
+               && checksum64(block) == newBlocks[index];
     }
 
     bool isWhollyNew(std::string_view unit) const
@@ -234,7 +174,7 @@ Journal parseJournal(std::string_view bytes, const std::optional<std::string> &k
     journal.newSize = newSize;
     for (std::size_t index = 0; index < blockCount; ++index)
         journal.newBlocks.push_back(numberAt(bytes, fixedHeaderBytes + 8 * index));
-    journal.whole = checksum(journal.oldBytes) == field(4);
+    journal.whole = checksum64(journal.oldBytes) == field(4);
     const std::size_t signedBytes = std::size_t(headerBytes) - keyedChecksumBytes;
     if (key) {
         const std::string expected = keyedChecksum(*key, bytes.substr(0, signedBytes));
@@ -257,7 +197,7 @@ std::string journalHeader(const std::string &key, const FileStatus &unit,
     putNumber(header, unit.identity.device);
     putNumber(header, unit.identity.inode);
     putNumber(header, oldBytes.size());
-    putNumber(header, checksum(oldBytes));
+    putNumber(header, checksum64(oldBytes));
     putNumber(header, newSize);
     putNumber(header, blockBytes);
     putNumber(header, newBlocks.size());

@@ -1,6 +1,7 @@
 #include "saved_unit_view.h"
 
 #include "block_format.h"
+#include "byte_checksum.h"
 #include "byte_order_mark.h"
 #include "editing_state.h"
 #include "quill_error.h"
@@ -42,24 +43,11 @@ std::size_t bodyStartOf(const LineBuffer &text)
         [&scan](std::string_view line, long) { return !scan.take(line, 0); });
 }
 
-// A hash of the body, eight bytes a step: one multiplication each, so that a body of tens of
-// megabytes costs a few milliseconds. Every step maps the running value one to one for the
-// same word, so a change within one word always shows.
+// The sum of the body, read as fast as memory gives it (a body of tens of megabytes is summed
+// by every save of the window and again when the editor hands the text back).
 std::size_t hashOfBodyAt(const LineBuffer &text, std::size_t bodyStart)
 {
-    const std::string_view body = std::string_view(text.text()).substr(bodyStart);
-    constexpr std::uint64_t mix = 0x9E3779B97F4A7C15;
-    std::uint64_t hash = body.size() * mix;
-    std::size_t at = 0;
-    for (; at + 8 <= body.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, body.data() + at, sizeof word);
-        hash = (hash ^ word) * mix;
-    }
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, body.data() + at, body.size() - at);
-    hash = (hash ^ tail) * mix;
-    return std::size_t(hash ^ (hash >> 29));
+    return std::size_t(checksum64(std::string_view(text.text()).substr(bodyStart)));
 }
 
 }  // namespace

@@ -113,8 +113,10 @@ UnitRead readUnitFile(const std::string &path, std::string_view codePageSetting)
     UnitRead read = readUnitFrom(unit.text(), path);
     read.target = file->resolvedPath();
     read.encoding = unit.encoding();
-    if (file->bytes().size() <= keptForSaveBytes)
+    if (file->bytes().size() <= keptForSaveBytes) {
+        file->keepDecidedEncoding(unit.encoding(), codePageSetting);
         read.file = KeptSnapshot(std::move(file));
+    }
     return read;
 }
 

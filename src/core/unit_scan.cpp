@@ -1,6 +1,7 @@
 #include "unit_scan.h"
 
 #include "block_format.h"
+#include "file_snapshot.h"
 
 #include <bit>
 
@@ -67,6 +68,18 @@ UnitText::UnitText(std::string_view fileBytes, std::string_view codePageSetting)
         return;
     }
     encoding_ = encodingOfUnitBytes(fileBytes, codePageSetting);
+}
+
+UnitText::UnitText(const FileSnapshot &snapshot, std::string_view codePageSetting)
+    : bytes_(snapshot.bytes())
+{
+    const UnitEncoding *decided = snapshot.decidedEncoding(codePageSetting);
+    // A UTF-16 unit's text is made anew all the same; its mark alone decides it, at no cost.
+    if (!decided || decided->isUtf16()) {
+        *this = UnitText(snapshot.bytes(), codePageSetting);
+        return;
+    }
+    encoding_ = *decided;
 }
 
 }  // namespace quill

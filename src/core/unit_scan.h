@@ -85,6 +85,9 @@ BlockFingerprint blockFingerprintOf(std::string_view text);
 class UnitText {
 public:
     UnitText(std::string_view fileBytes, std::string_view codePageSetting);
+    // The text of a snapshot whose encoding an earlier UnitText of its bytes decided, with this
+    // code page setting, and which kept it (FileSnapshot::decidedEncoding): not decided again.
+    UnitText(const FileSnapshot &snapshot, std::string_view codePageSetting);
 
     std::string_view text() const
     {

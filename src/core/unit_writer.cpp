@@ -74,7 +74,9 @@ public:
     bool plan(const FileSnapshot &before) override
     {
         // A UTF-16 unit is planned and checked as UTF-8 text and written back in its own form.
-        unit_.emplace(before.bytes(), state_.codePageSetting);
+        // A snapshot the open kept and handed over unchanged brings the encoding the open
+        // decided from the same bytes; one read afresh is decided anew.
+        unit_.emplace(before, state_.codePageSetting);
         const std::string_view unitText = unit_->text();
         plan_ = planSave(state_, state_.changeLog, unitText);
         checkSave(state_, plan_, unitText);

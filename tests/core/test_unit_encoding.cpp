@@ -187,6 +187,41 @@ TEST(UnitEncoding, SaveRefusesAUnitWhoseEncodingChangedSinceTheOpen)
     EXPECT_EQ(readBytes(path), changed);
 }
 
+// The save of a file the open read, unchanged since, takes the encoding the open decided only
+// under the code page setting it was decided with: under another it is decided anew.
+TEST(UnitEncoding, SaveDecidesAnewUnderAnotherCodePageSetting)
+{
+    TempDir dir;
+    const std::string path = dir.file("unit.pas");
+    const std::string before = readBytes(fixturePath("encodings/ascii.pas"));
+    writeBytes(path, before);
+    EditingState state;
+    state.codePageSetting = "windows-1250";
+    openUnit(state, path);
+    ASSERT_EQ(state.encoding->name(), "windows-1250");
+    state.company = "Zenith";
+
+    state.codePageSetting = "windows-1251";
+    try {
+        saveUnitFile(state);
+        FAIL() << "saved with the encoding decided under another code page setting";
+    } catch (const Refusal &refusal) {
+        EXPECT_EQ(refusal.kind, RefusalKind::encodingChanged);
+        EXPECT_EQ(std::string(refusal.what()),
+                  "Another program changed the encoding of " + path
+                      + " from windows-1250 to windows-1251 since it was opened: nothing was "
+                        "written. Open it again.");
+    }
+    EXPECT_EQ(readBytes(path), before);
+
+    // Opened again under the new setting, it is saved.
+    openUnit(state, path);
+    state.company = "Zenith";
+    saveUnitFile(state);
+    EXPECT_EQ(state.encoding->name(), "windows-1251");
+    EXPECT_NE(readBytes(path).find("Zenith"), std::string::npos);
+}
+
 TEST(UnitEncoding, BytesThatAreNoUtf8AreNotWrittenIntoAUtf8Unit)
 {
     TempDir dir;

@@ -601,6 +601,7 @@ TEST(SecondSave, RefusesWhatTheEditorChangedInTheBody)
         {"a comment added to the body", "end.", "{ edited } end.", refusalAt(10)},
         {"a line added after the last", "end.\r\n", "end.\r\n// more\r\n", refusalAt(10)},
         {"the unit line changed", "unit Demo;", "unit Demo2;", refusalAt(10)},
+        {"a letter of the body changed, its length kept", "end.", "End.", refusalAt(10)},
         {"a change-log line that now names a unit", "// 12/01/2024 Second entry",
          "{ 12/01/2024 unit tests }", refusalAt(7)},
         {"a // change-log line that names units", "// 12/01/2024 Second entry",
