@@ -136,11 +136,17 @@ std::string withBreaks(const Lines &lines)
     return text;
 }
 
-// Lines 3 and 5 in the form the save writes them from the fields: the tool's own lines.
+// Lines 3 and 5 in the form the save writes them from the fields: the tool's own lines. Line
+// 5 is only when the year and company read from it give it back (or it holds the year alone).
 bool isOwnLine(std::string_view line, std::size_t number)
 {
-    return (number == 3 && line.starts_with("// "))
-           || (number == 5 && line.starts_with("// Copyright (c) "));
+    if (number == 3)
+        return line.starts_with("// ");
+    if (number != 5 || !line.starts_with("// Copyright (c) "))
+        return false;
+    const auto [year, company] = quill::yearAndCompanyFrom(line);
+    const std::string yearAlone = "// Copyright (c) " + year;
+    return line == yearAlone + " " + company || (company.empty() && line == yearAlone);
 }
 
 // Whether line `number` (from 1) starts the unit's body: it names "unit" in any ASCII letter

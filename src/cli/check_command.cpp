@@ -76,7 +76,9 @@ std::vector<Finding> findingsOf(const std::string &path, const Arguments &argume
         if (!state.interruptedSave || text != state.interruptedSave->text())
             outcome.err += text + "\n";
     }
-    if (auto problem = headProblem(quill::readUnitHead(path))) {
+    // The open's read serves the head too, where it kept it.
+    const quill::FileSnapshot *opened = state.openedFile.get();
+    if (auto problem = headProblem(opened ? quill::headOf(*opened) : quill::readUnitHead(path))) {
         findings.push_back(*problem);
         return findings;
     }

@@ -28,6 +28,7 @@ inline constexpr const char *ctrlZOnDisk = "ctrl-z-on-disk";
 inline constexpr const char *noChangeLogLine = "no-change-log-line";
 inline constexpr const char *bytesNotInEncoding = "bytes-not-in-encoding";
 inline constexpr const char *blockLineNotPlain = "block-line-not-plain";
+inline constexpr const char *copyrightLineNotReadBack = "copyright-line-not-read-back";
 
 // What each rule is about and what to do, as code-scanning tools show it beside a finding.
 struct RuleText {
@@ -96,6 +97,10 @@ inline constexpr RuleText all[] = {
      "Give the field as text of the unit's encoding."},
     {blockLineNotPlain, true, "A line of the new Copyright/ID block would not be a // comment.",
      "Make every line of the block a // comment."},
+    {copyrightLineNotReadBack, true,
+     "The copyright line written from the year and company would read back as others.",
+     "Give the year as YYYY or YYYY-YYYY from 2000 on, and after a four-digit year a company "
+     "that does not start with 2."},
 };
 
 }  // namespace cli::rules

@@ -25,6 +25,9 @@ RefusalRule refusalRule(quill::RefusalKind kind)
     // The text names adopt itself.
     case RefusalKind::notPlainComments: return {rules::notPlainComments, true, false};
     case RefusalKind::blockLineNotPlain: return {rules::blockLineNotPlain, true, false};
+    // The text names the way out: other fields; a block in front would carry the same line.
+    case RefusalKind::copyrightLineNotReadBack:
+        return {rules::copyrightLineNotReadBack, true, false};
     // A file that is no Pascal source has no way out.
     case RefusalKind::notPascalUnit: return {rules::notAUnit, false, false};
     // About the file, not its content: a unit that cannot be read or written as it stands,

@@ -110,7 +110,7 @@ std::vector<std::string> adoptedBlock(const AdoptFields &fields, bool headerFoll
     // Each field is one line of the block, whatever line breaks it was given with.
     const std::string year = fields.year.empty() ? currentYearText() : asOneLine(fields.year);
     std::vector<std::string> block = defaultBlock(asOneLine(fields.project), year);
-    block[copyrightLineNumber - 1] = copyrightLine(year, asOneLine(fields.company));
+    block[copyrightLineNumber - 1] = copyrightLineToWrite(year, asOneLine(fields.company));
     if (headerFollows)
         block.emplace_back(ownHeaderFollowsLine);
     return block;

@@ -53,7 +53,16 @@ bool isToolsProjectLine(std::string_view line)
 
 bool isToolsCopyrightLine(std::string_view line)
 {
-    return line.starts_with(copyrightLinePrefix);
+    if (!line.starts_with(copyrightLinePrefix))
+        return false;
+    // The save writes line 5 back from the year and company read from it. A line that does
+    // not come back from them as it stands ("// Copyright (c) 1999 Acme", whose year the
+    // reading rule takes from its first characters) would be rewritten into other text by a
+    // save that changes neither field, and longer by each save after it: it is someone else's.
+    // The line a unit without a block is given, the year with no blank after it, is the tool's.
+    const auto [year, company] = yearAndCompanyFrom(line);
+    return line == copyrightLine(year, company)
+           || (company.empty() && line.substr(copyrightLinePrefix.size()) == year);
 }
 
 bool isUnitLineAt(std::string_view line, long /*lineNumber*/)

@@ -7,9 +7,10 @@
 namespace quill {
 
 // The head lines a save writes from the fields, and the forms that make a line of a unit the
-// tool's own: line 3 starting with projectLinePrefix, line 5 with copyrightLinePrefix. A save
-// rewrites these two lines and no other line of the head; any other text on them is someone
-// else's, and is never written over.
+// tool's own: line 3 starting with projectLinePrefix, line 5 starting with copyrightLinePrefix
+// and written back as it stands from the year and company read from it. A save rewrites these
+// two lines and no other line of the head; any other text on them is someone else's, and is
+// never written over.
 inline constexpr long projectLineNumber = 3;
 inline constexpr long copyrightLineNumber = 5;
 inline constexpr std::string_view projectLinePrefix = "// ";
@@ -17,7 +18,8 @@ inline constexpr std::string_view copyrightLinePrefix = "// Copyright (c) ";
 // The project a unit without a block of its own starts with.
 inline constexpr std::string_view defaultProjectName = "Project Name";
 
-// Whether `line`, as read, is line 3 or line 5 in the tool's own form.
+// Whether `line`, as read, is line 3 or line 5 in the tool's own form: a line 5 is when
+// copyrightLine(yearAndCompanyFrom(line)) gives it back, or it holds the year alone.
 bool isToolsProjectLine(std::string_view line);
 bool isToolsCopyrightLine(std::string_view line);
 

@@ -64,11 +64,15 @@ UnitHead headOf(std::string_view bytes)
     return scanUnitStart(bytes, ScanTo::headSettled).head;
 }
 
-UnitHead readUnitHead(const std::string &path)
+UnitHead headOf(const FileSnapshot &file)
 {
-    const FileSnapshot file(path);
     std::string utf16Text;
     return headOf(unitTextOf(file.bytes(), utf16Text));
+}
+
+UnitHead readUnitHead(const std::string &path)
+{
+    return headOf(FileSnapshot(path));
 }
 
 std::optional<ForeignHeadLine> foreignHeadLineOf(const UnitHead &head)

@@ -9,6 +9,8 @@
 
 namespace quill {
 
+class FileSnapshot;
+
 // How a unit begins, by the reading rules, up to its unit line or its line 5: enough to tell
 // whether the lines a save rewrites are the tool's own.
 struct UnitHead {
@@ -22,8 +24,9 @@ struct UnitHead {
     bool take(std::string_view line);
 };
 
-// The head of the unit in `bytes`, or of the file at `path`.
+// The head of the unit in `bytes`, of a file read already, or of the file at `path`.
 UnitHead headOf(std::string_view bytes);
+UnitHead headOf(const FileSnapshot &file);
 UnitHead readUnitHead(const std::string &path);
 
 // The first of the tool's own lines (3, then 5) that a save would write over someone else's

@@ -53,6 +53,7 @@ enum class RefusalKind {
     encodingChanged,     // another program changed the unit's encoding since it was opened
     notPlainComments,    // a line above what the save writes is not a // comment or blank
     blockLineNotPlain,   // a line of the new block would not be a // comment or blank
+    copyrightLineNotReadBack,  // line 5 written from the fields would read back as others
     ctrlZOnDisk,         // the block on disk holds a Ctrl-Z, which a save would drop
     notPascalUnit,       // the file is no unit, program, library, package or include file
 };

@@ -190,6 +190,10 @@ constexpr const char *blockLineNotPlain = QT_TRANSLATE_NOOP(
     "Refusal", "Line %1 of the Copyright/ID block would not be a // comment line (%2): a save "
                "writes only // comment lines, so nothing was written. Make every line of the "
                "block a // comment");
+constexpr const char *copyrightLineNotReadBack = QT_TRANSLATE_NOOP(
+    "Refusal", "Line %1 of the Copyright/ID block (%2) would read back as another year or "
+               "company, so nothing was written. Give the year as YYYY or YYYY-YYYY from 2000 "
+               "on, and after a four-digit year a company that does not start with 2");
 constexpr const char *ctrlZOnDisk = QT_TRANSLATE_NOOP(
     "Refusal", "Line %1 of the Copyright/ID block holds a Ctrl-Z byte, where Free Pascal ends "
                "the unit: a save would drop it and what a read skips behind it, so nothing was "
@@ -329,6 +333,8 @@ Message refusalSentence(RefusalKind kind, const FailureFields &f)
         return words(notPlainComments, {number(f.line), kept(f.path), kept(f.quoted)});
     case RefusalKind::blockLineNotPlain:
         return words(blockLineNotPlain, {number(f.line), kept(f.quoted)});
+    case RefusalKind::copyrightLineNotReadBack:
+        return words(copyrightLineNotReadBack, {number(f.line), kept(f.quoted)});
     case RefusalKind::ctrlZOnDisk:
         return words(ctrlZOnDisk, {number(f.line)});
     case RefusalKind::notPascalUnit:
@@ -528,7 +534,7 @@ const std::vector<const char *> &catalogueForms()
         foreignBodyStart, foreignUnitEnds, toolsProjectLine, toolsCopyrightLine, foreignStatus,
         foreignStatusOtherText, foreignStatusBodyStart, foreignStatusUnitEnds,
         unencodableOnLine, unencodable, bytesNotInEncoding, encodingChanged, notPlainComments,
-        blockLineNotPlain, ctrlZOnDisk, fileIs, notUnitCodeBegins, notUnitNoCode,
+        blockLineNotPlain, copyrightLineNotReadBack, ctrlZOnDisk, fileIs, notUnitCodeBegins, notUnitNoCode,
         putBackDone, oldBytesWaiting, journalLeftOver, settingsSkipped, settingsOwnedByOther,
         settingsWrittenByEverybody, settingsFolderOwnedByOther, settingsFolderWrittenByEverybody,
         codePageExamples,

@@ -130,6 +130,18 @@ void refuseNewLinesNotPlain(std::string_view newBlock, long lineCount)
     }
 }
 
+std::string copyrightLineToWrite(std::string_view year, std::string_view company)
+{
+    std::string line = copyrightLine(year, company);
+    if (!isToolsCopyrightLine(line)) {
+        FailureFields fields;
+        fields.line = copyrightLineNumber;
+        fields.quoted = quotedLine(line);
+        throw Refusal(RefusalKind::copyrightLineNotReadBack, fields);
+    }
+    return line;
+}
+
 void refuseChangedBlock(const EditingState &state)
 {
     FailureFields fields;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace quill {
@@ -26,6 +27,11 @@ void checkSave(const EditingState &state, SavePlan &plan, std::string_view bytes
 // Refuses a block to be written whose first `lineCount` lines are not all // comments or blank
 // (RefusalKind::blockLineNotPlain).
 void refuseNewLinesNotPlain(std::string_view newBlock, long lineCount);
+
+// Line 5 as a save or an adopt writes it from the year and company. Refuses one that would
+// read back as another year or company (RefusalKind::copyrightLineNotReadBack): the next open
+// would take it for a head in another form, and a save from its fields would rewrite it.
+std::string copyrightLineToWrite(std::string_view year, std::string_view company);
 
 // Refuses a save or an adopt over a block that another program changed since the unit was
 // opened (RefusalKind::blockChangedElsewhere).

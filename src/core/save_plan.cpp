@@ -5,6 +5,7 @@
 #include "code_guard.h"
 #include "large_buffer.h"
 #include "line_reader.h"
+#include "save_checks.h"
 #include "unit_scan.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ StringList headWithFields(const EditingState &state)
 {
     StringList head = state.head;
     head.replace(projectLineNumber - 1, projectLine(state.project));
-    head.replace(copyrightLineNumber - 1, copyrightLine(state.year, state.company));
+    head.replace(copyrightLineNumber - 1, copyrightLineToWrite(state.year, state.company));
     return head;
 }
 

@@ -55,7 +55,10 @@ std::size_t hashOfBodyAt(const LineBuffer &text, std::size_t bodyStart)
 SavedUnitView::SavedUnitView(std::string text)
 {
     text_.setText(std::move(text));
-    savedBodyHash_ = hashOfBodyAt(text_, bodyStartOf(text_));
+    const std::size_t bodyStart = bodyStartOf(text_);
+    savedBodyHash_ = hashOfBodyAt(text_, bodyStart);
+    const std::string_view block = std::string_view(text_.text()).substr(0, bodyStart);
+    bodyStartLine_ = long(std::count(block.begin(), block.end(), '\n'));
 }
 
 void SavedUnitView::takeBackInto(EditingState &state) const

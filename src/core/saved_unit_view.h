@@ -29,6 +29,9 @@ public:
     static SavedUnitView ofSave(SavePlan &plan, std::string bytesOnDisk);
 
     const std::string &text() const { return text_.text(); }
+    // The line (from 0) of text() on which the saved unit's body starts, as a read finds it;
+    // the line count of the text when it has none.
+    long bodyStartLine() const { return bodyStartLine_; }
     // The text as the user edited it in the editor.
     void setText(std::string text) { text_.setText(std::move(text)); }
 
@@ -46,6 +49,7 @@ private:
     LineBuffer text_;
     // A hash of the body (from the unit line on) as the save showed it.
     std::size_t savedBodyHash_;
+    long bodyStartLine_ = 0;
 };
 
 // takeBackInto for a view that may not be shown: without one, the state's change log is the

@@ -37,6 +37,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <climits>
 #include <limits>
 
 namespace {
@@ -58,8 +59,6 @@ constexpr QSize programIconSize{32, 32};
 constexpr int companyCharacters = 40;
 // A line edit's frame and the room its style keeps inside it, both sides together.
 constexpr int lineEditPadding = 12;
-// How many lines of a saved unit's view are searched for its unit line, to set its body apart.
-constexpr int savedBlockSearchLimit = 100'000;
 
 // The first local file among what is dragged, or nothing: a unit dropped from a file manager.
 std::optional<QString> droppedFile(const QMimeData *data)
@@ -466,14 +465,11 @@ void MainWindow::setSavedBodyApart()
     // After a save the editor shows the whole unit, but only the block is saved from it: the
     // body, from the unit line on, is shown on the form's face colour, for review.
     QList<QTextEdit::ExtraSelection> apart;
-    if (model->savedUnitView()) {
-        // The test looks at ASCII letters and "//" alone, which UTF-8 keeps as they are. A
-        // block longer than a change log is likely to be is not searched to its end.
-        QTextBlock block = ui->Memo1->document()->begin();
-        for (int searched = 0; block.isValid() && searched < savedBlockSearchLimit;
-             block = block.next(), ++searched) {
-            if (!quill::isUnitLine(block.text().toUtf8().toStdString()))
-                continue;
+    if (const auto &view = model->savedUnitView()) {
+        // The view knows where a read finds the body; the editor has a block for each line.
+        const QTextBlock block =
+            ui->Memo1->document()->findBlockByNumber(int(std::min<long>(view->bodyStartLine(), INT_MAX)));
+        if (block.isValid()) {
             QTextEdit::ExtraSelection body;
             body.cursor = QTextCursor(block);
             body.cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
@@ -481,7 +477,6 @@ void MainWindow::setSavedBodyApart()
             body.format.setForeground(palette().color(QPalette::PlaceholderText));
             body.format.setProperty(QTextFormat::FullWidthSelection, true);
             apart.append(body);
-            break;
         }
     }
     ui->Memo1->setExtraSelections(apart);

@@ -310,8 +310,8 @@ class Check(CliTest):
                                    '(quillmark-cli set --extend-year extends it)'),
             (b"2021-2018", "2019", 'the year field "2021-2018" is not a year or a range of '
                                    'years (YYYY or YYYY-YYYY)'),
-            (b"2019 2K Labs", "2019", 'the year field "2019 2K L" is not a year or a range '
-                                      'of years (YYYY or YYYY-YYYY)'),
+            (b"2019-20x1", "2019", 'the year field "2019-20x1" is not a year or a range '
+                                   'of years (YYYY or YYYY-YYYY)'),
         ]
         for field, year, finding in cases:
             with self.subTest(field=field, year=year):

@@ -134,7 +134,7 @@ class Sarif(CliTest):
             "unencodable-character", "not-plain-comments", "not-a-unit", "interrupted-save",
             "adopt-code-change", "block-into-code", "dropped-bytes", "nested-comments",
             "string-line-ends", "ctrl-z-in-block", "ctrl-z-on-disk", "no-change-log-line",
-            "bytes-not-in-encoding", "block-line-not-plain"])
+            "bytes-not-in-encoding", "block-line-not-plain", "copyright-line-not-read-back"])
         self.assertEqual(rules[6]["help"]["text"], "quillmark-cli set --company changes it.")
         self.assertTrue(all(rule["shortDescription"]["text"] for rule in rules))
         located = [(result["ruleId"], rules[result["ruleIndex"]]["id"], result["level"],

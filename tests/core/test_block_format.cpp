@@ -57,7 +57,16 @@ TEST(BlockFormat, OwnLinesAreLinesThreeAndFiveInTheToolsForm)
         {"  $Workfile$", 3, false, false},
         {"{ Project JEDI Code Library (JCL) }", 3, false, false},
         {"// Copyright (c) 2024 United Ltd", 5, true, false},
-        {"// Copyright (c) ", 5, true, false},
+        {"// Copyright (c) 2018-2021 Acme Ltd", 5, true, false},
+        {"// Copyright (c) 2019  two blanks ", 5, true, false},
+        {"// Copyright (c) 2020", 5, true, false},
+        {"// Copyright (c) 2020 ", 5, true, false},
+        // Lines a save would not write back as they stand from the year and company read
+        // from them: the year of the first two is "// C", of the others "2019 2K L" and "2003".
+        {"// Copyright (c) ", 5, false, false},
+        {"// Copyright (c) 1999 Acme", 5, false, false},
+        {"// Copyright (c) 2019 2K Labs", 5, false, false},
+        {"// Copyright (c) 1999 Acme 2003", 5, false, false},
         {"// Copyright (C) 2024 United Ltd", 5, false, false},
         {"{ Copyright (c) 2024 Acme }", 5, false, false},
         {"// Unity Port", 4, false, false},

@@ -414,6 +414,11 @@ TEST(Adopt, RefusesWhatWouldNotBeAPlainBlockOrNoUnit)
          " Acme\x1ALtd): a save writes only // comment lines, so nothing was written. Make every"
          " line of the block a // comment.",
          RefusalKind::blockLineNotPlain},
+        {"a year before 2000", "unit U;\r\nend.\r\n", {"P", "1999", "Acme"},
+         "Line 5 of the Copyright/ID block (// Copyright (c) 1999 Acme) would read back as"
+         " another year or company, so nothing was written. Give the year as YYYY or YYYY-YYYY"
+         " from 2000 on, and after a four-digit year a company that does not start with 2.",
+         RefusalKind::copyrightLineNotReadBack},
         {"a Delphi form", "object Form1: TForm1\r\n  Caption = 'Form1'\r\nend\r\n",
          {"P", "2025", "Acme"},
          "%s is not a Pascal unit: its code begins with \"object Form1: TForm1\", not with unit,"

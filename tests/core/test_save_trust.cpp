@@ -250,6 +250,21 @@ const GuardCase guardCases[] = {
      "Line 5 of %s is not this tool's copyright line ({$mode objfpc}): saving would overwrite"
      " it, " + headInAnotherForm,
      RefusalKind::foreignHead},
+    // The year read from this line is its first four characters ("// C"): a save that
+    // changes nothing would write "// Copyright (c) // C opyright (c) 2*19-2*25 Acme".
+    {"line 5 whose year holds no 20",
+     free1 + "// Demo\r\n//\r\n// Copyright (c) 2*19-2*25 Acme\r\n//\r\nunit Demo;\r\nend.\r\n",
+     nullptr,
+     "Line 5 of %s is not this tool's copyright line (// Copyright (c) 2*19-2*25 Acme): saving"
+     " would overwrite it, " + headInAnotherForm,
+     RefusalKind::foreignHead},
+    // Read back as the year "2019 2K L" and the company "bs".
+    {"line 5 whose company starts with a 2",
+     free1 + "// Demo\r\n//\r\n// Copyright (c) 2019 2K Labs\r\n//\r\nunit Demo;\r\nend.\r\n",
+     nullptr,
+     "Line 5 of %s is not this tool's copyright line (// Copyright (c) 2019 2K Labs): saving"
+     " would overwrite it, " + headInAnotherForm,
+     RefusalKind::foreignHead},
     {"line 3 opens a comment that the rebuilt line would drop",
      free1 + "{ Demo\r\n  a comment over lines\r\n  Copyright 2019 }\r\n//\r\nunit Demo;\r\n",
      nullptr,
@@ -335,6 +350,24 @@ const GuardCase guardCases[] = {
      "Saving would put a Ctrl-Z byte on line 5, where the next read would end the unit:"
      " nothing was written. Remove it first.",
      RefusalKind::ctrlZInBlock},
+    // Line 5 would not give back the fields it is written from: the next open would take it
+    // for a head in another form, and a save from the fields read would rewrite it.
+    {"a year before 2000", fullBlock, [](EditingState &state) { state.year = "1999"; },
+     "Line 5 of the Copyright/ID block (// Copyright (c) 1999 Acme Ltd) would read back as"
+     " another year or company, so nothing was written. Give the year as YYYY or YYYY-YYYY"
+     " from 2000 on, and after a four-digit year a company that does not start with 2.",
+     RefusalKind::copyrightLineNotReadBack},
+    {"an empty year", fullBlock, [](EditingState &state) { state.year.clear(); },
+     "Line 5 of the Copyright/ID block (// Copyright (c)  Acme Ltd) would read back as"
+     " another year or company, so nothing was written. Give the year as YYYY or YYYY-YYYY"
+     " from 2000 on, and after a four-digit year a company that does not start with 2.",
+     RefusalKind::copyrightLineNotReadBack},
+    {"a company starting with 2 after a four-digit year", fullBlock,
+     [](EditingState &state) { state.company = "2K Labs"; },
+     "Line 5 of the Copyright/ID block (// Copyright (c) 2024 2K Labs) would read back as"
+     " another year or company, so nothing was written. Give the year as YYYY or YYYY-YYYY"
+     " from 2000 on, and after a four-digit year a company that does not start with 2.",
+     RefusalKind::copyrightLineNotReadBack},
     // Free Pascal reads the { as a comment inside the one opened on line 6, never closed.
     {"a brace typed into a change log written as one brace comment",
      free1 + "// Demo\r\n//\r\n// Copyright (c) 2024 A\r\n{ Change log:\r\n  2019 first }\r\n"

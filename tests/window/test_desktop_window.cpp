@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QUrl>
 #include <QWindow>
 
@@ -90,6 +92,7 @@ private slots:
     void titleNamesTheUnitAndItsUnsavedChanges();
     void statusTellsTheLastOutcome();
     void quitAndHelpKeys();
+    void savedUnitSetsItsBodyApartWhereAReadFindsIt();
 
     void refusalsKeepTheCoresWordsInEnglish();
 
@@ -367,6 +370,28 @@ void TestDesktopWindow::goneRecentUnitIsSaidAndTakenOff()
     QCOMPARE(recentMenu(*restarted.Form1), QStringList{"&1 " + kept});
 }
 
+// After a save the editor shows the whole unit, its body set apart from the line on which a
+// read finds it: here the line adopt put in front of the unit's own header, a // comment.
+void TestDesktopWindow::savedUnitSetsItsBodyApartWhereAReadFindsIt()
+{
+    StartedWindows windows;
+    MainWindow &form = *windows.Form1;
+    form.openUnit(unitPath("Adopted.pas", "foreign_vcs_keywords_adopted.pas"));
+    QTest::keyClicks(control<QLineEdit>(form, "edtComm"), "reviewed");
+    clickButton(form, "btnAddComm");
+    clickButton(form, "btnSave");
+    QVERIFY(windows.dialogs.messages.isEmpty());
+
+    auto *memo = control<QPlainTextEdit>(form, "Memo1");
+    const QList<QTextEdit::ExtraSelection> apart = memo->extraSelections();
+    QCOMPARE(apart.size(), 1);
+    const QTextCursor &body = apart.front().cursor;
+    QCOMPARE(memo->document()->findBlock(body.selectionStart()).text(),
+             QString("// The unit's own header follows."));
+    QCOMPARE(body.selectionEnd(), memo->document()->characterCount() - 1);
+    QVERIFY(memo->toPlainText().contains("reviewed"));
+}
+
 void TestDesktopWindow::titleNamesTheUnitAndItsUnsavedChanges()
 {
     StartedWindows windows;
@@ -386,7 +411,8 @@ void TestDesktopWindow::titleNamesTheUnitAndItsUnsavedChanges()
     QTest::keyClicks(control<QLineEdit>(form, "edtComm"), "a comment");
     control<QDateEdit>(form, "DateTimePicker1")->setDate(QDate(2025, 3, 7));
     QVERIFY(!form.isWindowModified());
-    QTest::keyClicks(control<QLineEdit>(form, "edtYear"), "5");
+    control<QLineEdit>(form, "edtYear")->selectAll();
+    QTest::keyClicks(control<QLineEdit>(form, "edtYear"), "2019-2025");
     QVERIFY(form.isWindowModified());
     QCOMPARE(form.windowHandle()->title(), QString("Foo.pas* - Pascal Quillmark"));
 

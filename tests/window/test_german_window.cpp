@@ -171,6 +171,11 @@ void TestGermanWindow::refusalsAreTranslatedKeepingTheirQuotes()
          u"Zeile 7 des Copyright/ID-Blocks wäre keine //-Kommentarzeile ({ note }): "
          u"Gespeichert werden nur //-Kommentarzeilen, daher wurde nichts geschrieben. Machen "
          u"Sie jede Zeile des Blocks zu einem //-Kommentar."_qs},
+        {RefusalKind::copyrightLineNotReadBack, fields(5, "// Copyright (c) 2019 2K Labs"),
+         u"Zeile 5 des Copyright/ID-Blocks (// Copyright (c) 2019 2K Labs) ergäbe gelesen ein "
+         u"anderes Jahr oder eine andere Firma, daher wurde nichts geschrieben. Geben Sie das "
+         u"Jahr als JJJJ oder JJJJ-JJJJ ab 2000 an und nach einem vierstelligen Jahr eine "
+         u"Firma, die nicht mit 2 beginnt."_qs},
         {RefusalKind::ctrlZOnDisk, fields(6, ""),
          u"Zeile 6 des Copyright/ID-Blocks enthält ein Strg-Z-Byte, an dem Free Pascal die "
          u"Unit beendet: Beim Speichern fielen es und das, was das Lesen dahinter "

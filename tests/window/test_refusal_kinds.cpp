@@ -264,6 +264,15 @@ const Case cases[] = {
      u"werden nur //-Kommentarzeilen, daher wurde nichts geschrieben. Machen Sie jede Zeile "
      u"des Blocks zu einem //-Kommentar."_qs,
      "block-line-not-plain"},
+    {"copyright line not read back", quill::RefusalKind::copyrightLineNotReadBack,
+     [](const std::string &path) {
+         saveEdited(path, fullBlock, [](quill::EditingState &s) { s.year = "1999"; });
+     },
+     u"Zeile 5 des Copyright/ID-Blocks (// Copyright (c) 1999 Acme Ltd) ergäbe gelesen ein "
+     u"anderes Jahr oder eine andere Firma, daher wurde nichts geschrieben. Geben Sie das Jahr "
+     u"als JJJJ oder JJJJ-JJJJ ab 2000 an und nach einem vierstelligen Jahr eine Firma, die "
+     u"nicht mit 2 beginnt."_qs,
+     "copyright-line-not-read-back"},
     {"Ctrl-Z on disk", quill::RefusalKind::ctrlZOnDisk,
      [](const std::string &path) {
          saveEdited(path,

@@ -505,6 +505,10 @@
         <translation>Zeile %1 des Copyright/ID-Blocks wäre keine //-Kommentarzeile (%2): Gespeichert werden nur //-Kommentarzeilen, daher wurde nichts geschrieben. Machen Sie jede Zeile des Blocks zu einem //-Kommentar</translation>
     </message>
     <message>
+        <source>Line %1 of the Copyright/ID block (%2) would read back as another year or company, so nothing was written. Give the year as YYYY or YYYY-YYYY from 2000 on, and after a four-digit year a company that does not start with 2</source>
+        <translation>Zeile %1 des Copyright/ID-Blocks (%2) ergäbe gelesen ein anderes Jahr oder eine andere Firma, daher wurde nichts geschrieben. Geben Sie das Jahr als JJJJ oder JJJJ-JJJJ ab 2000 an und nach einem vierstelligen Jahr eine Firma, die nicht mit 2 beginnt</translation>
+    </message>
+    <message>
         <source>Line %1 of the Copyright/ID block holds a Ctrl-Z byte, where Free Pascal ends the unit: a save would drop it and what a read skips behind it, so nothing was written. Remove it first</source>
         <translation>Zeile %1 des Copyright/ID-Blocks enthält ein Strg-Z-Byte, an dem Free Pascal die Unit beendet: Beim Speichern fielen es und das, was das Lesen dahinter überspringt, weg, daher wurde nichts geschrieben. Entfernen Sie es zuerst</translation>
     </message>
