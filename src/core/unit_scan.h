@@ -66,8 +66,8 @@ private:
 enum class ScanTo { unitLine, headSettled };
 
 // Hands a line of the block (before the unit line) and its number, from 1, to whoever keeps it;
-// the line may be moved from.
-using BlockLineTaker = std::function<void(std::string &line, long number)>;
+// the line's bytes last until the next line is read.
+using BlockLineTaker = std::function<void(std::string_view line, long number)>;
 
 // Scans `reader`, which stands at the start of its input. With ScanTo::unitLine the reader
 // then stands right behind the unit line, or at the end of the input.
