@@ -209,7 +209,9 @@ void lendChangeLog(SavePlan &plan, LineBuffer &changeLog)
 bool sameBytes(std::string_view bytes, std::initializer_list<std::string_view> parts)
 {
     for (const std::string_view part : parts) {
-        if (!bytes.starts_with(part))
+        // A part that is a view of these very bytes (the body) needs no comparing.
+        const bool sameView = part.data() == bytes.data() && part.size() <= bytes.size();
+        if (!sameView && !bytes.starts_with(part))
             return false;
         bytes.remove_prefix(part.size());
     }
