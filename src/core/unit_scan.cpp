@@ -26,7 +26,8 @@ bool UnitStartScan::take(std::string_view line, std::size_t lineStart)
         start_.unitLineText = line;
         return false;
     }
-    start_.block.add(line);
+    if (fingerprintsBlock_)
+        start_.block.add(line);
     start_.blockLines = lineNumber;
     return true;
 }
