@@ -188,8 +188,8 @@ awk -F, -v memory="$work/memory.txt" -v window="$work/window.txt" -v whole="$wor
                        name[unit], peakRatio[unit], verdict(peakRatio[unit], 1.1)
         }
         if (missed)
-            print "floor of a missed target, measured: docs/performance.md, \"Fewer passes over" \
-                  " the bytes in memory\" (the flushes, the reads and writes, the passes left)"
+            print "floor of a missed target, measured: docs/performance.md, \"The change log cut" \
+                  " into lines without copies\" (the passes left, the read buffer, the process start)"
         while ((getline row < window) > 0) {
             split(row, kv, "=")
             shown[kv[1]] = kv[2]

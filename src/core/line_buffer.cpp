@@ -1,5 +1,6 @@
 #include "line_buffer.h"
 
+#include "byte_search.h"
 #include "large_buffer.h"
 #include "string_list.h"
 
@@ -21,22 +22,22 @@ bool endsWithLineBreak(const std::string &text)
 template <typename Take>
 void forEachLine(std::string_view text, Take take)
 {
-    const std::size_t end = std::min(text.size(), text.find('\0'));
+    // The NUL is found on the way, so that a caller who stops early never looks at the rest.
     std::size_t lineStart = 0;
-    std::size_t pos = 0;
-    while (pos < end) {
-        const char c = text[pos];
-        if (c != '\r' && c != '\n') {
-            ++pos;
-            continue;
+    for (;;) {
+        const std::size_t pos =
+            lineStart + firstOfBytes<'\r', '\n', '\0'>(text.data() + lineStart,
+                                                        text.size() - lineStart);
+        if (pos == text.size() || text[pos] == '\0') {
+            if (lineStart < pos)
+                take(text.substr(lineStart, pos - lineStart));
+            return;
         }
         if (!take(text.substr(lineStart, pos - lineStart)))
             return;
-        pos += (c == '\r' && pos + 1 < end && text[pos + 1] == '\n') ? 2 : 1;
-        lineStart = pos;
+        const bool crLf = text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n';
+        lineStart = pos + (crLf ? 2 : 1);
     }
-    if (lineStart < end)
-        take(text.substr(lineStart, end - lineStart));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "line_reader.h"
 
 #include "byte_order_mark.h"
+#include "byte_search.h"
 #include "file_snapshot.h"
 #include "quill_error.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quill {
@@ -76,25 +78,47 @@ void LineReader::endInput()
 
 bool LineReader::next(std::string &line)
 {
-    line.clear();
+    std::string_view view;
+    if (!next(view, line))
+        return false;
+    if (view.data() != line.data())
+        line.assign(view);
+    return true;
+}
+
+bool LineReader::next(std::string_view &line, std::string &scratch)
+{
+    scratch.clear();
     if (ended_ || pos_ == bytes_.size() || bytes_[pos_] == ctrlZ) {
         endInput();
         return false;
     }
     const char *start = bytes_.data() + pos_;
     const std::size_t available = bytes_.size() - pos_;
+    // The usual line: its bytes up to an LF, a CR LF or the end of the input, with no other CR,
+    // no NUL and no Ctrl-Z among them.
+    const std::size_t stop = firstOfBytes<'\n', '\r', '\0', ctrlZ>(start, available);
+    const bool endsHere = stop == available || start[stop] == '\n';
+    const bool endsAtCr =
+        !endsHere && start[stop] == '\r' && (stop + 1 == available || start[stop + 1] == '\n');
+    if (endsHere || endsAtCr) {
+        line = std::string_view(start, stop);
+        pos_ += std::min(available, stop + (endsAtCr ? 2 : 1));
+        return true;
+    }
     const auto *lf = static_cast<const char *>(std::memchr(start, '\n', available));
     const std::size_t segment = lf ? std::size_t(lf - start) : available;
     const auto *z = static_cast<const char *>(std::memchr(start, ctrlZ, segment));
     noteNulBytes(start, z ? std::size_t(z - start) : segment);
     if (z) {
-        appendWithoutCr(line, start, std::size_t(z - start));
+        appendWithoutCr(scratch, start, std::size_t(z - start));
         pos_ += std::size_t(z - start);
         skipRestOfPhysicalLine();
-        return true;
+    } else {
+        appendWithoutCr(scratch, start, segment);
+        pos_ += lf ? segment + 1 : segment;
     }
-    appendWithoutCr(line, start, segment);
-    pos_ += lf ? segment + 1 : segment;
+    line = scratch;
     return true;
 }
 

@@ -29,6 +29,9 @@ public:
 
     // Reads the next line into `line`; false at the end of the input.
     bool next(std::string &line);
+    // The same, without a copy where it can: `line` is then a view into the input (a line with
+    // no CR but the one ending it), else into `scratch`, which holds the line as next() makes it.
+    bool next(std::string_view &line, std::string &scratch);
 
     // Reads the rest of the input as next() would, up to its end or an end-of-file Ctrl-Z,
     // without handing out lines.

@@ -2,7 +2,10 @@
 
 #include "byte_order_mark.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -68,14 +71,26 @@ public:
         while (start > 0 && !isLineEnd(text_[start - 1]))
             --start;
         line = text_.substr(start, end_ - start);
+        passLinesFrom(start);
+        return true;
+    }
+
+    // Passes over the next lines of both texts while they are the same, as next() would one by
+    // one, and tells how many. Only lines whose line end before them lies in the bytes both
+    // texts end with are passed: they are cut alike on both sides, their line ends included.
+    // The line that starts a text is left to next().
+    long passSameLines(LinesFromTheBack &other);
+
+private:
+    // The lines from `start` on have been handed out.
+    void passLinesFrom(std::size_t start)
+    {
         done_ = start == 0;
         end_ = start;
         if (!done_)
             skipLineEndBefore();
-        return true;
     }
 
-private:
     // Steps back over the line end that stands right before end_: CR LF is one.
     void skipLineEndBefore()
     {
@@ -89,14 +104,46 @@ private:
     bool done_ = false;
 };
 
-// The bits set in the low 16 bits of `bits`, without the processor's popcount, which a plain
-// x86-64 build may not use (std::popcount then calls a library function).
-unsigned bitsSetIn16(unsigned bits)
+// The line ends of `text`, CR LF counted once: every CR, and every LF not right behind a CR.
+// Counted sixteen bytes a step where the processor compares them at once, in a counter for each
+// of the sixteen bytes that is summed before it can run over: a block can be megabytes.
+long lineEndCount(std::string_view text)
 {
-    bits = bits - ((bits >> 1) & 0x5555u);
-    bits = (bits & 0x3333u) + ((bits >> 2) & 0x3333u);
-    bits = (bits + (bits >> 4)) & 0x0F0Fu;
-    return (bits + (bits >> 8)) & 0x1Fu;
+    long lineEnds = 0;
+    bool crBefore = false;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i crs16 = _mm_set1_epi8('\r');
+    const __m128i lfs16 = _mm_set1_epi8('\n');
+    __m128i crsBefore = _mm_setzero_si128();  // the last step's CRs
+    while (at + 16 <= text.size()) {
+        // A step adds at most 1 to a byte's counter: 255 steps cannot run over.
+        __m128i counts = _mm_setzero_si128();
+        for (int step = 0; step < 255 && at + 16 <= text.size(); ++step, at += 16) {
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + at));
+            const __m128i crs = _mm_cmpeq_epi8(bytes, crs16);
+            const __m128i lfs = _mm_cmpeq_epi8(bytes, lfs16);
+            // The CRs moved one byte on, the last one of the step before in front.
+            const __m128i crsShifted =
+                _mm_or_si128(_mm_slli_si128(crs, 1), _mm_srli_si128(crsBefore, 15));
+            // A matching byte is all ones, minus one: subtracting it counts it.
+            counts = _mm_sub_epi8(counts, crs);
+            counts = _mm_sub_epi8(counts, _mm_andnot_si128(crsShifted, lfs));
+            crsBefore = crs;
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        lineEnds += long(_mm_cvtsi128_si32(sums))
+                    + long(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+    crBefore = at > 0 && text[at - 1] == '\r';
+#endif
+    for (; at < text.size(); ++at) {
+        if (text[at] == '\r' || (text[at] == '\n' && !crBefore))
+            ++lineEnds;
+        crBefore = text[at] == '\r';
+    }
+    return lineEnds;
 }
 
 bool isPlainCommentLine(std::string_view line)
@@ -105,6 +152,49 @@ bool isPlainCommentLine(std::string_view line)
         return false;
     const std::size_t first = line.find_first_not_of(" \t");
     return first == std::string_view::npos || line.substr(first).starts_with("//");
+}
+
+// How many bytes `a` and `b` end with alike, compared eight at a time.
+std::size_t sameTailSize(std::string_view a, std::string_view b)
+{
+    const std::size_t most = std::min(a.size(), b.size());
+    const char *endA = a.data() + a.size();
+    const char *endB = b.data() + b.size();
+    std::size_t same = 0;
+    for (; same + 8 <= most; same += 8) {
+        std::uint64_t wordA;
+        std::uint64_t wordB;
+        std::memcpy(&wordA, endA - same - 8, sizeof wordA);
+        std::memcpy(&wordB, endB - same - 8, sizeof wordB);
+        if (wordA != wordB)
+            break;
+    }
+    while (same < most && endA[-1 - long(same)] == endB[-1 - long(same)])
+        ++same;
+    return same;
+}
+
+long LinesFromTheBack::passSameLines(LinesFromTheBack &other)
+{
+    if (done_ || other.done_)
+        return 0;
+    const std::string_view rest = text_.substr(0, end_);
+    const std::size_t same = sameTailSize(rest, other.text_.substr(0, other.end_));
+    // The first line end in the shared bytes, and the line that starts behind it: from there
+    // on both texts hold the same lines.
+    std::size_t firstEnd = rest.size() - same;
+    while (firstEnd < rest.size() && !isLineEnd(rest[firstEnd]))
+        ++firstEnd;
+    if (firstEnd == rest.size())
+        return 0;
+    if (rest[firstEnd] == '\r' && firstEnd + 1 < rest.size() && rest[firstEnd + 1] == '\n')
+        ++firstEnd;
+    const std::size_t start = firstEnd + 1;
+    // As many lines as line ends between, and the last one, which next() would hand out first.
+    const long lines = lineEndCount(rest.substr(start)) + 1;
+    other.passLinesFrom(other.end_ - (end_ - start));
+    passLinesFrom(start);
+    return lines;
 }
 
 }  // namespace
@@ -125,33 +215,10 @@ long firstLineNotPlainComment(std::string_view text, long lineCount, std::string
 
 long compilerLineCount(std::string_view text)
 {
-    // As many lines as line ends (CR LF counted once: every CR, and every LF not right behind a
-    // CR), and one more for a last line without one. Counted sixteen bytes a step where the
-    // processor compares them at once: a block can be megabytes.
+    // As many lines as line ends, and one more for a last line without one.
     text = withoutMark(text);
-    long lineEnds = 0;
-    bool crBefore = false;
-    std::size_t at = 0;
-#if defined(__SSE2__)
-    const __m128i crs16 = _mm_set1_epi8('\r');
-    const __m128i lfs16 = _mm_set1_epi8('\n');
-    for (; at + 16 <= text.size(); at += 16) {
-        const __m128i bytes =
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + at));
-        const unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, crs16)));
-        const unsigned lfs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lfs16)));
-        const unsigned lfsAfterCr = lfs & ((crs << 1) | unsigned(crBefore));
-        lineEnds += long(bitsSetIn16(crs) + bitsSetIn16(lfs & ~lfsAfterCr));
-        crBefore = (crs >> 15) != 0;
-    }
-#endif
-    for (; at < text.size(); ++at) {
-        if (text[at] == '\r' || (text[at] == '\n' && !crBefore))
-            ++lineEnds;
-        crBefore = text[at] == '\r';
-    }
     const bool lastLineOpen = !text.empty() && !isLineEnd(text.back());
-    return lineEnds + (lastLineOpen ? 1 : 0);
+    return lineEndCount(text) + (lastLineOpen ? 1 : 0);
 }
 
 long sameLastLines(std::string_view a, std::string_view b)
@@ -161,9 +228,14 @@ long sameLastLines(std::string_view a, std::string_view b)
     long same = 0;
     std::string_view lineA;
     std::string_view lineB;
-    while (linesA.next(lineA) && linesB.next(lineB) && lineA == lineB)
+    // The shared tail of the bytes is passed at once; a line that differs in its line end only
+    // is compared by itself, and the bytes in front of it are looked at anew.
+    for (;;) {
+        same += linesA.passSameLines(linesB);
+        if (!(linesA.next(lineA) && linesB.next(lineB) && lineA == lineB))
+            return same;
         ++same;
-    return same;
+    }
 }
 
 }  // namespace quill

@@ -92,9 +92,9 @@ std::uint64_t bytesEqualTo(std::uint64_t word, char byte)
 #endif
 
 // One pass, as a body can be tens of megabytes and each pass over it costs milliseconds: the
-// LFs' bytes must be the CRs' bytes moved one on. Sixteen bytes a step where the processor
-// compares them at once, else eight. With `stopAtCr`, the first CR ends the pass too: the
-// caller needs no more then.
+// LFs' bytes must be the CRs' bytes moved one on. Sixty-four bytes a step where the processor
+// compares sixteen at once (four compares side by side, their findings looked at together),
+// else eight. With `stopAtCr`, a CR ends the pass too: the caller needs no more then.
 LineEndFindings lineEndFindingsOf(std::string_view text, bool ctrlZStops, bool stopAtCr)
 {
     LineEndFindings found;
@@ -105,14 +105,23 @@ LineEndFindings lineEndFindingsOf(std::string_view text, bool ctrlZStops, bool s
     const __m128i lfs16 = _mm_set1_epi8('\n');
     const __m128i nuls16 = _mm_setzero_si128();
     const __m128i ctrlZs16 = _mm_set1_epi8(ctrlZStops ? '\x1A' : '\0');
-    for (; at + 16 <= text.size(); at += 16) {
-        const __m128i bytes =
-            _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + at));
-        const unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, crs16)));
-        const unsigned lfs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lfs16)));
-        const unsigned stops = unsigned(_mm_movemask_epi8(_mm_or_si128(
-            _mm_cmpeq_epi8(bytes, nuls16), _mm_cmpeq_epi8(bytes, ctrlZs16))));
-        if (stops != 0) {
+    // The bytes of a compare's result that are set, one bit each.
+    const auto bitsOf = [](__m128i compared) {
+        return std::uint64_t(unsigned(_mm_movemask_epi8(compared)));
+    };
+    for (; at + 64 <= text.size(); at += 64) {
+        std::uint64_t crs = 0;
+        std::uint64_t lfs = 0;
+        __m128i stops = _mm_setzero_si128();
+        for (int part = 0; part < 4; ++part) {
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(text.data() + at + 16 * part));
+            crs |= bitsOf(_mm_cmpeq_epi8(bytes, crs16)) << (16 * part);
+            lfs |= bitsOf(_mm_cmpeq_epi8(bytes, lfs16)) << (16 * part);
+            stops = _mm_or_si128(stops, _mm_or_si128(_mm_cmpeq_epi8(bytes, nuls16),
+                                                     _mm_cmpeq_epi8(bytes, ctrlZs16)));
+        }
+        if (bitsOf(stops) != 0) {
             found.nulOrCtrlZ = true;
             return found;
         }
@@ -121,9 +130,9 @@ LineEndFindings lineEndFindingsOf(std::string_view text, bool ctrlZStops, bool s
             if (stopAtCr)
                 return found;
         }
-        if (lfs != (((crs << 1) | unsigned(crBefore)) & 0xFFFFu))
+        if (lfs != ((crs << 1) | std::uint64_t(crBefore)))
             found.crsAndLfsPaired = false;
-        crBefore = (crs >> 15) != 0;
+        crBefore = (crs >> 63) != 0;
     }
 #else
     for (; at + 8 <= text.size(); at += 8) {
@@ -210,7 +219,9 @@ void lendChangeLog(SavePlan &plan, LineBuffer &changeLog)
 bool sameBytes(std::string_view bytes, std::initializer_list<std::string_view> parts)
 {
     for (const std::string_view part : parts) {
-        if (!bytes.starts_with(part))
+        // A part that is a view of these very bytes (the body) needs no comparing.
+        const bool sameView = part.data() == bytes.data() && part.size() <= bytes.size();
+        if (!sameView && !bytes.starts_with(part))
             return false;
         bytes.remove_prefix(part.size());
     }

@@ -38,7 +38,7 @@ void widenLineFeeds(std::string &text, std::size_t from)
 // Where the saved unit's body starts in its text: the first line a read takes as the unit line.
 std::size_t bodyStartOf(const LineBuffer &text)
 {
-    UnitStartScan scan;
+    UnitStartScan scan(false);
     return text.offsetOfFirstLine(
         [&scan](std::string_view line, long) { return !scan.take(line, 0); });
 }

@@ -66,9 +66,9 @@ UnitRead readUnitFrom(std::string_view text, const std::string &path)
     read.changeLog.reserve(reader.sizeHint());
     // The block's lines are kept as read, so that a save writes back what it did not rebuild
     // byte for byte. The body is not kept: the save takes it from the snapshot.
-    const UnitStart start = scanUnitStart(reader, [&](std::string &line, long lineNumber) {
+    const UnitStart start = scanUnitStart(reader, [&](std::string_view line, long lineNumber) {
         if (lineNumber <= copyrightLineNumber)
-            read.head.append(std::move(line));
+            read.head.append(std::string(line));
         else
             read.changeLog.append(line);
     });

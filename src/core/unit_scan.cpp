@@ -1,6 +1,7 @@
 #include "unit_scan.h"
 
 #include "block_format.h"
+#include "byte_checksum.h"
 #include "file_snapshot.h"
 
 #include <bit>
@@ -10,7 +11,7 @@ namespace quill {
 void BlockFingerprint::add(std::string_view line)
 {
     // The line's own hash, so a line's bytes cannot run over into the next line's.
-    const std::uint64_t lineHash = std::hash<std::string_view>{}(line);
+    const std::uint64_t lineHash = checksum64(line);
     hash_ = (std::rotl(hash_, 7) ^ lineHash) * 0x100000001b3ULL;
     ++lines_;
 }
@@ -25,7 +26,8 @@ bool UnitStartScan::take(std::string_view line, std::size_t lineStart)
         start_.unitLineText = line;
         return false;
     }
-    start_.block.add(line);
+    if (fingerprintsBlock_)
+        start_.block.add(line);
     start_.blockLines = lineNumber;
     return true;
 }
@@ -33,10 +35,13 @@ bool UnitStartScan::take(std::string_view line, std::size_t lineStart)
 UnitStart scanUnitStart(LineReader &reader, const BlockLineTaker &takeBlockLine, ScanTo to)
 {
     UnitStartScan scan;
-    std::string line;
+    // Each line is looked at where it stands in the bytes read, copied only when a read drops
+    // bytes inside it: a change log can hold a hundred thousand lines.
+    std::string scratch;
+    std::string_view line;
     for (;;) {
         const std::size_t lineStart = reader.offset();
-        if (!reader.next(line) || !scan.take(line, lineStart))
+        if (!reader.next(line, scratch) || !scan.take(line, lineStart))
             break;
         if (takeBlockLine)
             takeBlockLine(line, scan.linesTaken());

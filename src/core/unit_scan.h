@@ -48,6 +48,11 @@ struct UnitStart {
 // ends a line (line_buffer.h), and finds its unit line by this scan.
 class UnitStartScan {
 public:
+    // A scan that only looks for the unit line leaves the block's fingerprint out.
+    explicit UnitStartScan(bool fingerprintsBlock = true) : fingerprintsBlock_(fingerprintsBlock)
+    {
+    }
+
     // Takes the next line, which starts at `lineStart` in the bytes read: true when it belongs
     // to the block, false when it is the unit line (the scan has ended then).
     bool take(std::string_view line, std::size_t lineStart);
@@ -58,6 +63,7 @@ public:
 
 private:
     UnitStart start_;
+    bool fingerprintsBlock_;
     bool headSettled_ = false;
 };
 
@@ -66,8 +72,8 @@ private:
 enum class ScanTo { unitLine, headSettled };
 
 // Hands a line of the block (before the unit line) and its number, from 1, to whoever keeps it;
-// the line may be moved from.
-using BlockLineTaker = std::function<void(std::string &line, long number)>;
+// the line's bytes last until the next line is read.
+using BlockLineTaker = std::function<void(std::string_view line, long number)>;
 
 // Scans `reader`, which stands at the start of its input. With ScanTo::unitLine the reader
 // then stands right behind the unit line, or at the end of the input.
