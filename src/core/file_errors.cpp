@@ -60,9 +60,9 @@ void throwReadFailure()
     throwIoError(platform::lastError().number);
 }
 
-std::size_t readUpToOrThrow(int fd, char *buffer, std::size_t length)
+std::size_t readAtOrThrow(int fd, char *buffer, std::size_t length, std::int64_t offset)
 {
-    const std::int64_t got = platform::readUpTo(fd, buffer, length);
+    const std::int64_t got = platform::readAt(fd, buffer, length, offset);
     if (got < 0)
         throwReadFailure();
     return std::size_t(got);

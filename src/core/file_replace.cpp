@@ -56,18 +56,13 @@ bool holdsBytes(const platform::Folder &folder, const std::string &name, std::st
     constexpr std::size_t pieceBytes = 256 * 1024;
     std::string piece(pieceBytes, '\0');
     for (std::int64_t offset = 0;;) {
-        std::size_t got = 0;
-        if (fd >= 0) {
-            FileStatus status;
-            if (!platform::statOf(file, status))
+        const std::int64_t read = platform::readAt(file, piece.data(), piece.size(), offset);
+        if (read < 0) {
+            if (fd >= 0)
                 return false;
-            got = std::size_t(std::clamp<std::int64_t>(status.size - offset, 0,
-                                                        std::int64_t(pieceBytes)));
-            if (got > 0 && !platform::readAllAt(file, piece.data(), got, offset))
-                return false;
-        } else {
-            got = readUpToOrThrow(file, piece.data(), piece.size());
+            throwReadFailure();
         }
+        const auto got = std::size_t(read);
         if (got > bytes.size() || std::string_view(piece.data(), got) != bytes.substr(0, got))
             return false;
         bytes.remove_prefix(got);

@@ -152,12 +152,15 @@ struct OpenedFile {
 // given, ErrorKind::inUse when another program holds it unshared.
 OpenedFile openRegularFile(const std::string &path, bool withoutLinks, Access access);
 
-// Reads into `buffer` until it is full or the file ends: the bytes read, or -1 when a read
-// failed (lastError() tells why).
-std::int64_t readUpTo(int fd, char *buffer, std::size_t length);
+// Reads into `buffer` from `offset` on until it is full or the file ends, leaving the file's
+// position where it was: the bytes read, or -1 when a read failed (lastError() tells why).
+std::int64_t readAt(int fd, char *buffer, std::size_t length, std::int64_t offset);
 
 // Reads `length` bytes from `offset` on; false when the file ends first or a read fails.
-bool readAllAt(int fd, char *buffer, std::size_t length, std::int64_t offset);
+inline bool readAllAt(int fd, char *buffer, std::size_t length, std::int64_t offset)
+{
+    return readAt(fd, buffer, length, offset) == std::int64_t(length);
+}
 
 // The path of the file open at `fd` as an absolute path without symbolic links, taken from the
 // file itself where the system tells it; `given` is the path it was opened by.
@@ -321,6 +324,8 @@ std::vector<std::string> programArguments(int argc, char **argv);
 // Makes standard output and error take the program's bytes as they are, UTF-8 on a console:
 // a unit's CR LF and the "\n" of the program's own lines stay what they are on Linux.
 void writeStandardStreamsAsBytes();
+// Makes standard input give the bytes sent to it as they are: a unit's CR LF stays CR LF.
+void readStandardInputAsBytes();
 
 // The running program's own path; empty when the system does not tell it.
 std::string programPath();

@@ -216,11 +216,11 @@ OpenedFile openRegularFile(const std::string &path, bool withoutLinks, Access ac
     return OpenedFile::ifRegular(std::move(file), statusOf(found), forWriting);
 }
 
-std::int64_t readUpTo(int fd, char *buffer, std::size_t length)
+std::int64_t readAt(int fd, char *buffer, std::size_t length, std::int64_t offset)
 {
     std::size_t got = 0;
     while (got < length) {
-        const ssize_t read = ::read(fd, buffer + got, length - got);
+        const ssize_t read = ::pread(fd, buffer + got, length - got, off_t(offset) + off_t(got));
         if (read > 0)
             got += std::size_t(read);
         else if (read == 0)
@@ -229,21 +229,6 @@ std::int64_t readUpTo(int fd, char *buffer, std::size_t length)
             return -1;
     }
     return std::int64_t(got);
-}
-
-bool readAllAt(int fd, char *buffer, std::size_t length, std::int64_t offset)
-{
-    while (length > 0) {
-        const ssize_t read = ::pread(fd, buffer, length, off_t(offset));
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read <= 0)
-            return false;
-        buffer += read;
-        length -= std::size_t(read);
-        offset += read;
-    }
-    return true;
 }
 
 std::pair<std::string, std::string> folderAndName(const std::string &path)
@@ -745,6 +730,8 @@ std::vector<std::string> programArguments(int argc, char **argv)
 }
 
 void writeStandardStreamsAsBytes() {}
+
+void readStandardInputAsBytes() {}
 
 std::string withForwardSlashes(std::string path)
 {

@@ -349,25 +349,6 @@ OpenedFile openRegularFile(const std::string &path, bool withoutLinks, Access ac
     return OpenedFile::ifRegular(std::move(file), status, forWriting);
 }
 
-std::int64_t readUpTo(int fd, char *buffer, std::size_t length)
-{
-    std::size_t got = 0;
-    while (got < length) {
-        DWORD read = 0;
-        const DWORD wanted = DWORD(std::min<std::size_t>(length - got, 1 << 30));
-        if (!::ReadFile(handleOf(fd), buffer + got, wanted, &read, nullptr)) {
-            if (::GetLastError() == ERROR_HANDLE_EOF)
-                break;
-            setErrnoFromLastError();
-            return -1;
-        }
-        if (read == 0)
-            break;
-        got += read;
-    }
-    return std::int64_t(got);
-}
-
 namespace {
 
 // A read or write at an offset moves the file's position on Windows, where pread and pwrite do
@@ -399,21 +380,26 @@ constexpr std::size_t writeChunkBytes = std::size_t(1) << 20;
 
 }  // namespace
 
-bool readAllAt(int fd, char *buffer, std::size_t length, std::int64_t offset)
+std::int64_t readAt(int fd, char *buffer, std::size_t length, std::int64_t offset)
 {
     const HANDLE handle = handleOf(fd);
     const KeptPosition kept(handle);
-    while (length > 0) {
-        OVERLAPPED where = at(offset);
+    std::size_t got = 0;
+    while (got < length) {
+        OVERLAPPED where = at(offset + std::int64_t(got));
         DWORD read = 0;
-        const DWORD wanted = DWORD(std::min<std::size_t>(length, 1 << 30));
-        if (!::ReadFile(handle, buffer, wanted, &read, &where) || read == 0)
-            return false;
-        buffer += read;
-        length -= read;
-        offset += read;
+        const DWORD wanted = DWORD(std::min<std::size_t>(length - got, 1 << 30));
+        if (!::ReadFile(handle, buffer + got, wanted, &read, &where)) {
+            if (::GetLastError() == ERROR_HANDLE_EOF)
+                break;
+            setErrnoFromLastError();
+            return -1;
+        }
+        if (read == 0)
+            break;
+        got += read;
     }
-    return true;
+    return std::int64_t(got);
 }
 
 std::string resolvedPathOf(int fd, const FileStatus &, const std::string &given)
@@ -951,6 +937,11 @@ void writeStandardStreamsAsBytes()
     ::SetConsoleOutputCP(CP_UTF8);
     ::_setmode(::_fileno(stdout), _O_BINARY);
     ::_setmode(::_fileno(stderr), _O_BINARY);
+}
+
+void readStandardInputAsBytes()
+{
+    ::_setmode(::_fileno(stdin), _O_BINARY);
 }
 
 std::string withForwardSlashes(std::string path)

@@ -48,6 +48,10 @@ std::unique_ptr<FileSnapshot> snapshotForSave(const std::string &path, Links lin
             && isProvablyUnchanged(*opened, now))
             return opened;
     }
+    if (std::unique_ptr<FileSnapshot> locked = lock.readLockedFile())
+        return locked;
+    // Another file or a link has taken the path's place since the lock was taken: its read
+    // says which.
     auto snapshot = std::make_unique<FileSnapshot>(path, links);
     if (!lock.isOn(snapshot->status()))
         throwChangedMeanwhile(path);
