@@ -33,7 +33,8 @@ platform::OpenedFile openRegularFileOrThrow(const std::string &path, bool withou
 [[noreturn]] void throwReadFailure();
 
 // platform::readAt, whose failure is worded by throwReadFailure.
-std::size_t readAtOrThrow(int fd, char *buffer, std::size_t length, std::int64_t offset);
+std::size_t readAtOrThrow(const platform::Descriptor &file, char *buffer, std::size_t length,
+                          std::int64_t offset);
 
 // "Stream write error"
 [[noreturn]] void throwStreamWriteError();

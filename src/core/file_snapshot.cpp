@@ -15,7 +15,7 @@ FileSnapshot::FileSnapshot(const std::string &path, Links links)
         openRegularFileOrThrow(path, links == Links::refuse, platform::Access::read);
     status_ = opened.status;
     readWhole(opened.file);
-    resolvedPath_ = platform::resolvedPathOf(opened.file.get(), status_, path);
+    resolvedPath_ = platform::resolvedPathOf(opened.file, status_, path);
 }
 
 FileSnapshot::FileSnapshot(const platform::Descriptor &file, std::string resolvedPath)
@@ -23,7 +23,7 @@ FileSnapshot::FileSnapshot(const platform::Descriptor &file, std::string resolve
 {
     // The status as the read starts, not as the file was opened: the lock may have been waited
     // for, and a stopped save's old bytes put back, since.
-    if (!platform::statOf(file.get(), status_))
+    if (!platform::statOf(file, status_))
         throwReadFailure();
     readWhole(file);
 }
@@ -42,7 +42,7 @@ void FileSnapshot::readWhole(const platform::Descriptor &file)
         bytes_.resize(capacity);
         const std::size_t room = capacity - size;
         const std::size_t got =
-            readAtOrThrow(file.get(), bytes_.data() + size, room, std::int64_t(size));
+            readAtOrThrow(file, bytes_.data() + size, room, std::int64_t(size));
         size += got;
         if (got < room)
             break;

@@ -44,7 +44,7 @@ std::unique_ptr<FileSnapshot> snapshotForSave(const std::string &path, Links lin
         // Only a file the open settled on: its snapshot was read at that very path.
         FileStatus now;
         if (links == Links::refuse && opened->resolvedPath() == path
-            && platform::statOf(lock.fd(), now) && lock.isOn(now)
+            && platform::statOf(lock.file(), now) && lock.isOn(now)
             && isProvablyUnchanged(*opened, now))
             return opened;
     }
@@ -109,7 +109,7 @@ SaveOutcome runSaveTransaction(const SaveTarget &target, SavePlanner &planner,
             // Written in place at once, as without a batch.
         } else {
             withParts(bytes, [&](std::initializer_list<std::string_view> parts) {
-                replaceFileContents(writeTo, parts, before.get(), lock->fd());
+                replaceFileContents(writeTo, parts, before.get(), &lock->file());
             });
         }
         return finish(SaveOutcome::written);

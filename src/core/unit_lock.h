@@ -52,7 +52,7 @@ public:
     const std::optional<Message> &notice() const { return notice_; }
     const std::optional<InterruptedSave> &interruptedSave() const { return interruptedSave_; }
     // The open file the lock is held by.
-    int fd() const { return file_.get(); }
+    const platform::Descriptor &file() const { return file_; }
 
 private:
     bool takeLock(bool exclusive, std::chrono::steady_clock::time_point deadline);
