@@ -11,10 +11,6 @@
 #include <random>
 #include <stdexcept>
 #include <system_error>
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -24,9 +20,7 @@ namespace {
 
 std::string readStandardInput()
 {
-#ifdef _WIN32
-    _setmode(_fileno(stdin), _O_BINARY);  // a unit's CR LF as it is
-#endif
+    quill::platform::readStandardInputAsBytes();
     std::string bytes;
     char buffer[1 << 16];
     for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;)

@@ -60,9 +60,10 @@ void throwReadFailure()
     throwIoError(platform::lastError().number);
 }
 
-std::size_t readUpToOrThrow(int fd, char *buffer, std::size_t length)
+std::size_t readAtOrThrow(const platform::Descriptor &file, char *buffer, std::size_t length,
+                          std::int64_t offset)
 {
-    const std::int64_t got = platform::readUpTo(fd, buffer, length);
+    const std::int64_t got = platform::readAt(file, buffer, length, offset);
     if (got < 0)
         throwReadFailure();
     return std::size_t(got);

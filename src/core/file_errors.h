@@ -2,6 +2,7 @@
 
 #include "platform.h"
 
+#include <cstdint>
 #include <string>
 
 namespace quill {
@@ -28,11 +29,12 @@ namespace quill {
 platform::OpenedFile openRegularFileOrThrow(const std::string &path, bool withoutLinks,
                                             platform::Access access);
 
-// The input/output text of the read that failed last (platform::readUpTo).
+// The input/output text of the read that failed last (platform::readAt).
 [[noreturn]] void throwReadFailure();
 
-// platform::readUpTo, whose failure is worded by throwReadFailure.
-std::size_t readUpToOrThrow(int fd, char *buffer, std::size_t length);
+// platform::readAt, whose failure is worded by throwReadFailure.
+std::size_t readAtOrThrow(const platform::Descriptor &file, char *buffer, std::size_t length,
+                          std::int64_t offset);
 
 // "Stream write error"
 [[noreturn]] void throwStreamWriteError();

@@ -39,35 +39,30 @@ bool mayHaveChangedUnseen(const FileStatus &status, const FileSnapshot &before)
     return status.modified.seconds + coarseTimeSeconds >= before.readStarted().seconds;
 }
 
-// Whether the file holds exactly `bytes`: read through `fd` when it is given (a leased file is
-// never opened again, since an open breaks the lease), else opened by `name` in `folder`.
+// Whether the file holds exactly `bytes`: read through `leased` when it is given (a leased file
+// is never opened again, since an open breaks the lease), else opened by `name` in `folder`.
 bool holdsBytes(const platform::Folder &folder, const std::string &name, std::string_view bytes,
-                int fd = -1)
+                const Descriptor *leased = nullptr)
 {
     Descriptor opened;
-    if (fd < 0) {
-        opened = Descriptor(platform::openAt(folder, name, false));
+    if (!leased) {
+        opened = platform::openAt(folder, name, false);
         if (!opened)
             return false;
     }
-    const int file = fd >= 0 ? fd : opened.get();
+    const Descriptor &file = leased ? *leased : opened;
     // A piece at a time: the unit may be large, and is already held once. The read goes a byte
     // past the expected end, so that a file that grew shows.
     constexpr std::size_t pieceBytes = 256 * 1024;
     std::string piece(pieceBytes, '\0');
     for (std::int64_t offset = 0;;) {
-        std::size_t got = 0;
-        if (fd >= 0) {
-            FileStatus status;
-            if (!platform::statOf(file, status))
+        const std::int64_t read = platform::readAt(file, piece.data(), piece.size(), offset);
+        if (read < 0) {
+            if (leased)
                 return false;
-            got = std::size_t(std::clamp<std::int64_t>(status.size - offset, 0,
-                                                        std::int64_t(pieceBytes)));
-            if (got > 0 && !platform::readAllAt(file, piece.data(), got, offset))
-                return false;
-        } else {
-            got = readUpToOrThrow(file, piece.data(), piece.size());
+            throwReadFailure();
         }
+        const auto got = std::size_t(read);
         if (got > bytes.size() || std::string_view(piece.data(), got) != bytes.substr(0, got))
             return false;
         bytes.remove_prefix(got);
@@ -82,7 +77,8 @@ bool holdsBytes(const platform::Folder &folder, const std::string &name, std::st
 // bytes took to be written and flushed. `existing` is the file open; with `leased`, it holds a
 // lease, and is read through rather than opened again.
 void confirmStillTheFileRead(const platform::Folder &folder, const std::string &name,
-                             int existing, const FileSnapshot &before, const std::string &path,
+                             const Descriptor &existing, const FileSnapshot &before,
+                             const std::string &path,
                              bool leased = false)
 {
     FileStatus opened;
@@ -100,7 +96,7 @@ void confirmStillTheFileRead(const platform::Folder &folder, const std::string &
     if (!isUnchanged(named, before.status()))
         throwChangedMeanwhile(path);
     if (mayHaveChangedUnseen(opened, before)
-        && !holdsBytes(folder, name, before.bytes(), leased ? existing : -1))
+        && !holdsBytes(folder, name, before.bytes(), leased ? &existing : nullptr))
         throwChangedMeanwhile(path);
 }
 
@@ -115,14 +111,14 @@ std::string resolvedTarget(const std::string &path)
 // Writes the parts from the file's start a mebibyte at a time, every write starting on a page
 // boundary: a write stopped by a kill then leaves each page of the file old or new, never
 // part of each, as the journal's check of a stopped save takes it.
-bool writeFromStart(int fd, std::initializer_list<std::string_view> parts)
+bool writeFromStart(const Descriptor &file, std::initializer_list<std::string_view> parts)
 {
     constexpr std::size_t chunkBytes = std::size_t(1) << 20;
     std::string chunk;
     chunk.reserve(chunkBytes);
     std::int64_t offset = 0;
     const auto writeChunk = [&] {
-        const bool written = platform::writeAllAt(fd, chunk, offset);
+        const bool written = platform::writeAllAt(file, chunk, offset);
         offset += std::int64_t(chunk.size());
         chunk.clear();
         return written;
@@ -139,18 +135,19 @@ bool writeFromStart(int fd, std::initializer_list<std::string_view> parts)
     return chunk.empty() || writeChunk();
 }
 
-bool writeInPlace(int fd, std::initializer_list<std::string_view> parts, std::int64_t newSize,
-                  std::int64_t oldSize)
+bool writeInPlace(const Descriptor &file, std::initializer_list<std::string_view> parts,
+                  std::int64_t newSize, std::int64_t oldSize)
 {
     // Claiming the room first makes a full disk show before a byte of the file is overwritten.
-    return platform::claimRoom(fd, std::max(newSize, oldSize)) && writeFromStart(fd, parts)
-           && platform::truncateTo(fd, newSize) && platform::syncFile(fd);
+    return platform::claimRoom(file, std::max(newSize, oldSize)) && writeFromStart(file, parts)
+           && platform::truncateTo(file, newSize) && platform::syncFile(file);
 }
 
 // Writes over the file itself, keeping its inode and so its hard links, owner and attributes,
 // behind a journal of its old bytes. On a failure the old bytes go back at once; when even that
 // fails, the journal stays and the next open puts them back.
-void overwriteInPlace(const platform::Folder &folder, const std::string &name, int unit,
+void overwriteInPlace(const platform::Folder &folder, const std::string &name,
+                      const Descriptor &unit,
                       const FileStatus &old,
                       std::initializer_list<std::string_view> parts, const FileSnapshot &before,
                       const std::string &path)
@@ -186,19 +183,19 @@ PendingReplacement::~PendingReplacement() = default;
 
 bool PendingReplacement::flushNewFile()
 {
-    return platform::syncFile(replacement_->fd());
+    return platform::syncFile(replacement_->file());
 }
 
 // A lease on the unit held from the last check through the rename: any other program's open of
 // the unit breaks it, and the save then writes nothing.
 class UnitLease {
 public:
-    explicit UnitLease(int unit) : unit_(unit)
+    explicit UnitLease(const Descriptor *unit) : unit_(unit)
     {
         // Another program that has the unit open for a moment (an append: open, write, close)
         // is waited for a little; one that keeps it open (an editor) leaves the check alone.
-        for (int attempt = 0; unit_ >= 0 && attempt < leaseAttempts; ++attempt) {
-            const platform::LeaseResult result = platform::takeWriteLease(unit_);
+        for (int attempt = 0; unit_ && attempt < leaseAttempts; ++attempt) {
+            const platform::LeaseResult result = platform::takeWriteLease(*unit_);
             held_ = result == platform::LeaseResult::taken;
             if (result != platform::LeaseResult::openElsewhere)
                 break;
@@ -208,33 +205,35 @@ public:
     ~UnitLease()
     {
         if (held_)
-            platform::releaseLease(unit_);
+            platform::releaseLease(*unit_);
     }
     UnitLease(const UnitLease &) = delete;
     UnitLease &operator=(const UnitLease &) = delete;
 
     bool held() const { return held_; }
-    bool unbroken() const { return platform::leaseUnbroken(unit_); }
+    bool unbroken() const { return platform::leaseUnbroken(*unit_); }
 
 private:
     static constexpr int leaseAttempts = 20;
-    int unit_;
+    const Descriptor *unit_;
     bool held_ = false;
 };
 
-void PendingReplacement::renameIntoPlace(const FileSnapshot *before, int heldUnit)
+void PendingReplacement::renameIntoPlace(const FileSnapshot *before,
+                                         const Descriptor *heldUnit)
 {
     // Closing can be the first moment a delayed write error shows.
     if (!replacement_->close())
         throwStreamWriteError();
     // A lease is granted only to the one open of the file: the lock's.
-    if (before && heldUnit >= 0)
+    if (before && heldUnit)
         existing_.reset();
-    const UnitLease lease(before ? heldUnit : -1);
+    const UnitLease lease(before ? heldUnit : nullptr);
     if (before) {
-        confirmStillTheFileRead(folder_, name_, lease.held() ? heldUnit
-                                                    : existing_ ? existing_.get() : heldUnit,
-                                *before, path_, lease.held());
+        const Descriptor none;
+        const Descriptor *unit = lease.held() || !existing_ ? heldUnit : &existing_;
+        confirmStillTheFileRead(folder_, name_, unit ? *unit : none, *before, path_,
+                                lease.held());
     }
     existing_.reset();  // no longer needed, and on Windows it would stand in the rename's way
     if (lease.held()) {
@@ -258,13 +257,13 @@ void PendingReplacement::renameIntoPlace(const FileSnapshot *before, int heldUni
 }
 
 void replaceFileContents(const std::string &path, std::string_view bytes,
-                         const FileSnapshot *before, int heldUnit)
+                         const FileSnapshot *before, const Descriptor *heldUnit)
 {
     replaceFileContents(path, {bytes}, before, heldUnit);
 }
 
 void replaceFileContents(const std::string &path, std::initializer_list<std::string_view> parts,
-                         const FileSnapshot *before, int heldUnit)
+                         const FileSnapshot *before, const Descriptor *heldUnit)
 {
     std::optional<PendingReplacement> pending = writeReplacement(path, parts, before, Flush::now);
     if (!pending)
@@ -276,7 +275,7 @@ void replaceFileContents(const std::string &path, std::initializer_list<std::str
 bool SweptFolders::firstVisit(const platform::Folder &folder)
 {
     FileStatus status;
-    if (!platform::statOf(folder.get(), status))
+    if (!platform::statOf(folder.handle(), status))
         return true;
     return seen_.insert(status.identity).second;
 }
@@ -301,7 +300,7 @@ std::optional<PendingReplacement> writeReplacement(
     // written, without truncating it, so that a read-only file stays read-only. Never through
     // a symbolic link: one standing here now was not there when the target was settled.
     FileStatus old;
-    Descriptor existing(platform::openForWritingAt(folder, name));
+    Descriptor existing = platform::openForWritingAt(folder, name);
     if (!existing) {
         const platform::SystemError error = platform::lastError();
         if (before && platform::statAt(folder, name, old) && old.isLink())
@@ -312,7 +311,7 @@ std::optional<PendingReplacement> writeReplacement(
         if (!missing)
             throwCannotCreate(path, error.number);
     } else {
-        if (!platform::statOf(existing.get(), old))
+        if (!platform::statOf(existing, old))
             throwCannotCreate(path, platform::lastError().number);
         // Devices and pipes cannot be replaced by a renamed file.
         if (!old.isRegular())
@@ -330,32 +329,32 @@ std::optional<PendingReplacement> writeReplacement(
         replacement = std::make_unique<TempFile>(folder);
         if (!replacement->created())
             throwCannotCreate(path, platform::lastError().number);
-        if (existing && !platform::copyOwner(replacement->fd(), old)) {
+        if (existing && !platform::copyOwner(replacement->file(), old)) {
             if (before)
                 inPlace = true;
             else
-                platform::keepGroup(replacement->fd(), old);
+                platform::keepGroup(replacement->file(), old);
         }
-        if (existing && !inPlace && !platform::copyAttributes(existing.get(), replacement->fd())
+        if (existing && !inPlace && !platform::copyAttributes(existing, replacement->file())
             && before)
             inPlace = true;
     }
     if (inPlace) {
         replacement.reset();
-        overwriteInPlace(folder, name, existing.get(), old, parts, *before, path);
+        overwriteInPlace(folder, name, existing, old, parts, *before, path);
         return std::nullopt;
     }
 
     // After the attributes: an ACL set there also sets the permission bits.
     const std::uint32_t permissions =
         existing ? old.permissions : 0666 & ~platform::currentUmask();
-    if (!platform::setMode(replacement->fd(), permissions))
+    if (!platform::setMode(replacement->file(), permissions))
         throwCannotCreate(path, platform::lastError().number);
     for (const std::string_view part : parts) {
-        if (!platform::writeAll(replacement->fd(), part))
+        if (!platform::writeAll(replacement->file(), part))
             throwStreamWriteError();
     }
-    if (flush == Flush::now && !platform::syncFile(replacement->fd()))
+    if (flush == Flush::now && !platform::syncFile(replacement->file()))
         throwStreamWriteError();
     return PendingReplacement(path, name, folder, std::move(existing),
                               std::move(replacement));

@@ -47,9 +47,11 @@ namespace quill {
 //   written. Open it again."; "<path> was changed by another program during the save: nothing
 //   was written. Save it again." when the file is no longer the one `before` read.
 void replaceFileContents(const std::string &path, std::initializer_list<std::string_view> parts,
-                         const FileSnapshot *before = nullptr, int heldUnit = -1);
+                         const FileSnapshot *before = nullptr,
+                         const platform::Descriptor *heldUnit = nullptr);
 void replaceFileContents(const std::string &path, std::string_view bytes,
-                         const FileSnapshot *before = nullptr, int heldUnit = -1);
+                         const FileSnapshot *before = nullptr,
+                         const platform::Descriptor *heldUnit = nullptr);
 
 class TempFile;
 
@@ -70,7 +72,8 @@ public:
     // Checks once more that the file is the one `before` read, then renames the new file over
     // it, under a lease on `heldUnit` as replaceFileContents takes one; the folder is not
     // flushed. Throws as replaceFileContents does.
-    void renameIntoPlace(const FileSnapshot *before, int heldUnit = -1);
+    void renameIntoPlace(const FileSnapshot *before,
+                         const platform::Descriptor *heldUnit = nullptr);
 
 private:
     std::string path_;

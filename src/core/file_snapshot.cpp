@@ -13,26 +13,41 @@ FileSnapshot::FileSnapshot(const std::string &path, Links links)
 {
     platform::OpenedFile opened =
         openRegularFileOrThrow(path, links == Links::refuse, platform::Access::read);
-    const platform::Descriptor &file = opened.file;
     status_ = opened.status;
+    readWhole(opened.file);
+    resolvedPath_ = platform::resolvedPathOf(opened.file, status_, path);
+}
 
+FileSnapshot::FileSnapshot(const platform::Descriptor &file, std::string resolvedPath)
+    : resolvedPath_(std::move(resolvedPath)), readStarted_(platform::wallClockNow())
+{
+    // The status as the read starts, not as the file was opened: the lock may have been waited
+    // for, and a stopped save's old bytes put back, since.
+    if (!platform::statOf(file, status_))
+        throwReadFailure();
+    readWhole(file);
+}
+
+void FileSnapshot::readWhole(const platform::Descriptor &file)
+{
     // One byte more than the file's size, so that the read that finds the end needs no second
     // buffer; a file that grew meanwhile is read to its new end all the same. The room beyond
     // is for the saved text that takes the bytes over (takeBytes): pages never written cost
-    // no memory, and large ones are asked for in huge pages (reserveLarge).
+    // no memory, and large ones are asked for in huge pages (reserveLarge). The reads give
+    // their offset, so that where the file's position stands does not matter.
     const auto fileSize = std::size_t(status_.size);
     reserveLarge(bytes_, fileSize + fileSize / 16 + 4096);
     std::size_t size = 0;
     for (std::size_t capacity = fileSize + 1;; capacity *= 2) {
         bytes_.resize(capacity);
         const std::size_t room = capacity - size;
-        const std::size_t got = readUpToOrThrow(file.get(), bytes_.data() + size, room);
+        const std::size_t got =
+            readAtOrThrow(file, bytes_.data() + size, room, std::int64_t(size));
         size += got;
         if (got < room)
             break;
     }
     bytes_.resize(size);
-    resolvedPath_ = platform::resolvedPathOf(file.get(), status_, path);
 }
 
 namespace {

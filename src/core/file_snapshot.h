@@ -12,6 +12,10 @@
 
 namespace quill {
 
+namespace platform {
+class Descriptor;
+}
+
 // Whether opening a path may pass through symbolic links.
 enum class Links {
     follow,
@@ -20,8 +24,8 @@ enum class Links {
     refuse,
 };
 
-// A file read whole into memory at one moment, with its status at that moment. It is read with
-// read(), not mapped, so that a program cutting the file meanwhile cannot end this one.
+// A file read whole into memory at one moment, with its status at that moment. It is read, not
+// mapped, so that a program cutting the file meanwhile cannot end this one.
 // Opening never blocks and refuses what is no text file of a disk:
 // - "I/O error 21" for a folder, the input/output texts for the other open and read failures;
 // - "This is not a regular file (a pipe, a device or a socket): it is not a Pascal text unit";
@@ -31,6 +35,10 @@ enum class Links {
 class FileSnapshot {
 public:
     explicit FileSnapshot(const std::string &path, Links links = Links::follow);
+    // Reads the file open at `file`, whose settled path is `resolvedPath`, from its start
+    // without moving its position: the open that holds a unit's lock (unit_lock.h) serves its
+    // read as well, and the snapshot is of the very file locked.
+    FileSnapshot(const platform::Descriptor &file, std::string resolvedPath);
     FileSnapshot(const FileSnapshot &) = delete;
     FileSnapshot &operator=(const FileSnapshot &) = delete;
 
@@ -68,6 +76,8 @@ public:
     }
 
 private:
+    void readWhole(const platform::Descriptor &file);
+
     std::string bytes_;
     std::optional<std::pair<UnitEncoding, std::string>> decidedEncoding_;
     FileStatus status_;

@@ -30,9 +30,9 @@ KeyState readKey(const platform::Folder &folder, std::string &key)
         || !platform::isPrivate(status)
         || !platform::isThisUsersFile(folder, std::string(keyName), status))
         return KeyState::unsound;
-    const platform::Descriptor file(platform::openAt(folder, std::string(keyName), false));
+    const platform::Descriptor file = platform::openAt(folder, std::string(keyName), false);
     key.assign(keyBytes, '\0');
-    if (!file || !platform::readAllAt(file.get(), key.data(), key.size(), 0))
+    if (!file || !platform::readAllAt(file, key.data(), key.size(), 0))
         return KeyState::unsound;
     return KeyState::sound;
 }
@@ -48,7 +48,7 @@ bool makeKey(const platform::Folder &folder)
     if (!file.created())
         return false;
     const std::string_view bytes(reinterpret_cast<const char *>(noise), sizeof noise);
-    if (!platform::writeAll(file.fd(), bytes) || !platform::syncFile(file.fd()) || !file.close())
+    if (!platform::writeAll(file.file(), bytes) || !platform::syncFile(file.file()) || !file.close())
         return false;
     if (!file.renameUnlessTaken(std::string(keyName))
         && platform::lastError().kind != platform::ErrorKind::exists)

@@ -6,10 +6,11 @@
 //
 // The seam speaks the core's own terms: a file's status is a FileStatus (file_status.h), a
 // failure is a SystemError (a kind and the number its text shows), never errno nor a system's
-// struct stat. Functions that return a descriptor give -1, and those that return bool give
-// false, with lastError() telling why; the core alone words what the user reads (the refusal
-// catalogue): nothing here throws a user's text. platform_windows.cpp gives the same functions
-// on Windows, where a descriptor is a C library descriptor over a file handle.
+// struct stat, and an open file is a Descriptor, never a system's number or handle. Functions
+// that return a Descriptor give an empty one, and those that return bool give false, with
+// lastError() telling why; the core alone words what the user reads (the refusal catalogue):
+// nothing here throws a user's text. platform_windows.cpp gives the same functions on Windows,
+// where a Descriptor holds the file's HANDLE.
 
 #include <cerrno>
 #include <cstddef>
@@ -52,29 +53,31 @@ struct SystemError {
 // The failure of this thread's last failed call of this seam.
 SystemError lastError();
 
-// An open file or folder, closed on every path out of a function.
+// An open file or folder, closed on every path out of a function. What the system holds it
+// by (a file descriptor on Linux, a HANDLE on Windows) stays inside the platform files.
 class Descriptor {
 public:
     Descriptor() = default;
-    explicit Descriptor(int fd) : fd_(fd) {}
     ~Descriptor() { reset(); }
-    Descriptor(Descriptor &&other) noexcept : fd_(other.release()) {}
+    Descriptor(Descriptor &&other) noexcept : system_(std::exchange(other.system_, none)) {}
     Descriptor &operator=(Descriptor &&other) noexcept
     {
         if (this != &other) {
             reset();
-            fd_ = other.release();
+            system_ = std::exchange(other.system_, none);
         }
         return *this;
     }
 
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    int release() { return std::exchange(fd_, -1); }
+    explicit operator bool() const { return system_ != none; }
     void reset();
 
 private:
-    int fd_ = -1;
+    // The platform file's own way to what the system holds the file by.
+    friend struct SystemHandle;
+    // Neither a descriptor nor a handle (INVALID_HANDLE_VALUE is -1 as well).
+    static constexpr std::intptr_t none = -1;
+    std::intptr_t system_ = none;
 };
 
 // An open folder, the names in which are reached through it, so that a folder renamed or put in
@@ -89,7 +92,11 @@ public:
     }
 
     explicit operator bool() const { return open_ && open_->handle; }
-    int get() const { return open_ ? open_->handle.get() : -1; }
+    const Descriptor &handle() const
+    {
+        static const Descriptor none;
+        return open_ ? open_->handle : none;
+    }
     // The path the folder was opened by, as the system names it: Windows, which has no
     // openat, reaches the names in the folder by it.
     const std::string &path() const
@@ -152,16 +159,21 @@ struct OpenedFile {
 // given, ErrorKind::inUse when another program holds it unshared.
 OpenedFile openRegularFile(const std::string &path, bool withoutLinks, Access access);
 
-// Reads into `buffer` until it is full or the file ends: the bytes read, or -1 when a read
-// failed (lastError() tells why).
-std::int64_t readUpTo(int fd, char *buffer, std::size_t length);
+// Reads into `buffer` from `offset` on until it is full or the file ends, leaving the file's
+// position where it was: the bytes read, or -1 when a read failed (lastError() tells why).
+std::int64_t readAt(const Descriptor &file, char *buffer, std::size_t length, std::int64_t offset);
 
 // Reads `length` bytes from `offset` on; false when the file ends first or a read fails.
-bool readAllAt(int fd, char *buffer, std::size_t length, std::int64_t offset);
+inline bool readAllAt(const Descriptor &file, char *buffer, std::size_t length,
+                      std::int64_t offset)
+{
+    return readAt(file, buffer, length, offset) == std::int64_t(length);
+}
 
-// The path of the file open at `fd` as an absolute path without symbolic links, taken from the
+// The path of the file open at `file` as an absolute path without symbolic links, taken from the
 // file itself where the system tells it; `given` is the path it was opened by.
-std::string resolvedPathOf(int fd, const FileStatus &status, const std::string &given);
+std::string resolvedPathOf(const Descriptor &file, const FileStatus &status,
+                           const std::string &given);
 
 // The folder a path names its file in ("." for a bare name) and the file's name. On Windows
 // std::filesystem reads a narrow string in the ANSI code page: this keeps UTF-8 names whole.
@@ -196,17 +208,18 @@ std::vector<std::string> namesIn(const Folder &folder);
 
 // Opens an existing file in `folder` for writing, without truncating it, through no symbolic
 // link and without blocking on a pipe.
-int openForWritingAt(const Folder &folder, const std::string &name);
+Descriptor openForWritingAt(const Folder &folder, const std::string &name);
 
 // Opens an existing regular file in `folder` through no symbolic link, for reading or (with
 // `forWriting`) for reading and writing.
-int openAt(const Folder &folder, const std::string &name, bool forWriting);
+Descriptor openAt(const Folder &folder, const std::string &name, bool forWriting);
 
 // Creates a new file in `folder` with the permission bits `permissions`, failing
 // (ErrorKind::exists) when the name is taken.
-int createNewAt(const Folder &folder, const std::string &name, std::uint32_t permissions);
+Descriptor createNewAt(const Folder &folder, const std::string &name,
+                       std::uint32_t permissions);
 
-bool statOf(int fd, FileStatus &status);
+bool statOf(const Descriptor &file, FileStatus &status);
 // The status of what `path` leads to, symbolic links followed.
 bool statPath(const std::string &path, FileStatus &status);
 // The status of the name itself, a symbolic link not followed.
@@ -224,13 +237,13 @@ void syncFolder(const Folder &folder);
 
 // --- Writing
 
-bool writeAll(int fd, std::string_view bytes);
-bool writeAllAt(int fd, std::string_view bytes, std::int64_t offset);
+bool writeAll(const Descriptor &file, std::string_view bytes);
+bool writeAllAt(const Descriptor &file, std::string_view bytes, std::int64_t offset);
 // Claims the room for `size` bytes without changing the file's size, so that a full disk shows
 // before a byte is overwritten. True where the file system has no such call.
-bool claimRoom(int fd, std::int64_t size);
-bool truncateTo(int fd, std::int64_t size);
-bool syncFile(int fd);
+bool claimRoom(const Descriptor &file, std::int64_t size);
+bool truncateTo(const Descriptor &file, std::int64_t size);
+bool syncFile(const Descriptor &file);
 // Flushes to disk, at once, every file of the file system that holds `folder` that has unwritten
 // bytes: one flush for many new files, where a flush each would wait for the disk each time.
 // False, when a write failed or the system has no such call; the files are then
@@ -246,13 +259,13 @@ bool closeReportingErrors(Descriptor &file);
 
 // Gives `to` exactly the extended attributes of `from`, POSIX ACLs among them: the ones it
 // has, and none that it lacks. False when one of them cannot be read or set.
-bool copyAttributes(int from, int to);
+bool copyAttributes(const Descriptor &from, const Descriptor &to);
 // The old file's owner and group; false when they could not both be given.
-bool copyOwner(int fd, const FileStatus &old);
+bool copyOwner(const Descriptor &file, const FileStatus &old);
 // The group alone, as far as this user may give it.
-void keepGroup(int fd, const FileStatus &old);
+void keepGroup(const Descriptor &file, const FileStatus &old);
 // Gives the file the permission bits `permissions`.
-bool setMode(int fd, std::uint32_t permissions);
+bool setMode(const Descriptor &file, std::uint32_t permissions);
 // The process umask, read without changing it.
 std::uint32_t currentUmask();
 
@@ -264,7 +277,7 @@ enum class LockResult {
     // The file system takes no such lock (or the system has none): go on without it.
     unsupported,
 };
-LockResult tryLock(int fd, bool exclusive);
+LockResult tryLock(const Descriptor &file, bool exclusive);
 
 // --- Leases: another program's open of a file, told to the holder
 
@@ -276,14 +289,14 @@ enum class LeaseResult {
     // system, Windows).
     unavailable,
 };
-// Takes a write lease on the file open at `fd`, the only open of it anywhere: any other open
+// Takes a write lease on the file open at `file`, the only open of it anywhere: any other open
 // of the file (for reading or writing, by any process) breaks it and waits for its release.
 // No signal reaches the program when it breaks.
-LeaseResult takeWriteLease(int fd);
-// Whether the lease taken on `fd` is still whole: no other open broke it.
-bool leaseUnbroken(int fd);
+LeaseResult takeWriteLease(const Descriptor &file);
+// Whether the lease taken on `file` is still whole: no other open broke it.
+bool leaseUnbroken(const Descriptor &file);
 // Lets the lease go; an open that waited for it goes on.
-void releaseLease(int fd);
+void releaseLease(const Descriptor &file);
 // Swaps the files `a` and `b` in `folder`, each taking the other's name; false when nothing was
 // swapped (the file system cannot, or a name is missing).
 bool exchangeAt(const Folder &folder, const std::string &a, const std::string &b);
@@ -321,6 +334,8 @@ std::vector<std::string> programArguments(int argc, char **argv);
 // Makes standard output and error take the program's bytes as they are, UTF-8 on a console:
 // a unit's CR LF and the "\n" of the program's own lines stay what they are on Linux.
 void writeStandardStreamsAsBytes();
+// Makes standard input give the bytes sent to it as they are: a unit's CR LF stays CR LF.
+void readStandardInputAsBytes();
 
 // The running program's own path; empty when the system does not tell it.
 std::string programPath();

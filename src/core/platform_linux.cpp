@@ -49,12 +49,40 @@ SystemError lastError()
 
 void Descriptor::reset()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    if (system_ != none)
+        ::close(int(system_));
+    system_ = none;
 }
 
+// A Descriptor holds a file descriptor.
+struct SystemHandle {
+    static int of(const Descriptor &file) { return int(file.system_); }
+    static Descriptor owning(int fd)
+    {
+        Descriptor file;
+        if (fd >= 0)
+            file.system_ = fd;
+        return file;
+    }
+    static int release(Descriptor &file) { return int(std::exchange(file.system_, Descriptor::none)); }
+};
+
 namespace {
+
+int fdOf(const Descriptor &file)
+{
+    return SystemHandle::of(file);
+}
+
+int fdOf(const Folder &folder)
+{
+    return SystemHandle::of(folder.handle());
+}
+
+Descriptor owning(int fd)
+{
+    return SystemHandle::owning(fd);
+}
 
 bool isNeitherFileNorFolder(const struct stat &status)
 {
@@ -209,18 +237,19 @@ OpenedFile openRegularFile(const std::string &path, bool withoutLinks, Access ac
         const ErrorKind kind = lastError().kind;
         return OpenedFile::failed(kind == ErrorKind::throughLink ? ErrorKind::other : kind, error);
     }
-    Descriptor file(fd);
+    Descriptor file = owning(fd);
     struct stat found {};
     if (::fstat(fd, &found) != 0)
         return OpenedFile::failed(ErrorKind::other, errno);
     return OpenedFile::ifRegular(std::move(file), statusOf(found), forWriting);
 }
 
-std::int64_t readUpTo(int fd, char *buffer, std::size_t length)
+std::int64_t readAt(const Descriptor &file, char *buffer, std::size_t length, std::int64_t offset)
 {
+    const int fd = fdOf(file);
     std::size_t got = 0;
     while (got < length) {
-        const ssize_t read = ::read(fd, buffer + got, length - got);
+        const ssize_t read = ::pread(fd, buffer + got, length - got, off_t(offset) + off_t(got));
         if (read > 0)
             got += std::size_t(read);
         else if (read == 0)
@@ -229,21 +258,6 @@ std::int64_t readUpTo(int fd, char *buffer, std::size_t length)
             return -1;
     }
     return std::int64_t(got);
-}
-
-bool readAllAt(int fd, char *buffer, std::size_t length, std::int64_t offset)
-{
-    while (length > 0) {
-        const ssize_t read = ::pread(fd, buffer, length, off_t(offset));
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read <= 0)
-            return false;
-        buffer += read;
-        length -= std::size_t(read);
-        offset += read;
-    }
-    return true;
 }
 
 std::pair<std::string, std::string> folderAndName(const std::string &path)
@@ -263,8 +277,9 @@ std::string realPathOf(const std::string &path)
     return result;
 }
 
-std::string resolvedPathOf(int fd, const FileStatus &status, const std::string &given)
+std::string resolvedPathOf(const Descriptor &file, const FileStatus &status, const std::string &given)
 {
+    const int fd = fdOf(file);
     const auto isTheFile = [&status](const std::string &candidate) {
         struct stat found {};
         return !candidate.empty() && ::stat(candidate.c_str(), &found) == 0
@@ -331,7 +346,7 @@ Folder openFolder(const std::string &folder, bool withoutLinks)
         const int fd = withoutLinks ? openWithoutLinks(AT_FDCWD, folder.c_str(), flags)
                                     : ::open(folder.c_str(), flags);
         if (fd >= 0)
-            return Folder(Descriptor(fd), folder);
+            return Folder(owning(fd), folder);
         if (errno != EACCES)
             break;
     }
@@ -342,7 +357,7 @@ std::vector<std::string> namesIn(const Folder &folder)
 {
     std::vector<std::string> names;
     // fdopendir takes the descriptor over; the caller keeps its own.
-    const int listed = ::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int listed = ::openat(fdOf(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listed < 0)
         return names;
     DIR *entries = ::fdopendir(listed);
@@ -359,31 +374,33 @@ std::vector<std::string> namesIn(const Folder &folder)
     return names;
 }
 
-int openForWritingAt(const Folder &folder, const std::string &name)
+Descriptor openForWritingAt(const Folder &folder, const std::string &name)
 {
-    return ::openat(folder.get(), name.c_str(),
-                    O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+    return owning(::openat(fdOf(folder), name.c_str(),
+                           O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-int openAt(const Folder &folder, const std::string &name, bool forWriting)
+Descriptor openAt(const Folder &folder, const std::string &name, bool forWriting)
 {
     const int flags = (forWriting ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW
                       | O_CLOEXEC;
-    Descriptor file(::openat(folder.get(), name.c_str(), flags));
+    Descriptor file = owning(::openat(fdOf(folder), name.c_str(), flags));
     struct stat status {};
-    if (file && (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)))
-        return failWith(EINVAL, -1);
-    return file.release();
+    if (file && (::fstat(fdOf(file), &status) != 0 || !S_ISREG(status.st_mode)))
+        return failWith(EINVAL, Descriptor());
+    return file;
 }
 
-int createNewAt(const Folder &folder, const std::string &name, std::uint32_t permissions)
+Descriptor createNewAt(const Folder &folder, const std::string &name,
+                       std::uint32_t permissions)
 {
-    return ::openat(folder.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    mode_t(permissions));
+    return owning(::openat(fdOf(folder), name.c_str(),
+                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(permissions)));
 }
 
-bool statOf(int fd, FileStatus &status)
+bool statOf(const Descriptor &file, FileStatus &status)
 {
+    const int fd = fdOf(file);
     struct stat found {};
     return filled(::fstat(fd, &found), found, status);
 }
@@ -397,18 +414,18 @@ bool statPath(const std::string &path, FileStatus &status)
 bool statAt(const Folder &folder, const std::string &name, FileStatus &status)
 {
     struct stat found {};
-    return filled(::fstatat(folder.get(), name.c_str(), &found, AT_SYMLINK_NOFOLLOW), found,
+    return filled(::fstatat(fdOf(folder), name.c_str(), &found, AT_SYMLINK_NOFOLLOW), found,
                   status);
 }
 
 bool removeAt(const Folder &folder, const std::string &name)
 {
-    return ::unlinkat(folder.get(), name.c_str(), 0) == 0;
+    return ::unlinkat(fdOf(folder), name.c_str(), 0) == 0;
 }
 
 bool renameAt(const Folder &folder, const std::string &from, const std::string &to)
 {
-    return ::renameat(folder.get(), from.c_str(), folder.get(), to.c_str()) == 0;
+    return ::renameat(fdOf(folder), from.c_str(), fdOf(folder), to.c_str()) == 0;
 }
 
 bool renamesOverOpenFiles()
@@ -418,7 +435,7 @@ bool renamesOverOpenFiles()
 
 void syncFolder(const Folder &folder)
 {
-    ::fsync(folder.get());
+    ::fsync(fdOf(folder));
 }
 
 namespace {
@@ -429,8 +446,9 @@ constexpr std::size_t writeChunkBytes = std::size_t(1) << 20;
 
 }  // namespace
 
-bool writeAll(int fd, std::string_view bytes)
+bool writeAll(const Descriptor &file, std::string_view bytes)
 {
+    const int fd = fdOf(file);
     while (!bytes.empty()) {
         const ssize_t written =
             ::write(fd, bytes.data(), std::min(bytes.size(), writeChunkBytes));
@@ -443,8 +461,9 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-bool writeAllAt(int fd, std::string_view bytes, std::int64_t offset)
+bool writeAllAt(const Descriptor &file, std::string_view bytes, std::int64_t offset)
 {
+    const int fd = fdOf(file);
     while (!bytes.empty()) {
         const ssize_t written = ::pwrite(fd, bytes.data(),
                                          std::min(bytes.size(), writeChunkBytes), off_t(offset));
@@ -458,8 +477,9 @@ bool writeAllAt(int fd, std::string_view bytes, std::int64_t offset)
     return true;
 }
 
-bool claimRoom(int fd, std::int64_t size)
+bool claimRoom(const Descriptor &file, std::int64_t size)
 {
+    const int fd = fdOf(file);
     if (size <= 0)
         return true;
     for (;;) {
@@ -472,20 +492,22 @@ bool claimRoom(int fd, std::int64_t size)
     }
 }
 
-bool truncateTo(int fd, std::int64_t size)
+bool truncateTo(const Descriptor &file, std::int64_t size)
 {
+    const int fd = fdOf(file);
     return ::ftruncate(fd, off_t(size)) == 0;
 }
 
-bool syncFile(int fd)
+bool syncFile(const Descriptor &file)
 {
+    const int fd = fdOf(file);
     return ::fsync(fd) == 0;
 }
 
 bool syncFileSystemOf(const Folder &folder)
 {
     // syncfs reports the write errors of the whole file system since `folder` was opened.
-    return ::syncfs(folder.get()) == 0;
+    return ::syncfs(fdOf(folder)) == 0;
 }
 
 std::size_t openFileLimit()
@@ -498,7 +520,7 @@ std::size_t openFileLimit()
 
 bool closeReportingErrors(Descriptor &file)
 {
-    return ::close(file.release()) == 0;
+    return ::close(SystemHandle::release(file)) == 0;
 }
 
 namespace {
@@ -552,8 +574,10 @@ bool forEachName(const std::string &names, Action action)
 
 }  // namespace
 
-bool copyAttributes(int from, int to)
+bool copyAttributes(const Descriptor &fromFile, const Descriptor &toFile)
 {
+    const int from = fdOf(fromFile);
+    const int to = fdOf(toFile);
     const std::optional<std::string> wanted = attributeNames(from);
     const std::optional<std::string> present = attributeNames(to);
     if (!wanted || !present)
@@ -571,19 +595,22 @@ bool copyAttributes(int from, int to)
     });
 }
 
-bool copyOwner(int fd, const FileStatus &old)
+bool copyOwner(const Descriptor &file, const FileStatus &old)
 {
+    const int fd = fdOf(file);
     return ::fchown(fd, uid_t(old.owner), gid_t(old.group)) == 0;
 }
 
-void keepGroup(int fd, const FileStatus &old)
+void keepGroup(const Descriptor &file, const FileStatus &old)
 {
+    const int fd = fdOf(file);
     // Only root may give a file away; keeping the group alone may still be allowed.
     [[maybe_unused]] const int kept = ::fchown(fd, uid_t(-1), gid_t(old.group));
 }
 
-bool setMode(int fd, std::uint32_t permissions)
+bool setMode(const Descriptor &file, std::uint32_t permissions)
 {
+    const int fd = fdOf(file);
     return ::fchmod(fd, mode_t(permissions)) == 0;
 }
 
@@ -600,8 +627,9 @@ std::uint32_t currentUmask()
     return std::uint32_t(mask);
 }
 
-LockResult tryLock(int fd, bool exclusive)
+LockResult tryLock(const Descriptor &file, bool exclusive)
 {
+    const int fd = fdOf(file);
     // Open file description locks: held by the open file, so that two threads of one process
     // (the command line saves several units at once) exclude each other as two processes do,
     // and closing another descriptor of the same file does not let the lock go.
@@ -618,8 +646,9 @@ LockResult tryLock(int fd, bool exclusive)
     }
 }
 
-LeaseResult takeWriteLease(int fd)
+LeaseResult takeWriteLease(const Descriptor &file)
 {
+    const int fd = fdOf(file);
     // The break is told by a signal to the lease's owner, which lease_setup makes this process:
     // first a signal whose default is to be ignored, then no owner at all, so that a break
     // never ends the program. leaseUnbroken asks the lease itself.
@@ -631,20 +660,22 @@ LeaseResult takeWriteLease(int fd)
     return LeaseResult::taken;
 }
 
-bool leaseUnbroken(int fd)
+bool leaseUnbroken(const Descriptor &file)
 {
+    const int fd = fdOf(file);
     // While a break is under way the lease reads as the type it is being broken to.
     return ::fcntl(fd, F_GETLEASE) == F_WRLCK;
 }
 
-void releaseLease(int fd)
+void releaseLease(const Descriptor &file)
 {
+    const int fd = fdOf(file);
     ::fcntl(fd, F_SETLEASE, F_UNLCK);
 }
 
 bool exchangeAt(const Folder &folder, const std::string &a, const std::string &b)
 {
-    return ::syscall(SYS_renameat2, folder.get(), a.c_str(), folder.get(), b.c_str(),
+    return ::syscall(SYS_renameat2, fdOf(folder), a.c_str(), fdOf(folder), b.c_str(),
                      RENAME_EXCHANGE)
            == 0;
 }
@@ -745,6 +776,8 @@ std::vector<std::string> programArguments(int argc, char **argv)
 }
 
 void writeStandardStreamsAsBytes() {}
+
+void readStandardInputAsBytes() {}
 
 std::string withForwardSlashes(std::string path)
 {
@@ -854,7 +887,7 @@ bool ownsOrAdministers(const FileStatus &unit)
 bool othersMayReplaceFilesIn(const Folder &folder)
 {
     struct stat status {};
-    if (::fstat(folder.get(), &status) != 0 || !isTrustedOwner(status.st_uid))
+    if (::fstat(fdOf(folder), &status) != 0 || !isTrustedOwner(status.st_uid))
         return true;
     return (status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (status.st_mode & S_ISVTX) == 0;
 }
@@ -875,7 +908,7 @@ bool keyedDigest(std::string_view key, std::string_view bytes, unsigned char (&d
 
 bool renameUnlessTaken(const Folder &folder, const std::string &from, const std::string &to)
 {
-    const int fd = folder.get();
+    const int fd = fdOf(folder);
     if (::syscall(SYS_renameat2, fd, from.c_str(), fd, to.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS)

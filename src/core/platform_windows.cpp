@@ -31,10 +31,26 @@ namespace quill::platform {
 
 void Descriptor::reset()
 {
-    if (fd_ >= 0)
-        ::_close(fd_);
-    fd_ = -1;
+    if (system_ != none)
+        ::CloseHandle(reinterpret_cast<HANDLE>(system_));
+    system_ = none;
 }
+
+// A Descriptor holds a HANDLE, not a C library descriptor: the files the program opens are
+// the system's own, closed with CloseHandle.
+struct SystemHandle {
+    static HANDLE of(const Descriptor &file) { return reinterpret_cast<HANDLE>(file.system_); }
+    static Descriptor owning(HANDLE handle)
+    {
+        Descriptor file;
+        file.system_ = reinterpret_cast<std::intptr_t>(handle);
+        return file;
+    }
+    static HANDLE release(Descriptor &file)
+    {
+        return reinterpret_cast<HANDLE>(std::exchange(file.system_, Descriptor::none));
+    }
+};
 
 namespace {
 
@@ -145,22 +161,15 @@ std::string userPath(std::wstring path)
     return narrow(path);
 }
 
-HANDLE handleOf(int fd)
+HANDLE handleOf(const Descriptor &file)
 {
-    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    return SystemHandle::of(file);
 }
 
-// A C library descriptor that owns `handle`; -1 (and the handle closed) when none is left.
-int descriptorOwning(HANDLE handle)
+// A Descriptor that owns `handle`; empty for INVALID_HANDLE_VALUE.
+Descriptor descriptorOwning(HANDLE handle)
 {
-    if (handle == INVALID_HANDLE_VALUE)
-        return -1;
-    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
-    if (fd < 0) {
-        ::CloseHandle(handle);
-        errno = EMFILE;
-    }
-    return fd;
+    return SystemHandle::owning(handle);
 }
 
 std::wstring finalPathOf(HANDLE handle)
@@ -187,7 +196,7 @@ std::wstring childPath(const Folder &folder, const std::string &name)
 {
     std::wstring base = widen(folder.path());
     if (base.empty())
-        base = finalPathOf(handleOf(folder.get()));
+        base = finalPathOf(handleOf(folder.handle()));
     std::wstring wide = widen(name);
     std::replace(wide.begin(), wide.end(), L'/', L'\\');
     return base + L"\\" + wide;
@@ -340,32 +349,11 @@ OpenedFile openRegularFile(const std::string &path, bool withoutLinks, Access ac
                                       : error.kind,
                                   error.number);
     }
-    Descriptor file(descriptorOwning(handle));
-    if (!file)
-        return OpenedFile::failed(ErrorKind::other, errno);
+    Descriptor file = descriptorOwning(handle);
     FileStatus status;
     if (!fillStatus(handle, status, false))
         return OpenedFile::failed(ErrorKind::other, errno);
     return OpenedFile::ifRegular(std::move(file), status, forWriting);
-}
-
-std::int64_t readUpTo(int fd, char *buffer, std::size_t length)
-{
-    std::size_t got = 0;
-    while (got < length) {
-        DWORD read = 0;
-        const DWORD wanted = DWORD(std::min<std::size_t>(length - got, 1 << 30));
-        if (!::ReadFile(handleOf(fd), buffer + got, wanted, &read, nullptr)) {
-            if (::GetLastError() == ERROR_HANDLE_EOF)
-                break;
-            setErrnoFromLastError();
-            return -1;
-        }
-        if (read == 0)
-            break;
-        got += read;
-    }
-    return std::int64_t(got);
 }
 
 namespace {
@@ -399,26 +387,31 @@ constexpr std::size_t writeChunkBytes = std::size_t(1) << 20;
 
 }  // namespace
 
-bool readAllAt(int fd, char *buffer, std::size_t length, std::int64_t offset)
+std::int64_t readAt(const Descriptor &file, char *buffer, std::size_t length, std::int64_t offset)
 {
-    const HANDLE handle = handleOf(fd);
+    const HANDLE handle = handleOf(file);
     const KeptPosition kept(handle);
-    while (length > 0) {
-        OVERLAPPED where = at(offset);
+    std::size_t got = 0;
+    while (got < length) {
+        OVERLAPPED where = at(offset + std::int64_t(got));
         DWORD read = 0;
-        const DWORD wanted = DWORD(std::min<std::size_t>(length, 1 << 30));
-        if (!::ReadFile(handle, buffer, wanted, &read, &where) || read == 0)
-            return false;
-        buffer += read;
-        length -= read;
-        offset += read;
+        const DWORD wanted = DWORD(std::min<std::size_t>(length - got, 1 << 30));
+        if (!::ReadFile(handle, buffer + got, wanted, &read, &where)) {
+            if (::GetLastError() == ERROR_HANDLE_EOF)
+                break;
+            setErrnoFromLastError();
+            return -1;
+        }
+        if (read == 0)
+            break;
+        got += read;
     }
-    return true;
+    return std::int64_t(got);
 }
 
-std::string resolvedPathOf(int fd, const FileStatus &, const std::string &given)
+std::string resolvedPathOf(const Descriptor &file, const FileStatus &, const std::string &given)
 {
-    const std::wstring found = finalPathOf(handleOf(fd));
+    const std::wstring found = finalPathOf(handleOf(file));
     return found.empty() ? userPath(systemPath(given)) : userPath(found);
 }
 
@@ -490,10 +483,7 @@ Folder openFolder(const std::string &folder, bool withoutLinks)
         errno = ENOTDIR;
         return Folder();
     }
-    Descriptor fd(descriptorOwning(handle));
-    if (!fd)
-        return Folder();
-    return Folder(std::move(fd), narrow(systemPath(folder)));
+    return Folder(descriptorOwning(handle), narrow(systemPath(folder)));
 }
 
 std::vector<std::string> namesIn(const Folder &folder)
@@ -515,36 +505,36 @@ std::vector<std::string> namesIn(const Folder &folder)
 namespace {
 
 // Opens a regular file in `folder` itself, a link refused with ELOOP.
-int openInFolder(const Folder &folder, const std::string &name, DWORD access)
+Descriptor openInFolder(const Folder &folder, const std::string &name, DWORD access)
 {
     const HANDLE handle =
         openHandle(childPath(folder, name), access, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
     if (handle == INVALID_HANDLE_VALUE) {
         setErrnoFromLastError();
-        return -1;
+        return Descriptor();
     }
     FileStatus status;
     if (!fillStatus(handle, status, true) || !status.isRegular()) {
         errno = status.isLink() ? ELOOP : EINVAL;
         ::CloseHandle(handle);
-        return -1;
+        return Descriptor();
     }
     return descriptorOwning(handle);
 }
 
 }  // namespace
 
-int openForWritingAt(const Folder &folder, const std::string &name)
+Descriptor openForWritingAt(const Folder &folder, const std::string &name)
 {
     return openInFolder(folder, name, GENERIC_WRITE | FILE_READ_ATTRIBUTES | READ_CONTROL);
 }
 
-int openAt(const Folder &folder, const std::string &name, bool forWriting)
+Descriptor openAt(const Folder &folder, const std::string &name, bool forWriting)
 {
     return openInFolder(folder, name, GENERIC_READ | (forWriting ? GENERIC_WRITE : 0));
 }
 
-int createNewAt(const Folder &folder, const std::string &name, std::uint32_t)
+Descriptor createNewAt(const Folder &folder, const std::string &name, std::uint32_t)
 {
     // The new file takes the folder's inherited permissions; copyAttributes gives it the old
     // file's own, for which the handle needs to write them.
@@ -555,14 +545,14 @@ int createNewAt(const Folder &folder, const std::string &name, std::uint32_t)
         handle = openHandle(path, access, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
     if (handle == INVALID_HANDLE_VALUE) {
         setErrnoFromLastError();
-        return -1;
+        return Descriptor();
     }
     return descriptorOwning(handle);
 }
 
-bool statOf(int fd, FileStatus &status)
+bool statOf(const Descriptor &file, FileStatus &status)
 {
-    return fillStatus(handleOf(fd), status, false);
+    return fillStatus(handleOf(file), status, false);
 }
 
 bool statPath(const std::string &path, FileStatus &status)
@@ -602,12 +592,12 @@ bool renamesOverOpenFiles()
 
 void syncFolder(const Folder &) {}
 
-bool writeAll(int fd, std::string_view bytes)
+bool writeAll(const Descriptor &file, std::string_view bytes)
 {
     while (!bytes.empty()) {
         DWORD written = 0;
         const DWORD wanted = DWORD(std::min(bytes.size(), writeChunkBytes));
-        if (!::WriteFile(handleOf(fd), bytes.data(), wanted, &written, nullptr) || written == 0) {
+        if (!::WriteFile(handleOf(file), bytes.data(), wanted, &written, nullptr) || written == 0) {
             setErrnoFromLastError();
             return false;
         }
@@ -616,9 +606,9 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-bool writeAllAt(int fd, std::string_view bytes, std::int64_t offset)
+bool writeAllAt(const Descriptor &file, std::string_view bytes, std::int64_t offset)
 {
-    const HANDLE handle = handleOf(fd);
+    const HANDLE handle = handleOf(file);
     const KeptPosition kept(handle);
     while (!bytes.empty()) {
         OVERLAPPED where = at(offset);
@@ -634,9 +624,9 @@ bool writeAllAt(int fd, std::string_view bytes, std::int64_t offset)
     return true;
 }
 
-bool claimRoom(int fd, std::int64_t size)
+bool claimRoom(const Descriptor &file, std::int64_t size)
 {
-    const HANDLE handle = handleOf(fd);
+    const HANDLE handle = handleOf(file);
     LARGE_INTEGER current {};
     if (size <= 0 || !::GetFileSizeEx(handle, &current) || current.QuadPart >= size)
         return true;
@@ -653,11 +643,11 @@ bool claimRoom(int fd, std::int64_t size)
     return true;  // no way to claim the room first here; the writes still check
 }
 
-bool truncateTo(int fd, std::int64_t size)
+bool truncateTo(const Descriptor &file, std::int64_t size)
 {
     FILE_END_OF_FILE_INFO end {};
     end.EndOfFile.QuadPart = size;
-    if (::SetFileInformationByHandle(handleOf(fd), FileEndOfFileInfo, &end, sizeof end))
+    if (::SetFileInformationByHandle(handleOf(file), FileEndOfFileInfo, &end, sizeof end))
         return true;
     setErrnoFromLastError();
     return false;
@@ -672,12 +662,14 @@ bool syncFileSystemOf(const Folder &)
 
 std::size_t openFileLimit()
 {
-    return std::size_t(_getmaxstdio());
+    // Files are held by HANDLEs, not by the C library's descriptors: a process may hold some
+    // sixteen million of them.
+    return std::size_t(1) << 24;
 }
 
-bool syncFile(int fd)
+bool syncFile(const Descriptor &file)
 {
-    if (::FlushFileBuffers(handleOf(fd)))
+    if (::FlushFileBuffers(handleOf(file)))
         return true;
     setErrnoFromLastError();
     return false;
@@ -685,7 +677,7 @@ bool syncFile(int fd)
 
 bool closeReportingErrors(Descriptor &file)
 {
-    return ::_close(file.release()) == 0;
+    return ::CloseHandle(SystemHandle::release(file)) != 0;
 }
 
 namespace {
@@ -719,7 +711,7 @@ bool copyFileAttributes(HANDLE from, HANDLE to)
 
 }  // namespace
 
-bool copyAttributes(int from, int to)
+bool copyAttributes(const Descriptor &from, const Descriptor &to)
 {
     const HANDLE old = handleOf(from);
     const HANDLE replacement = handleOf(to);
@@ -764,15 +756,15 @@ bool copyAttributes(int from, int to)
 }
 
 // The owner goes with the security descriptor in copyAttributes.
-bool copyOwner(int, const FileStatus &)
+bool copyOwner(const Descriptor &, const FileStatus &)
 {
     return true;
 }
 
-void keepGroup(int, const FileStatus &) {}
+void keepGroup(const Descriptor &, const FileStatus &) {}
 
 // Windows files have no permission bits: the access list copyAttributes gave stands.
-bool setMode(int, std::uint32_t)
+bool setMode(const Descriptor &, std::uint32_t)
 {
     return true;
 }
@@ -782,7 +774,7 @@ std::uint32_t currentUmask()
     return 0;
 }
 
-LockResult tryLock(int fd, bool exclusive)
+LockResult tryLock(const Descriptor &file, bool exclusive)
 {
     // Windows locks bytes, and a locked byte cannot be read by anyone else: the lock is taken
     // on one byte far past any unit's end, where it excludes other saves and no reader. It is
@@ -790,7 +782,7 @@ LockResult tryLock(int fd, bool exclusive)
     constexpr std::int64_t lockedByte = std::int64_t(1) << 62;
     OVERLAPPED where = at(lockedByte);
     const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-    if (::LockFileEx(handleOf(fd), flags, 0, 1, 0, &where))
+    if (::LockFileEx(handleOf(file), flags, 0, 1, 0, &where))
         return LockResult::taken;
     const DWORD error = ::GetLastError();
     if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING)
@@ -799,17 +791,17 @@ LockResult tryLock(int fd, bool exclusive)
 }
 
 // Windows has no leases; a save keeps its check of the file right before it writes.
-LeaseResult takeWriteLease(int)
+LeaseResult takeWriteLease(const Descriptor &)
 {
     return LeaseResult::unavailable;
 }
 
-bool leaseUnbroken(int)
+bool leaseUnbroken(const Descriptor &)
 {
     return false;
 }
 
-void releaseLease(int) {}
+void releaseLease(const Descriptor &) {}
 
 bool exchangeAt(const Folder &, const std::string &, const std::string &)
 {
@@ -951,6 +943,11 @@ void writeStandardStreamsAsBytes()
     ::SetConsoleOutputCP(CP_UTF8);
     ::_setmode(::_fileno(stdout), _O_BINARY);
     ::_setmode(::_fileno(stderr), _O_BINARY);
+}
+
+void readStandardInputAsBytes()
+{
+    ::_setmode(::_fileno(stdin), _O_BINARY);
 }
 
 std::string withForwardSlashes(std::string path)

@@ -98,7 +98,7 @@ void SaveBatch::commit()
         if (!save.replacement)
             continue;
         try {
-            save.replacement->renameIntoPlace(save.before.get(), save.lock->fd());
+            save.replacement->renameIntoPlace(save.before.get(), &save.lock->file());
         } catch (...) {
             fail(save, std::current_exception());
         }

@@ -209,13 +209,13 @@ std::string journalHeader(const std::string &key, const FileStatus &unit,
     return header + keyed;
 }
 
-bool readWhole(int fd, std::string &bytes)
+bool readWhole(const platform::Descriptor &file, std::string &bytes)
 {
     FileStatus status;
-    if (!platform::statOf(fd, status))
+    if (!platform::statOf(file, status))
         return false;
     bytes.resize(std::size_t(status.size));
-    return platform::readAllAt(fd, bytes.data(), bytes.size(), 0);
+    return platform::readAllAt(file, bytes.data(), bytes.size(), 0);
 }
 
 // The names a journal of the unit may stand under in its folder: its own, and for a unit with
@@ -259,15 +259,16 @@ struct Verdict {
 // the unit's, whether it may be trusted, and what the unit's bytes say about the stopped save.
 // Only a journal under the unit's own name is taken for the unit's without saying so.
 Verdict judgeJournal(const platform::Folder &folder, const std::string &name, bool ownName,
-                     int unit, const FileStatus &status, const std::optional<std::string> &key,
+                     const platform::Descriptor &unit, const FileStatus &status,
+                     const std::optional<std::string> &key,
                      std::string &bytes, Journal &journal)
 {
     using Kind = Verdict::Kind;
     FileStatus found;
     if (!platform::statAt(folder, name, found))
         return {};
-    const platform::Descriptor file(platform::openAt(folder, name, false));
-    if (file && readWhole(file.get(), bytes))
+    const platform::Descriptor file = platform::openAt(folder, name, false);
+    if (file && readWhole(file, bytes))
         journal = parseJournal(bytes, key);
     // A journal under another name is this unit's only when it says so.
     const bool namesUnit = journal.isOf(status);
@@ -304,7 +305,7 @@ Verdict judgeJournal(const platform::Folder &folder, const std::string &name, bo
 
 }  // namespace
 
-bool putBackOldBytes(int unit, std::string_view oldBytes)
+bool putBackOldBytes(const platform::Descriptor &unit, std::string_view oldBytes)
 {
     FileStatus status;
     return platform::writeAllAt(unit, oldBytes, 0) && platform::statOf(unit, status)
@@ -329,10 +330,10 @@ SaveJournal::SaveJournal(platform::Folder folder, const std::string &unitPath,
     if (!file.created())
         throwCannotCreate(unitPath, platform::lastError().number);
     // It holds what the unit held, so it may be read by whoever may read the unit.
-    const bool written = platform::setMode(file.fd(), unit.permissions & 0666)
-                         && platform::writeAll(file.fd(), header)
-                         && platform::writeAll(file.fd(), oldBytes)
-                         && platform::syncFile(file.fd()) && file.close();
+    const bool written = platform::setMode(file.file(), unit.permissions & 0666)
+                         && platform::writeAll(file.file(), header)
+                         && platform::writeAll(file.file(), oldBytes)
+                         && platform::syncFile(file.file()) && file.close();
     if (!written)
         throwStreamWriteError();
     if (!file.renameUnlessTaken(name_))
@@ -382,7 +383,8 @@ struct JudgedJournal {
 // Judges each journal in the unit's folder that may be the unit's, and hands every one that is
 // not plainly another file's to `act`, until `act` returns false.
 template <typename Act>
-void judgeJournalsOf(int unit, const FileStatus &status, const std::string &resolvedPath, Act act)
+void judgeJournalsOf(const platform::Descriptor &unit, const FileStatus &status,
+                     const std::string &resolvedPath, Act act)
 {
     const auto [folderPath, unitName] = platform::folderAndName(resolvedPath);
     const platform::Folder folder = platform::openFolder(folderPath, false);
@@ -404,7 +406,7 @@ void judgeJournalsOf(int unit, const FileStatus &status, const std::string &reso
 
 }  // namespace
 
-std::optional<Message> settleInterruptedSave(int unit, bool writable,
+std::optional<Message> settleInterruptedSave(const platform::Descriptor &unit, bool writable,
                                              const FileStatus &status,
                                              const std::string &resolvedPath,
                                              const std::string &shownPath)
@@ -442,7 +444,8 @@ std::optional<Message> settleInterruptedSave(int unit, bool writable,
     return notice;
 }
 
-std::optional<InterruptedSave> lookAtInterruptedSave(int unit, const FileStatus &status,
+std::optional<InterruptedSave> lookAtInterruptedSave(const platform::Descriptor &unit,
+                                                     const FileStatus &status,
                                                      const std::string &resolvedPath,
                                                      const std::string &shownPath)
 {

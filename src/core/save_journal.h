@@ -69,7 +69,7 @@ bool journalMayStandBeside(const FileStatus &status, const std::string &resolved
 
 // Writes `oldBytes` over the unit again, cuts it to their size and flushes it; false when that
 // stops short.
-bool putBackOldBytes(int unit, std::string_view oldBytes);
+bool putBackOldBytes(const platform::Descriptor &unit, std::string_view oldBytes);
 
 // Settles a save of the unit open at `unit` that a kill or a crash stopped halfway, for a caller
 // that holds the unit's lock (unit_lock.h) for writing. `writable` tells whether `unit` may
@@ -88,7 +88,7 @@ bool putBackOldBytes(int unit, std::string_view oldBytes);
 //   was written; look at it, remove it, then save again."
 // - When the old bytes cannot go back: "Cannot create file "<path>". <reason>" for a unit this
 //   user may not write, "Stream write error" when writing them stops short; the journal stays.
-std::optional<Message> settleInterruptedSave(int unit, bool writable,
+std::optional<Message> settleInterruptedSave(const platform::Descriptor &unit, bool writable,
                                              const FileStatus &status,
                                              const std::string &resolvedPath,
                                              const std::string &shownPath);
@@ -103,7 +103,8 @@ std::optional<Message> settleInterruptedSave(int unit, bool writable,
 // - changedSince: the text of the refusal above;
 // - notTrusted: "<path> has a journal beside it, <journal path>, that is not put back:
 //   <reason>. It is left as it is; remove it once you have looked at it."
-std::optional<InterruptedSave> lookAtInterruptedSave(int unit, const FileStatus &status,
+std::optional<InterruptedSave> lookAtInterruptedSave(const platform::Descriptor &unit,
+                                                     const FileStatus &status,
                                                      const std::string &resolvedPath,
                                                      const std::string &shownPath);
 

@@ -44,10 +44,14 @@ std::unique_ptr<FileSnapshot> snapshotForSave(const std::string &path, Links lin
         // Only a file the open settled on: its snapshot was read at that very path.
         FileStatus now;
         if (links == Links::refuse && opened->resolvedPath() == path
-            && platform::statOf(lock.fd(), now) && lock.isOn(now)
+            && platform::statOf(lock.file(), now) && lock.isOn(now)
             && isProvablyUnchanged(*opened, now))
             return opened;
     }
+    if (std::unique_ptr<FileSnapshot> locked = lock.readLockedFile())
+        return locked;
+    // Another file or a link has taken the path's place since the lock was taken: its read
+    // says which.
     auto snapshot = std::make_unique<FileSnapshot>(path, links);
     if (!lock.isOn(snapshot->status()))
         throwChangedMeanwhile(path);
@@ -105,7 +109,7 @@ SaveOutcome runSaveTransaction(const SaveTarget &target, SavePlanner &planner,
             // Written in place at once, as without a batch.
         } else {
             withParts(bytes, [&](std::initializer_list<std::string_view> parts) {
-                replaceFileContents(writeTo, parts, before.get(), lock->fd());
+                replaceFileContents(writeTo, parts, before.get(), &lock->file());
             });
         }
         return finish(SaveOutcome::written);

@@ -76,14 +76,14 @@ TempFile::TempFile(platform::Folder folder) : folder_(std::move(folder))
         std::string(tempPrefix) + std::to_string(platform::processId()) + "-";
     for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
         name_ = stem + randomLettersText();
-        file_ = platform::Descriptor(platform::createNewAt(folder_, name_, 0600));
+        file_ = platform::createNewAt(folder_, name_, 0600);
         if (!file_ && platform::lastError().kind != platform::ErrorKind::exists)
             break;
     }
     created_ = bool(file_);
     // Held until the file is renamed or removed: a sweep in another process leaves it alone.
     if (created_)
-        platform::tryLock(file_.get(), true);
+        platform::tryLock(file_, true);
 }
 
 TempFile::~TempFile()
@@ -135,13 +135,13 @@ int sweepStaleTempFiles(const platform::Folder &folder)
         if (*maker != 0 && platform::processRuns(*maker))
             continue;
         // Opened, not followed: a link of that name is nobody's temporary file.
-        const platform::Descriptor file(platform::openAt(folder, name, true));
+        const platform::Descriptor file = platform::openAt(folder, name, true);
         FileStatus status;
-        if (!file || !platform::statOf(file.get(), status))
+        if (!file || !platform::statOf(file, status))
             continue;
         // A save in progress holds the lock; while its file is made and not yet locked, the
         // process its name carries still runs.
-        if (platform::tryLock(file.get(), true) == platform::LockResult::heldElsewhere)
+        if (platform::tryLock(file, true) == platform::LockResult::heldElsewhere)
             continue;
         const bool stale = *maker != 0
                            || std::time(nullptr) - status.modified.seconds > legacyStaleSeconds;

@@ -19,7 +19,7 @@ public:
     TempFile &operator=(const TempFile &) = delete;
 
     bool created() const { return created_; }
-    int fd() const { return file_.get(); }
+    const platform::Descriptor &file() const { return file_; }
 
     // Closing can be the first moment a delayed write error shows.
     bool close();

@@ -30,7 +30,7 @@ bool UnitLock::takeLock(bool exclusive, Clock::time_point deadline)
 {
     // Short pauses first: most saves that hold a unit end within milliseconds.
     for (milliseconds pause{1};; pause = std::min(pause * 2, milliseconds{50})) {
-        if (platform::tryLock(file_.get(), exclusive) != platform::LockResult::heldElsewhere)
+        if (platform::tryLock(file_, exclusive) != platform::LockResult::heldElsewhere)
             return true;
         const auto now = Clock::now();
         if (now >= deadline)
@@ -40,8 +40,9 @@ bool UnitLock::takeLock(bool exclusive, Clock::time_point deadline)
 }
 
 UnitLock::UnitLock(const std::string &path, Links links, Purpose purpose, milliseconds wait)
+    : path_(path), withoutLinks_(links == Links::refuse)
 {
-    const bool withoutLinks = links == Links::refuse;
+    const bool withoutLinks = withoutLinks_;
     const auto deadline = Clock::now() + wait;
     // An open takes a shared lock and never writes: a save stopped halfway is only looked at.
     const bool forWriting = purpose == Purpose::save;
@@ -63,16 +64,17 @@ UnitLock::UnitLock(const std::string &path, Links links, Purpose purpose, millis
                 throwChangedMeanwhile(path);
             continue;
         }
-        const std::string resolved = platform::resolvedPathOf(file_.get(), status_, path);
+        resolvedPath_ = platform::resolvedPathOf(file_, status_, path);
+        const std::string &resolved = resolvedPath_;
         if (!journalMayStandBeside(status_, resolved))
             return;
         if (!forWriting) {
-            interruptedSave_ = lookAtInterruptedSave(file_.get(), status_, resolved, path);
+            interruptedSave_ = lookAtInterruptedSave(file_, status_, resolved, path);
             return;
         }
-        notice_ = settleInterruptedSave(file_.get(), writable, status_, resolved, path);
+        notice_ = settleInterruptedSave(file_, writable, status_, resolved, path);
         // Putting the old bytes back changed the file's size and times.
-        platform::statOf(file_.get(), status_);
+        platform::statOf(file_, status_);
         return;
     }
 }
@@ -80,6 +82,14 @@ UnitLock::UnitLock(const std::string &path, Links links, Purpose purpose, millis
 bool UnitLock::isOn(const FileStatus &status) const
 {
     return status.identity == status_.identity;
+}
+
+std::unique_ptr<FileSnapshot> UnitLock::readLockedFile() const
+{
+    auto snapshot = std::make_unique<FileSnapshot>(file_, resolvedPath_);
+    if (!platform::namesFile(path_, withoutLinks_, snapshot->status()))
+        return nullptr;
+    return snapshot;
 }
 
 }  // namespace quill

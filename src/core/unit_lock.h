@@ -4,6 +4,7 @@
 #include "platform.h"
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include "file_status.h"
@@ -30,7 +31,8 @@ namespace quill {
 // such a save and writes nothing: interruptedSave() tells what it found.
 //
 // The file is opened as FileSnapshot opens it, with the same refusals and texts; a file system
-// that takes no locks lets the work go on without one.
+// that takes no locks lets the work go on without one. The open file the lock is held by also
+// serves the read of the unit (readLockedFile): an open and a save each open the unit once.
 class UnitLock {
 public:
     enum class Purpose { open, save };
@@ -43,16 +45,23 @@ public:
 
     // Whether `status` is that of the file the lock is on.
     bool isOn(const FileStatus &status) const;
+    // The file the lock is on, read through the lock's own open file, as long as the path
+    // still names it after the read; nullptr once another file or a link has taken its place,
+    // whose read by the path then tells the user what happened.
+    std::unique_ptr<FileSnapshot> readLockedFile() const;
     const std::optional<Message> &notice() const { return notice_; }
     const std::optional<InterruptedSave> &interruptedSave() const { return interruptedSave_; }
     // The open file the lock is held by.
-    int fd() const { return file_.get(); }
+    const platform::Descriptor &file() const { return file_; }
 
 private:
     bool takeLock(bool exclusive, std::chrono::steady_clock::time_point deadline);
 
+    std::string path_;
+    bool withoutLinks_;
     platform::Descriptor file_;
     FileStatus status_;
+    std::string resolvedPath_;
     std::optional<Message> notice_;
     std::optional<InterruptedSave> interruptedSave_;
 };

@@ -106,9 +106,14 @@ UnitRead readUnitFrom(std::string_view text, const std::string &path)
 constexpr std::size_t keptForSaveBytes = 256 * 1024 * 1024;
 
 // One read of the file, by the rules every reader of a unit uses (UnitText, UnitStart).
-UnitRead readUnitFile(const std::string &path, std::string_view codePageSetting)
+UnitRead readUnitFile(const UnitLock &lock, const std::string &path,
+                      std::string_view codePageSetting)
 {
-    auto file = std::make_unique<FileSnapshot>(path);
+    // Read through the lock's open file; a file put in the path's place since is read as the
+    // path now names it.
+    std::unique_ptr<FileSnapshot> file = lock.readLockedFile();
+    if (!file)
+        file = std::make_unique<FileSnapshot>(path);
     UnitText unit(file->bytes(), codePageSetting);
     UnitRead read = readUnitFrom(unit.text(), path);
     read.target = file->resolvedPath();
@@ -132,7 +137,7 @@ void openUnit(EditingState &state, const std::string &path, const NewBlockFields
     // Never a unit that another save is writing in place; one that a stopped save left
     // halfway is told of, and left for a save to put back.
     const UnitLock lock(path, Links::follow, UnitLock::Purpose::open);
-    UnitRead read = readUnitFile(path, state.codePageSetting);
+    UnitRead read = readUnitFile(lock, path, state.codePageSetting);
     if (read.defaultBlock && (newBlock.project || newBlock.company)) {
         // The team's fields are text: they go into the block in the unit's own encoding.
         NewBlockFields encoded;

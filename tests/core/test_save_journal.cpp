@@ -78,10 +78,10 @@ struct StoppedSave {
     void leaveUnit(const std::string &bytes) const
     {
         const platform::Folder folder(platform::openFolder(dir.path(), false));
-        const platform::Descriptor file(
-            platform::openAt(folder, fs::path(path).filename().string(), true));
-        if (!file || !platform::writeAllAt(file.get(), bytes, 0)
-            || !platform::truncateTo(file.get(), std::int64_t(bytes.size())))
+        const platform::Descriptor file =
+            platform::openAt(folder, fs::path(path).filename().string(), true);
+        if (!file || !platform::writeAllAt(file, bytes, 0)
+            || !platform::truncateTo(file, std::int64_t(bytes.size())))
             throw std::runtime_error("cannot write " + path);
     }
 

@@ -3,6 +3,7 @@
 #include "editing_state.h"
 #include "quill_error.h"
 #include "save_transaction.h"
+#include "system_call_faults.h"
 #include "test_support.h"
 #include "unit_reader.h"
 #include "unit_writer.h"
@@ -10,9 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -113,6 +119,41 @@ TEST(SaveTransaction, SaveAndAdoptOfTheOpenUnitRefuseAChangedFileAlike)
             EXPECT_EQ(readBytes(kept), changed) << c.name << ", " << commandName;
         }
     }
+}
+
+// The opens of "Demo.pas" by its path counted by countUnitOpens.
+volatile std::sig_atomic_t unitOpens = 0;
+
+// openat2, with which a save opens a settled path through no symbolic link, answered as a
+// system without it answers: the save then opens by openat, and each open is counted here.
+void countUnitOpens(int, siginfo_t *, void *context)
+{
+    auto &registers = static_cast<ucontext_t *>(context)->uc_mcontext.gregs;
+    const char *path = reinterpret_cast<const char *>(registers[REG_RSI]);
+    const std::size_t length = std::strlen(path);
+    constexpr char name[] = "/Demo.pas";
+    if (length >= sizeof name - 1 && std::strcmp(path + length - (sizeof name - 1), name) == 0)
+        unitOpens = unitOpens + 1;
+    registers[REG_RAX] = -ENOSYS;
+}
+
+// A save reads the unit through the open file its lock holds: the unit is opened once, for
+// the lock, and read through it, so that the bytes read are those of the very file locked.
+TEST(SaveTransaction, ReadsTheUnitThroughTheOpenFileOfItsLock)
+{
+    TempDir dir;
+    const std::string path = dir.file("Demo.pas");
+    const test::ChildEnd end = test::runInChildProcess([&] {
+        EditingState state = openedWithAnEntry(path);
+        // Without the open's own snapshot, which a save of an unchanged file takes instead.
+        state.openedFile.reset();
+        test::trapSystemCall(SYS_openat2, countUnitOpens);
+        saveUnitFile(state);
+        return std::to_string(unitOpens) + " open";
+    });
+    ASSERT_FALSE(end.killed);
+    EXPECT_EQ(end.text, "1 open");
+    EXPECT_NE(readBytes(path).find("an entry"), std::string::npos);
 }
 
 // A preview plans and checks as a save does and writes nothing at all: no byte, no temporary

@@ -56,10 +56,11 @@ bool leasesHeldIn(const std::string &folder)
 {
     const std::string probe = folder + "/.lease-probe";
     writeBytes(probe, "probe");
-    const platform::Descriptor file(::open(probe.c_str(), O_RDWR | O_CLOEXEC));
-    const bool taken = platform::takeWriteLease(file.get()) == platform::LeaseResult::taken;
+    const platform::Descriptor file =
+        platform::openRegularFile(probe, false, platform::Access::readWriteWherePermitted).file;
+    const bool taken = platform::takeWriteLease(file) == platform::LeaseResult::taken;
     if (taken)
-        platform::releaseLease(file.get());
+        platform::releaseLease(file);
     ::unlink(probe.c_str());
     return taken;
 }

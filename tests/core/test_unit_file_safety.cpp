@@ -664,9 +664,10 @@ TEST(UnitFileTempFiles, ASaveRemovesOnlyTheStaleTempFilesOfThisProgram)
     place("target.txt", 0);
     fs::create_symlink("target.txt", dir.file(".quillmark-" + endedId + "-Linked"));
     // A save still writing this one holds its lock.
-    const platform::Descriptor held(
-        open(dir.file(".quillmark-" + endedId + "-Locked").c_str(), O_RDWR));
-    ASSERT_EQ(platform::tryLock(held.get(), true), platform::LockResult::taken);
+    const platform::Descriptor held =
+        platform::openRegularFile(dir.file(".quillmark-" + endedId + "-Locked"), false, platform::Access::readWriteWherePermitted)
+            .file;
+    ASSERT_EQ(platform::tryLock(held, true), platform::LockResult::taken);
 
     unit.state.company = "New Co";
     saveUnitFile(unit.state);
@@ -694,16 +695,17 @@ TEST(UnitFileTempFiles, ASweepLeavesTheFilesOfSavesStillGoingUnopened)
     TempDir dir;
     const std::string name = ".quillmark-" + std::to_string(getpid()) + "-aB3dE9";
     writeBytes(dir.file(name), "the unit as it was\r\n");
-    const platform::Descriptor swapped(open(dir.file(name).c_str(), O_RDWR));
+    const platform::Descriptor swapped =
+        platform::openRegularFile(dir.file(name), false, platform::Access::readWriteWherePermitted).file;
     ASSERT_TRUE(swapped);
-    if (platform::takeWriteLease(swapped.get()) != platform::LeaseResult::taken)
+    if (platform::takeWriteLease(swapped) != platform::LeaseResult::taken)
         GTEST_SKIP() << "this file system grants no leases";
     const platform::Folder folder(platform::openFolder(dir.path(), true));
     ASSERT_TRUE(folder);
 
     EXPECT_EQ(sweepStaleTempFiles(folder), 0);
-    EXPECT_TRUE(platform::leaseUnbroken(swapped.get()));
-    platform::releaseLease(swapped.get());
+    EXPECT_TRUE(platform::leaseUnbroken(swapped));
+    platform::releaseLease(swapped);
     EXPECT_EQ(readBytes(dir.file(name)), "the unit as it was\r\n");
 }
 
