@@ -36,13 +36,25 @@ void throwCannotCreate(const std::string &path, int errorNumber)
     throw QuillError(FailureKind::cannotCreate, fields);
 }
 
+void throwIoFailure(const platform::SystemError &error)
+{
+    using platform::ErrorKind;
+    switch (error.kind) {
+    case ErrorKind::notFound: throwIoError(IoFailure::notFound);
+    case ErrorKind::notAFolder: throwIoError(IoFailure::notAFolder);
+    case ErrorKind::tooManyOpen: throwIoError(IoFailure::tooManyOpen);
+    case ErrorKind::accessDenied: throwIoError(IoFailure::accessDenied);
+    default: throwIoError(IoFailure::other, error.number);
+    }
+}
+
 void throwOpenFailure(const std::string &path, const platform::SystemError &error)
 {
     switch (error.kind) {
     case platform::ErrorKind::throughLink: throwReplacedByLink(path);
     case platform::ErrorKind::notRegular: throwNotRegular();
     case platform::ErrorKind::inUse: throw QuillError(FailureKind::fileInUse, {});
-    default: throwIoError(error.number);
+    default: throwIoFailure(error);
     }
 }
 
@@ -57,7 +69,7 @@ platform::OpenedFile openRegularFileOrThrow(const std::string &path, bool withou
 
 void throwReadFailure()
 {
-    throwIoError(platform::lastError().number);
+    throwIoFailure(platform::lastError());
 }
 
 std::size_t readAtOrThrow(const platform::Descriptor &file, char *buffer, std::size_t length,

@@ -20,9 +20,13 @@ namespace quill {
 // "Cannot create file "<full path>". <system text>"
 [[noreturn]] void throwCannotCreate(const std::string &path, int errorNumber);
 
+// A failed open or read in the user's words, sorted by the failure's kind: "File not found",
+// "Invalid filename", "Too many open files", "File access denied", "I/O error <n>" otherwise.
+[[noreturn]] void throwIoFailure(const platform::SystemError &error);
+
 // Why a regular file could not be opened (platform::openRegularFile), in the user's words:
 // the not-regular and replaced-by-link texts above,
-// "File in use by another program" (Windows), "I/O error <n>" otherwise.
+// "File in use by another program" (Windows), throwIoFailure's texts otherwise.
 [[noreturn]] void throwOpenFailure(const std::string &path, const platform::SystemError &error);
 
 // platform::openRegularFile, whose failure is worded by throwOpenFailure.

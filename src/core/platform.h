@@ -36,6 +36,10 @@ enum class ErrorKind {
     inUse,
     noSpace,
     isFolder,
+    // A name on the way to the file is no folder.
+    notAFolder,
+    // The process or the system has no descriptor or handle left.
+    tooManyOpen,
     // A symbolic link stood on a path opened without links.
     throughLink,
     // A pipe, device or socket where a regular file was asked for.

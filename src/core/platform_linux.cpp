@@ -42,6 +42,9 @@ SystemError lastError()
     case EEXIST: return {ErrorKind::exists, number};
     case ENOSPC: return {ErrorKind::noSpace, number};
     case EISDIR: return {ErrorKind::isFolder, number};
+    case ENOTDIR: return {ErrorKind::notAFolder, number};
+    case EMFILE:
+    case ENFILE: return {ErrorKind::tooManyOpen, number};
     case ELOOP: return {ErrorKind::throughLink, number};
     default: return {ErrorKind::other, number};
     }

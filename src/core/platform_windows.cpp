@@ -126,6 +126,8 @@ SystemError lastError()
     case EBUSY: return {ErrorKind::inUse, number};
     case ENOSPC: return {ErrorKind::noSpace, number};
     case EISDIR: return {ErrorKind::isFolder, number};
+    case ENOTDIR: return {ErrorKind::notAFolder, number};
+    case EMFILE: return {ErrorKind::tooManyOpen, number};
     case ELOOP: return {ErrorKind::throughLink, number};
     default: return {ErrorKind::other, number};
     }

@@ -5,30 +5,23 @@
 
 namespace quill {
 
-QuillError ioError(int errorNumber)
+QuillError ioError(IoFailure failure, int errorNumber)
 {
-    switch (errorNumber) {
-    case ENOENT:
-        return QuillError(FailureKind::fileNotFound, {});
-    case ENOTDIR:
-        return QuillError(FailureKind::invalidFilename, {});
-    case EMFILE:
-    case ENFILE:
-        return QuillError(FailureKind::tooManyOpenFiles, {});
-    case EACCES:
-    case EPERM:
-        return QuillError(FailureKind::accessDenied, {});
-    default: {
-        FailureFields fields;
-        fields.errorNumber = errorNumber;
-        return QuillError(FailureKind::ioError, fields);
+    switch (failure) {
+    case IoFailure::notFound: return QuillError(FailureKind::fileNotFound, {});
+    case IoFailure::notAFolder: return QuillError(FailureKind::invalidFilename, {});
+    case IoFailure::tooManyOpen: return QuillError(FailureKind::tooManyOpenFiles, {});
+    case IoFailure::accessDenied: return QuillError(FailureKind::accessDenied, {});
+    case IoFailure::other: break;
     }
-    }
+    FailureFields fields;
+    fields.errorNumber = errorNumber;
+    return QuillError(FailureKind::ioError, fields);
 }
 
-std::string ioErrorText(int errorNumber)
+std::string ioErrorText(IoFailure failure, int errorNumber)
 {
-    return ioError(errorNumber).what();
+    return ioError(failure, errorNumber).what();
 }
 
 std::string systemErrorText(int errorNumber)
@@ -37,9 +30,9 @@ std::string systemErrorText(int errorNumber)
     return std::generic_category().message(errorNumber);
 }
 
-void throwIoError(int errorNumber)
+void throwIoError(IoFailure failure, int errorNumber)
 {
-    throw ioError(errorNumber);
+    throw ioError(failure, errorNumber);
 }
 
 }  // namespace quill

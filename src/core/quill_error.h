@@ -11,11 +11,11 @@ namespace quill {
 enum class FailureKind {
     worded,              // a front end's own text, worded there (the core never throws one)
     refused,             // a Refusal: RefusalKind says which
-    fileNotFound,        // errno ENOENT, as the unit file was opened or read
-    invalidFilename,     // ENOTDIR
-    tooManyOpenFiles,    // EMFILE, ENFILE
-    accessDenied,        // EACCES, EPERM
-    ioError,             // any other errno: `errorNumber`
+    fileNotFound,        // IoFailure::notFound, as the unit file was opened or read
+    invalidFilename,     // IoFailure::notAFolder
+    tooManyOpenFiles,    // IoFailure::tooManyOpen
+    accessDenied,        // IoFailure::accessDenied
+    ioError,             // any other failure: `errorNumber`, the system's number for it
     cannotCreate,        // the file at `path` cannot be created: `errorNumber`
     streamWriteError,    // a write stopped short
     listIndex,           // a head line index out of bounds: `index`
@@ -93,7 +93,7 @@ struct FailureFields {
     std::string otherEncoding; // the encoding found on disk since
     std::string journalPath;   // a stopped save's journal beside the unit
     JournalDistrust distrust = JournalDistrust::notRegular;
-    int errorNumber = 0;       // errno of a failed system call
+    int errorNumber = 0;       // the number the system gave a failed call (platform::SystemError)
     long index = 0;            // a list index
     WayOut wayOut = WayOut::blockInFront;
     bool inBlock = false;      // the line named is one of the block the save writes
@@ -136,16 +136,25 @@ public:
     long line;
 };
 
-// The failure for an errno value, as a unit file is opened or read.
-QuillError ioError(int errorNumber);
+// What went wrong as a unit file was opened or read, as far as the user is told apart.
+enum class IoFailure {
+    notFound,
+    notAFolder,   // a name on the way to the file is no folder
+    tooManyOpen,
+    accessDenied,
+    other,        // the text shows the failure's number
+};
 
-// The text the user sees when a unit file cannot be opened or read, for an errno value.
-std::string ioErrorText(int errorNumber);
+// The failure the user is shown when a unit file cannot be opened or read; `errorNumber` is
+// the number an "I/O error" shows.
+QuillError ioError(IoFailure failure, int errorNumber = 0);
+
+// Its text.
+std::string ioErrorText(IoFailure failure, int errorNumber = 0);
 
 // The system's own description of an errno value, as used inside longer messages.
 std::string systemErrorText(int errorNumber);
 
-// Throws the input/output failure for the current errno.
-[[noreturn]] void throwIoError(int errorNumber);
+[[noreturn]] void throwIoError(IoFailure failure, int errorNumber = 0);
 
 }  // namespace quill

@@ -294,7 +294,7 @@ Verdict judgeJournal(const platform::Folder &folder, const std::string &name, bo
 
     std::string current;
     if (!readWhole(unit, current))
-        throwIoError(platform::lastError().number);
+        throwReadFailure();
     if (current == journal.oldBytes || journal.isWhollyNew(current))
         return {Kind::leftOver};
     // The stopped save wrote the unit only once its journal was whole on disk.

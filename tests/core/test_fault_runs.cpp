@@ -287,7 +287,7 @@ TEST_P(FaultBetweenOpenAndSave, ReportsItAndNeverCutsTheUnit)
         state.company = "New Co";
         // The sanitizer checks an error object's type the first time it meets the type, with a
         // pipe of its own: it meets it here, before the handles run out.
-        textOf(std::make_exception_ptr(ioError(EMFILE)));
+        textOf(std::make_exception_ptr(ioError(IoFailure::tooManyOpen)));
 
         c.strike(work);
         const std::exception_ptr error = saveError(state, work.settingsFile);

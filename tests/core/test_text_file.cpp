@@ -1,4 +1,6 @@
 #include "editing_state.h"
+#include "file_errors.h"
+#include "platform.h"
 #include "quill_error.h"
 #include "save_transaction.h"
 #include "system_call_faults.h"
@@ -501,16 +503,28 @@ TEST(ReplaceFileContents, AChangeWhileTheNewBytesAreFlushedIsNeverWrittenOver)
     }
 }
 
-TEST(IoErrorText, MapsErrnoToTheUsersTexts)
+// The system's failure, as the seam sorts it, in the user's words: the core sorts by the kind
+// alone, and shows the number only where no kind of its own fits.
+TEST(IoErrorText, SortsTheSystemsFailuresByKind)
 {
-    EXPECT_EQ(quill::ioErrorText(ENOENT), "File not found");
-    EXPECT_EQ(quill::ioErrorText(ENOTDIR), "Invalid filename");
-    EXPECT_EQ(quill::ioErrorText(EMFILE), "Too many open files");
-    EXPECT_EQ(quill::ioErrorText(ENFILE), "Too many open files");
-    EXPECT_EQ(quill::ioErrorText(EACCES), "File access denied");
-    EXPECT_EQ(quill::ioErrorText(EPERM), "File access denied");
-    EXPECT_EQ(quill::ioErrorText(EIO), "I/O error 5");
-    EXPECT_EQ(quill::ioErrorText(EBUSY), "I/O error 16");
+    const struct {
+        int systemError;
+        const char *text;
+    } cases[] = {
+        {ENOENT, "File not found"},      {ENOTDIR, "Invalid filename"},
+        {EMFILE, "Too many open files"}, {ENFILE, "Too many open files"},
+        {EACCES, "File access denied"},  {EPERM, "File access denied"},
+        {EIO, "I/O error 5"},            {EBUSY, "I/O error 16"},
+    };
+    for (const auto &c : cases) {
+        errno = c.systemError;
+        const quill::platform::SystemError error = quill::platform::lastError();
+        try {
+            quill::throwIoFailure(error);
+        } catch (const quill::QuillError &failure) {
+            EXPECT_STREQ(failure.what(), c.text) << c.systemError;
+        }
+    }
 }
 
 }  // namespace

@@ -208,7 +208,7 @@ void TestWindowText::guardReportsEveryFailure()
     QVERIFY(ranToEnd);
     QVERIFY(dialogs.errors().isEmpty());
 
-    runGuarded(dialogs, nullptr, [] { throw quill::ioError(ENOENT); });
+    runGuarded(dialogs, nullptr, [] { throw quill::ioError(quill::IoFailure::notFound); });
     runGuarded(dialogs, nullptr, [] { throw std::runtime_error("Out of memory"); });
     runGuarded(dialogs, nullptr, [] { throw 42; });
     // A front end's own words are shown as it words them.
