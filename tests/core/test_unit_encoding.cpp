@@ -17,6 +17,22 @@ using test::readBytes;
 using test::TempDir;
 using test::writeBytes;
 
+// A save of `state` is refused, as the encoding its unit was opened in (`opened`) is no longer
+// the one its bytes give (`now`).
+void expectEncodingChangedRefusal(EditingState &state, const std::string &opened,
+                                  const std::string &now)
+{
+    try {
+        saveUnitFile(state);
+        ADD_FAILURE() << "saved although the encoding changed from " << opened << " to " << now;
+    } catch (const Refusal &refusal) {
+        EXPECT_EQ(refusal.kind, RefusalKind::encodingChanged);
+        EXPECT_EQ(std::string(refusal.what()),
+                  "Another program changed the encoding of " + state.unitPath + " from " + opened
+                      + " to " + now + " since it was opened: nothing was written. Open it again.");
+    }
+}
+
 struct Decision {
     const char *fixture;
     const char *codePageSetting;
@@ -174,16 +190,7 @@ TEST(UnitEncoding, SaveRefusesAUnitWhoseEncodingChangedSinceTheOpen)
     std::string changed = before;
     changed.replace(changed.find("'plain'"), 7, "'Gr\xF6\xDF" "e'");
     writeBytes(path, changed);
-    try {
-        saveUnitFile(state);
-        FAIL() << "saved over a unit whose encoding changed";
-    } catch (const Refusal &refusal) {
-        EXPECT_EQ(refusal.kind, RefusalKind::encodingChanged);
-        EXPECT_EQ(std::string(refusal.what()),
-                  "Another program changed the encoding of " + path
-                      + " from utf-8 to windows-1252 since it was opened: nothing was written. "
-                        "Open it again.");
-    }
+    expectEncodingChangedRefusal(state, "utf-8", "windows-1252");
     EXPECT_EQ(readBytes(path), changed);
 }
 
@@ -202,16 +209,7 @@ TEST(UnitEncoding, SaveDecidesAnewUnderAnotherCodePageSetting)
     state.company = "Zenith";
 
     state.codePageSetting = "windows-1251";
-    try {
-        saveUnitFile(state);
-        FAIL() << "saved with the encoding decided under another code page setting";
-    } catch (const Refusal &refusal) {
-        EXPECT_EQ(refusal.kind, RefusalKind::encodingChanged);
-        EXPECT_EQ(std::string(refusal.what()),
-                  "Another program changed the encoding of " + path
-                      + " from windows-1250 to windows-1251 since it was opened: nothing was "
-                        "written. Open it again.");
-    }
+    expectEncodingChangedRefusal(state, "windows-1250", "windows-1251");
     EXPECT_EQ(readBytes(path), before);
 
     // Opened again under the new setting, it is saved.
